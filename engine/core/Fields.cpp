@@ -1,0 +1,59 @@
+#include "engine/core/Fields.h"
+
+#include <set>
+
+namespace nb {
+
+void FieldAccess::Visit(std::string_view, const std::function<Json()>& get,
+                        const std::function<void(const Json&)>& set) {
+    found_ = true;
+    get_ = get;
+    set_ = set;
+}
+
+void FieldAccess::VisitMethod(std::string_view, const std::function<Json(const Json&)>& method) {
+    found_ = true;
+    method_ = method;
+}
+
+namespace {
+class FieldLoader final : public Fields {
+public:
+    FieldLoader(const Json& object, const std::string& context) : object_(object), context_(context) {}
+    std::set<std::string> seen;
+
+protected:
+    void Visit(std::string_view name, const std::function<Json()>&,
+               const std::function<void(const Json&)>& set) override {
+        std::string key(name);
+        seen.insert(key);
+        auto it = object_.find(key);
+        if (it == object_.end()) return;
+        try {
+            set(*it);
+        } catch (const FieldError& e) {
+            throw FieldError(context_ + key + ": " + e.what());
+        }
+    }
+
+private:
+    const Json& object_;
+    std::string context_;
+};
+} // namespace
+
+void LoadFields(const Json& object, const std::function<void(Fields&)>& describe,
+                const std::string& context) {
+    std::string prefix = context.empty() ? "" : context + ": ";
+    if (!object.is_object()) throw FieldError(prefix + "expected an object, got " + object.dump());
+    FieldLoader loader(object, prefix);
+    describe(loader);
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (loader.seen.count(it.key())) continue;
+        std::string known;
+        for (const auto& n : loader.seen) known += (known.empty() ? "" : ", ") + n;
+        throw FieldError(prefix + "unknown field \"" + it.key() + "\" (known: " + known + ")");
+    }
+}
+
+} // namespace nb

@@ -1,0 +1,260 @@
+#pragma once
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Enum.h"
+#include "engine/core/Ref.h"
+
+namespace nb {
+
+using Json = nlohmann::json;
+
+class SceneObject;
+class Scene;
+
+// Thrown when a value cannot be read into a field; the message says what was expected.
+struct FieldError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// How references are written and read: as the scene path of their object.
+std::string PathOfObject(const Object* target);
+// The object a path names in the active scene; throws FieldError naming the missing part.
+SceneObject* ResolveObjectPath(const Json& value);
+template <class T> T* ResolveRefTarget(const Json& value); // defined with SceneObject
+
+template <class T> struct FieldCodec;
+
+template <class T>
+concept Describable = requires(T& t, class Fields& f) {
+    t.Describe(f);
+};
+
+// A component's (or data record's) list of fields and callable methods, described once and used by
+// the scenario runner's get/set/call, the state dump, the inspector and data-file loading.
+class Fields {
+public:
+    virtual ~Fields() = default;
+
+    template <class T> void operator()(std::string_view name, T& value) {
+        if (!Wants(name)) return;
+        Visit(
+            name, [&] { return FieldCodec<T>::ToJson(value); },
+            [&](const Json& json) { FieldCodec<T>::FromJson(json, value); });
+    }
+
+    // A value behind accessors (a property such as `hp`).
+    template <class Get, class Set> void Property(std::string_view name, Get get, Set set) {
+        using T = std::decay_t<decltype(get())>;
+        if (!Wants(name)) return;
+        Visit(
+            name, [get] { return FieldCodec<T>::ToJson(get()); },
+            [set](const Json& json) {
+                T value{};
+                FieldCodec<T>::FromJson(json, value);
+                set(value);
+            });
+    }
+
+    // A method a test or script may call; it takes the JSON arguments and may return a value.
+    void Method(std::string_view name, const std::function<Json(const Json& args)>& method) {
+        if (!Wants(name)) return;
+        VisitMethod(name, method);
+    }
+
+protected:
+    virtual bool Wants(std::string_view) { return true; }
+    virtual void Visit(std::string_view name, const std::function<Json()>& get,
+                       const std::function<void(const Json&)>& set) = 0;
+    virtual void VisitMethod(std::string_view, const std::function<Json(const Json&)>&) {}
+};
+
+// Collects every field as JSON.
+class FieldDump final : public Fields {
+public:
+    Json values = Json::object();
+
+protected:
+    void Visit(std::string_view name, const std::function<Json()>& get,
+               const std::function<void(const Json&)>&) override {
+        values[std::string(name)] = get();
+    }
+};
+
+// Finds one field or method by name, to read, write or call it.
+class FieldAccess final : public Fields {
+public:
+    explicit FieldAccess(std::string_view wanted) : wanted_(wanted) {}
+    bool found() const { return found_; }
+    Json Get() const { return get_(); }
+    void Set(const Json& value) const { set_(value); }
+    bool isMethod() const { return method_ != nullptr; }
+    Json Call(const Json& args) const { return method_(args); }
+
+protected:
+    bool Wants(std::string_view name) override { return !found_ && name == wanted_; }
+    void Visit(std::string_view, const std::function<Json()>& get,
+               const std::function<void(const Json&)>& set) override;
+    void VisitMethod(std::string_view, const std::function<Json(const Json&)>& method) override;
+
+private:
+    std::string wanted_;
+    bool found_ = false;
+    // Copies of the visitor's callbacks only live during the Describe call; keep values instead.
+    std::function<Json()> get_;
+    std::function<void(const Json&)> set_;
+    std::function<Json(const Json&)> method_;
+};
+
+// Reads every field that the JSON object names; unknown keys and bad values are errors.
+// `context` prefixes error messages (a file name, say).
+void LoadFields(const Json& object, const std::function<void(Fields&)>& describe, const std::string& context);
+
+// ---- codecs -------------------------------------------------------------------------------------
+
+inline const char* JsonTypeName(const Json& j) {
+    return j.type_name();
+}
+
+template <class T>
+requires std::is_arithmetic_v<T>
+struct FieldCodec<T> {
+    static Json ToJson(const T& v) { return v; }
+    static void FromJson(const Json& j, T& v) {
+        if constexpr (std::is_same_v<T, bool>) {
+            if (!j.is_boolean())
+                throw FieldError(std::string("expected true or false, got ") + JsonTypeName(j));
+            v = j.get<bool>();
+        } else {
+            if (!j.is_number()) throw FieldError(std::string("expected a number, got ") + JsonTypeName(j));
+            if constexpr (std::is_integral_v<T>) {
+                if (!j.is_number_integer()) throw FieldError("expected a whole number, got " + j.dump());
+                auto wide = j.get<long long>();
+                if (wide < static_cast<long long>(std::numeric_limits<T>::min()) ||
+                    wide > static_cast<long long>(std::numeric_limits<T>::max()))
+                    throw FieldError("number out of range: " + j.dump());
+                v = static_cast<T>(wide);
+            } else {
+                v = j.get<T>();
+            }
+        }
+    }
+};
+
+template <> struct FieldCodec<std::string> {
+    static Json ToJson(const std::string& v) { return v; }
+    static void FromJson(const Json& j, std::string& v) {
+        if (!j.is_string()) throw FieldError(std::string("expected a text, got ") + JsonTypeName(j));
+        v = j.get<std::string>();
+    }
+};
+
+template <NamedEnum E> struct FieldCodec<E> {
+    static Json ToJson(const E& v) { return std::string(EnumName(v)); }
+    static void FromJson(const Json& j, E& v) {
+        if (j.is_number_integer()) {
+            auto i = j.get<long long>();
+            if (i < 0 || i >= static_cast<long long>(std::size(EnumNames<E>::names)))
+                throw FieldError("no such value: " + j.dump());
+            v = static_cast<E>(i);
+            return;
+        }
+        if (j.is_string())
+            if (auto e = EnumFromName<E>(j.get<std::string>())) {
+                v = *e;
+                return;
+            }
+        std::string names;
+        for (const char* n : EnumNames<E>::names) names += std::string(names.empty() ? "" : ", ") + n;
+        throw FieldError("expected one of " + names + ", got " + j.dump());
+    }
+};
+
+template <int N, class V> struct VectorCodec {
+    static Json ToJson(const V& v) {
+        Json a = Json::array();
+        for (int i = 0; i < N; ++i) a.push_back(v[i]);
+        return a;
+    }
+    static void FromJson(const Json& j, V& v) {
+        if (!j.is_array() || j.size() != N)
+            throw FieldError("expected an array of " + std::to_string(N) + " numbers, got " + j.dump());
+        for (int i = 0; i < N; ++i) {
+            if (!j[i].is_number()) throw FieldError("expected numbers in " + j.dump());
+            v[i] = j[i].get<float>();
+        }
+    }
+};
+template <> struct FieldCodec<glm::vec2> : VectorCodec<2, glm::vec2> {};
+template <> struct FieldCodec<glm::vec3> : VectorCodec<3, glm::vec3> {};
+template <> struct FieldCodec<glm::vec4> : VectorCodec<4, glm::vec4> {};
+// Quaternions as [x, y, z, w].
+template <> struct FieldCodec<glm::quat> {
+    static Json ToJson(const glm::quat& q) { return Json::array({q.x, q.y, q.z, q.w}); }
+    static void FromJson(const Json& j, glm::quat& q) {
+        glm::vec4 v;
+        VectorCodec<4, glm::vec4>::FromJson(j, v);
+        q = glm::quat(v.w, v.x, v.y, v.z);
+    }
+};
+
+template <class T> struct FieldCodec<Ref<T>> {
+    static Json ToJson(const Ref<T>& r) {
+        const T* target = r.get();
+        if (!target) return nullptr;
+        return PathOfObject(target);
+    }
+    static void FromJson(const Json& j, Ref<T>& r) {
+        if (j.is_null()) {
+            r = nullptr;
+            return;
+        }
+        if (!j.is_string()) throw FieldError("expected an object path or null, got " + j.dump());
+        T* target = ResolveRefTarget<T>(j);
+        if (!target) throw FieldError("no " + std::string(typeid(T).name()) + " on " + j.dump());
+        r = Ref<T>(target);
+    }
+};
+
+template <class T> struct FieldCodec<std::vector<T>> {
+    static Json ToJson(const std::vector<T>& v) {
+        Json a = Json::array();
+        for (const T& item : v) a.push_back(FieldCodec<T>::ToJson(item));
+        return a;
+    }
+    static void FromJson(const Json& j, std::vector<T>& v) {
+        if (!j.is_array()) throw FieldError(std::string("expected an array, got ") + JsonTypeName(j));
+        std::vector<T> out(j.size());
+        for (size_t i = 0; i < j.size(); ++i) {
+            try {
+                FieldCodec<T>::FromJson(j[i], out[i]);
+            } catch (const FieldError& e) {
+                throw FieldError("[" + std::to_string(i) + "]: " + e.what());
+            }
+        }
+        v = std::move(out);
+    }
+};
+
+// Records with their own Describe (data assets, nested records) read and write as JSON objects.
+template <class T>
+requires Describable<T> &&(!std::is_base_of_v<Object, T>)struct FieldCodec<T> {
+    static Json ToJson(const T& v) {
+        FieldDump dump;
+        const_cast<T&>(v).Describe(dump);
+        return dump.values;
+    }
+    static void FromJson(const Json& j, T& v) {
+        LoadFields(
+            j, [&](Fields& f) { v.Describe(f); }, "");
+    }
+};
+
+} // namespace nb

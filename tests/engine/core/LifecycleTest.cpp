@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+
+using namespace nb;
+
+namespace {
+
+std::vector<std::string> calls;
+
+struct Recorder : Component {
+    std::string id = "r";
+    void OnWake() override { calls.push_back(id + ".wake"); }
+    void OnEnable() override { calls.push_back(id + ".enable"); }
+    void OnStart() override { calls.push_back(id + ".start"); }
+    void OnFrame() override { calls.push_back(id + ".frame"); }
+    void OnDisable() override { calls.push_back(id + ".disable"); }
+    void OnDestroy() override { calls.push_back(id + ".destroy"); }
+};
+
+struct Stepper : Component {
+    int steps = 0;
+    int frames = 0;
+    void OnPhysicsStep() override { ++steps; }
+    void OnFrame() override { ++frames; }
+};
+
+class CoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        calls.clear();
+        Time::Reset();
+        SceneManager::Shutdown();
+    }
+    void TearDown() override { SceneManager::Shutdown(); }
+    void Frame(int n = 1) {
+        for (int i = 0; i < n; ++i) SceneManager::RunFrame(1.0f / 60.0f);
+    }
+    // Loads a scene made by `build` under a name of its own.
+    void Load(std::function<void(Scene&)> build) {
+        SceneManager::Register("Test", std::move(build));
+        SceneManager::LoadSceneNow("Test");
+    }
+};
+
+TEST_F(CoreTest, WakeEnableStartThenFrame) {
+    Load([](Scene& s) { s.CreateObject("A").AddComponent<Recorder>(); });
+    Frame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"r.wake", "r.enable", "r.start", "r.frame"}));
+}
+
+TEST_F(CoreTest, ObjectActivatedLaterWakesThen) {
+    Load([](Scene& s) {
+        auto& o = s.CreateObject("A");
+        o.AddComponent<Recorder>();
+        o.SetActive(false);
+    });
+    Frame(2);
+    EXPECT_TRUE(calls.empty());
+    SceneManager::Active().Find("A")->SetActive(true);
+    EXPECT_EQ(calls, (std::vector<std::string>{"r.wake", "r.enable"}));
+    Frame();
+    EXPECT_EQ(calls.back(), "r.frame");
+}
+
+TEST_F(CoreTest, DisabledComponentSkipsFramesButSiblingsAndChildrenRun) {
+    Load([](Scene& s) {
+        auto& a = s.CreateObject("A");
+        a.AddComponent<Recorder>().id = "off";
+        a.AddComponent<Recorder>().id = "sibling";
+        s.CreateObject("Child", &a.transform()).AddComponent<Recorder>().id = "child";
+    });
+    SceneManager::Active().Find("A")->GetComponent<Recorder>()->SetEnabled(false);
+    calls.clear();
+    Frame(2);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "off.frame"), 0);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "sibling.frame"), 2);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "child.frame"), 2);
+}
+
+struct SelfDestroyer : Component {
+    void OnFrame() override {
+        Destroy(object());
+        stillThere = scene().Find("A") != nullptr;
+    }
+    static inline bool stillThere = false;
+};
+
+TEST_F(CoreTest, DestroyTakesEffectAtEndOfFrameAndRefsGoNull) {
+    Ref<SceneObject> ref;
+    Load([&](Scene& s) {
+        auto& a = s.CreateObject("A");
+        a.AddComponent<SelfDestroyer>();
+        ref = a;
+    });
+    Frame();
+    EXPECT_TRUE(SelfDestroyer::stillThere);
+    EXPECT_EQ(SceneManager::Active().Find("A"), nullptr);
+    EXPECT_FALSE(ref);
+}
+
+TEST_F(CoreTest, DestroyAfterDelay) {
+    Ref<Recorder> rec;
+    Load([&](Scene& s) { rec = s.CreateObject("A").AddComponent<Recorder>(); });
+    Destroy(rec->object(), 0.5f);
+    Frame(29); // 29/60 s
+    EXPECT_TRUE(rec);
+    Frame(2);
+    EXPECT_FALSE(rec);
+    EXPECT_EQ(calls.back(), "r.destroy");
+}
+
+struct Single : Component {
+    static inline Ref<Single> instance;
+    void OnWake() override { instance = this; }
+};
+
+TEST_F(CoreTest, RefsAndStaticSlotsReadNullAfterTheSceneEnds) {
+    Ref<Transform> t;
+    Load([&](Scene& s) {
+        auto& a = s.CreateObject("A");
+        a.AddComponent<Single>();
+        t = a.transform();
+    });
+    ASSERT_TRUE(Single::instance);
+    ASSERT_TRUE(t);
+    SceneManager::Register("Other", [](Scene& s) { s.CreateObject("B"); });
+    SceneManager::LoadSceneNow("Other");
+    EXPECT_FALSE(Single::instance);
+    EXPECT_FALSE(t);
+}
+
+TEST_F(CoreTest, TimeScaleZeroStopsPhysicsAndScaledTimeButNotRoutines) {
+    struct Counter : Component {
+        int resumed = 0;
+        Routine Count() {
+            for (;;) {
+                ++resumed;
+                co_await NextFrame{};
+            }
+        }
+        void OnStart() override { StartRoutine(Count()); }
+    };
+    Ref<Stepper> stepper;
+    Ref<Counter> counter;
+    Load([&](Scene& s) {
+        auto& a = s.CreateObject("A");
+        stepper = a.AddComponent<Stepper>();
+        counter = a.AddComponent<Counter>();
+    });
+    Frame(60); // 1 s: 50 steps of 0.02 s
+    EXPECT_EQ(stepper->steps, 50);
+    Time::timeScale = 0;
+    float frozen = Time::time;
+    int resumedBefore = counter->resumed;
+    Frame(30);
+    EXPECT_EQ(stepper->steps, 50);
+    EXPECT_EQ(Time::time, frozen);
+    EXPECT_EQ(Time::deltaTime, 0);
+    EXPECT_EQ(counter->resumed, resumedBefore + 30);
+    EXPECT_EQ(stepper->frames, 90);
+}
+
+TEST_F(CoreTest, AsyncLoadHoldsAtNinetyPercentUntilAllowedAndSurvivorsKeepRefs) {
+    Ref<SceneObject> keeper;
+    Load([&](Scene& s) {
+        auto& k = s.CreateObject("Keeper");
+        k.AddComponent<Recorder>().id = "keeper";
+        keeper = k;
+    });
+    SceneManager::DontDestroyOnLoad(*keeper);
+    SceneManager::Register("Next", [](Scene& s) { s.CreateObject("Fresh"); });
+    auto op = SceneManager::LoadSceneAsync("Next");
+    op->allowSceneActivation = false;
+    Frame(5);
+    EXPECT_FLOAT_EQ(op->progress, 0.9f);
+    EXPECT_FALSE(op->isDone);
+    EXPECT_EQ(SceneManager::Active().name(), "Test");
+    op->allowSceneActivation = true;
+    Frame();
+    EXPECT_TRUE(op->isDone);
+    EXPECT_EQ(SceneManager::Active().name(), "Next");
+    ASSERT_TRUE(keeper);
+    EXPECT_EQ(SceneManager::Active().Find("Keeper"), keeper.get());
+    EXPECT_NE(SceneManager::Active().Find("Fresh"), nullptr);
+    calls.clear();
+    Frame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"keeper.frame"}));
+}
+
+TEST(TransformTest, EulerAnglesFollowTheAxes) {
+    Scene scene("T");
+    auto& o = scene.CreateObject("O");
+    Transform& t = o.transform();
+    t.SetEulerAngles({0, 90, 0});
+    EXPECT_NEAR(t.forward().x, 1, 1e-5); // a positive turn brings +Z to +X
+    t.SetEulerAngles({30, 0, 0});
+    EXPECT_LT(t.forward().y, 0); // a positive tilt pitches forward down
+    t.SetEulerAngles({-30, -90, 10});
+    glm::vec3 e = t.eulerAngles();
+    EXPECT_NEAR(e.x, 330, 1e-3);
+    EXPECT_NEAR(e.y, 270, 1e-3);
+    EXPECT_NEAR(e.z, 10, 1e-3);
+}
+
+TEST(TransformTest, ReparentingKeepsWorldPoseOrLocalPose) {
+    Scene scene("T");
+    auto& parent = scene.CreateObject("P");
+    parent.transform().SetPosition({10, 0, 0});
+    parent.transform().SetEulerAngles({0, 90, 0});
+    auto& child = scene.CreateObject("C");
+    child.transform().SetPosition({1, 2, 3});
+    child.transform().SetParent(&parent.transform(), true);
+    glm::vec3 p = child.transform().position();
+    EXPECT_NEAR(p.x, 1, 1e-4);
+    EXPECT_NEAR(p.z, 3, 1e-4);
+    child.transform().SetParent(nullptr, true);
+    child.transform().SetLocalPosition({0, 0, 1});
+    child.transform().SetParent(&parent.transform(), false);
+    p = child.transform().position();
+    EXPECT_NEAR(p.x, 11, 1e-4); // parent's +Z is world +X
+    EXPECT_EQ(parent.transform().GetChild(0), &child.transform());
+    EXPECT_EQ(&child.transform().root(), &parent.transform());
+    glm::vec3 local = child.transform().InverseTransformDirection({1, 0, 0});
+    EXPECT_NEAR(local.z, 1, 1e-5);
+    parent.transform().DetachChildren();
+    EXPECT_EQ(parent.transform().childCount(), 0);
+    EXPECT_NEAR(child.transform().position().x, 11, 1e-4);
+}
+
+} // namespace

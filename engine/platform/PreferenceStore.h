@@ -1,0 +1,66 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+
+namespace nb {
+
+// The game's persistent map from text keys to 32-bit integers, kept in one SQLite file.
+// Writes are visible at once; Save makes every write so far durable in one transaction.
+// A store that was never opened lives in memory only and its saves succeed without a file.
+// Only the main thread uses it.
+class PreferenceStore {
+public:
+    PreferenceStore() = default;
+    ~PreferenceStore();
+    PreferenceStore(const PreferenceStore&) = delete;
+    PreferenceStore& operator=(const PreferenceStore&) = delete;
+
+    // Backs the store with the file at `path` (folders are created as needed) and loads it,
+    // dropping what this store held before. A file that cannot be read is moved aside and the
+    // store starts from defaults. Returns false when the file cannot be used right now
+    // (logged); the store then works in memory and every Save tries the file again.
+    bool Open(const std::string& path);
+    // Forgets the file and every value; unsaved writes are lost.
+    void Close();
+
+    int GetInt(std::string_view key, int defaultValue) const;
+    void SetInt(std::string_view key, int value);
+    bool HasKey(std::string_view key) const;
+    // Removes every key; the file is emptied at the next save.
+    void DeleteAll();
+
+    // True when every write so far is durable. A failed save is logged, keeps all values
+    // and is tried again, with everything still unsaved, at the next save.
+    bool Save();
+
+    const std::string& Path() const { return path; }
+    // True while the store is connected to its file.
+    bool IsBackedByFile() const { return db != nullptr; }
+
+    static PreferenceStore& Global();
+    static bool OpenGlobal(const std::string& path);
+    // $XDG_DATA_HOME/nightbite/prefs.db, else ~/.local/share/nightbite/prefs.db.
+    static std::string DefaultPath();
+
+private:
+    enum class OpenResult { Ok, Unreadable, Failed };
+
+    bool Connect(std::string& failure);
+    OpenResult OpenFile(std::string& why);
+    bool SetAside(const std::string& why, std::string& failure);
+    bool WriteChanges(std::string& error);
+    void Disconnect();
+
+    std::string path;
+    sqlite3* db = nullptr;
+    std::map<std::string, int, std::less<>> values;
+    std::set<std::string, std::less<>> dirty;
+    bool clearPending = false; // DeleteAll not yet saved
+};
+
+} // namespace nb

@@ -1,0 +1,58 @@
+#pragma once
+#include <string>
+
+namespace nb {
+
+class SceneObject;
+class Human;
+
+// Something that can be hurt: the woman and the mosquito.
+class IDestructibleObjects {
+public:
+    virtual ~IDestructibleObjects() = default;
+    virtual int hp() const = 0;
+    virtual void SetHp(int value) = 0;
+    virtual void BeAttack(int attack) = 0;
+};
+
+// A person with a body record and an eye to look from.
+class IHuman {
+public:
+    virtual ~IHuman() = default;
+    virtual Human* human() const = 0;
+    virtual void SetHuman(Human* value) = 0;
+    virtual SceneObject* eye() const = 0;
+    virtual void SetEye(SceneObject* value) = 0;
+};
+
+// A hand or spray that hurts the mosquito while `use` is on.
+class IHumanWeapon {
+public:
+    virtual ~IHumanWeapon() = default;
+    virtual bool use() const = 0;
+    virtual void SetUse(bool value) = 0;
+};
+
+// A level's main task.
+class IMainTask {
+public:
+    virtual ~IMainTask() = default;
+    virtual bool ok() const = 0;
+    virtual void SetOk(bool value) = 0;
+    virtual bool toOk() const = 0;
+    virtual void SetToOk(bool value) = 0;
+    virtual bool disable() const = 0;
+    virtual void SetDisable(bool value) = 0;
+    virtual std::string taskTips() const = 0;
+    virtual void SetTaskTips(const std::string& value) = 0;
+    virtual void MainTask() = 0;
+};
+
+// An object the mosquito can work: the television, the bathtub tap.
+class ISwitch {
+public:
+    virtual ~ISwitch() = default;
+    virtual void Switch() = 0;
+};
+
+} // namespace nb

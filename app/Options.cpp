@@ -1,0 +1,66 @@
+#include "app/Options.h"
+
+#include <stdexcept>
+
+namespace nb {
+
+const char* Usage() {
+    return "usage: nightbite [options]\n"
+           "  --headless          run without window or sound, at a fixed 1/60 s frame time\n"
+           "  --script FILE       drive the run from a scenario script (- reads standard input)\n"
+           "  --seed N            seed the random generator (replays a run)\n"
+           "  --prefs PATH        the saved-progress file to use\n"
+           "  --scene NAME        start in this scene\n"
+           "  --frames N          run N frames, then exit\n"
+           "  --screenshot FILE   write the last frame to a PNG (with --frames)\n"
+           "  --help              show this text\n";
+}
+
+namespace {
+long long ParseNumber(const std::string& option, const std::string& text, long long min, long long max) {
+    try {
+        size_t used = 0;
+        long long v = std::stoll(text, &used);
+        if (used == text.size() && v >= min && v <= max) return v;
+    } catch (const std::exception&) {
+    }
+    throw std::invalid_argument(option + " expects a whole number from " + std::to_string(min) + " to " +
+                                std::to_string(max) + ", got \"" + text + "\"");
+}
+} // namespace
+
+Options ParseOptions(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) throw std::invalid_argument(arg + " needs a value");
+            return argv[++i];
+        };
+        if (arg == "--headless") {
+            o.headless = true;
+        } else if (arg == "--script") {
+            o.script = value();
+        } else if (arg == "--seed") {
+            o.seed = static_cast<unsigned>(ParseNumber(arg, value(), 0, 4294967295LL));
+        } else if (arg == "--prefs") {
+            o.prefs = value();
+            if (o.prefs.empty()) throw std::invalid_argument("--prefs needs a file path");
+        } else if (arg == "--scene") {
+            o.scene = value();
+        } else if (arg == "--frames") {
+            o.frames = static_cast<int>(ParseNumber(arg, value(), 0, 100000000));
+        } else if (arg == "--screenshot") {
+            o.screenshot = value();
+        } else if (arg == "--help" || arg == "-h") {
+            o.help = true;
+        } else {
+            throw std::invalid_argument("unknown option \"" + arg + "\"");
+        }
+    }
+    if (!o.screenshot.empty() && o.headless)
+        throw std::invalid_argument("--screenshot needs a window, not --headless");
+    return o;
+}
+
+} // namespace nb

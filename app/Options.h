@@ -1,0 +1,22 @@
+#pragma once
+#include <optional>
+#include <string>
+
+namespace nb {
+
+struct Options {
+    bool headless = false;
+    std::string script; // a scenario script; "-" reads standard input
+    std::optional<unsigned> seed;
+    std::string prefs;      // the preference store file; empty: the default place
+    std::string scene;      // the scene to start in; empty: the game's first scene
+    int frames = -1;        // run this many frames, then exit (-1: until closed)
+    std::string screenshot; // write the last frame here (windowed)
+    bool help = false;
+};
+
+// Parses the command line; throws std::invalid_argument naming the bad option.
+Options ParseOptions(int argc, char** argv);
+const char* Usage();
+
+} // namespace nb

@@ -1,0 +1,485 @@
+#include "app/ScenarioRunner.h"
+
+#include <cmath>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+#include "engine/core/InstanceSlots.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+#include "engine/platform/PreferenceStore.h"
+#include "engine/ui/ScriptControl.h"
+
+namespace nb {
+
+namespace {
+
+constexpr float kFrameTime = 1.0f / 60.0f;
+
+struct ScriptError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Floats come out with the digits a float has, not a double's 17.
+Json Tidy(const Json& j) {
+    if (j.is_number_float()) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.7g", j.get<double>());
+        return std::stod(buf);
+    }
+    if (j.is_array() || j.is_object()) {
+        Json out = j;
+        for (auto& item : out) item = Tidy(item);
+        return out;
+    }
+    return j;
+}
+
+// `#` at the start of a line, or standing alone before a space, starts a comment; `#Tag` is a path.
+std::string StripComment(const std::string& line) {
+    size_t first = line.find_first_not_of(" \t");
+    if (first != std::string::npos && line[first] == '#') return "";
+    for (size_t i = 1; i < line.size(); ++i) {
+        if (line[i] != '#' || (line[i - 1] != ' ' && line[i - 1] != '\t')) continue;
+        if (i + 1 == line.size() || line[i + 1] == ' ' || line[i + 1] == '\t') return line.substr(0, i);
+    }
+    return line;
+}
+
+std::vector<std::string> Words(const std::string& line) {
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    std::string w;
+    while (in >> w) words.push_back(w);
+    return words;
+}
+
+// The rest of the line after `count` words (a JSON value may contain spaces).
+std::string Rest(const std::string& line, size_t count) {
+    size_t pos = 0;
+    for (size_t i = 0; i < count; ++i) {
+        pos = line.find_first_not_of(" \t", pos);
+        pos = line.find_first_of(" \t", pos);
+        if (pos == std::string::npos) return "";
+    }
+    size_t start = line.find_first_not_of(" \t", pos);
+    return start == std::string::npos ? "" : line.substr(start);
+}
+
+Json ParseJson(const std::string& text) {
+    try {
+        return Json::parse(text);
+    } catch (const Json::exception&) {
+        throw ScriptError("bad JSON: " + text);
+    }
+}
+
+int ParseInt(const std::string& text, const char* what) {
+    try {
+        size_t used = 0;
+        long long v = std::stoll(text, &used);
+        if (used != text.size() || v < INT32_MIN || v > INT32_MAX) throw std::invalid_argument(text);
+        return static_cast<int>(v);
+    } catch (const std::exception&) {
+        throw ScriptError(std::string("expected a whole number for ") + what + ", got \"" + text + "\"");
+    }
+}
+
+float ParseFloat(const std::string& text, const char* what) {
+    try {
+        size_t used = 0;
+        float v = std::stof(text, &used);
+        if (used != text.size() || !std::isfinite(v)) throw std::invalid_argument(text);
+        return v;
+    } catch (const std::exception&) {
+        throw ScriptError(std::string("expected a number for ") + what + ", got \"" + text + "\"");
+    }
+}
+
+std::string ChildNames(const std::vector<SceneObject*>& objects) {
+    std::string names;
+    for (SceneObject* o : objects) names += (names.empty() ? "" : ", ") + o->name;
+    return names.empty() ? "none" : names;
+}
+
+SceneObject* FindTagged(Scene& scene, const std::string& tag) {
+    return scene.FindWithTag(tag);
+}
+
+Component* FirstOfType(Scene& scene, const std::string& type) {
+    std::vector<SceneObject*> stack(scene.roots().rbegin(), scene.roots().rend());
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        for (auto& c : o->components())
+            if (c->TypeName() == type) return c.get();
+        for (int i = o->ChildCount() - 1; i >= 0; --i) stack.push_back(&o->Child(i));
+    }
+    return nullptr;
+}
+
+SceneObject& ResolvePath(const std::string& path) {
+    Scene& scene = SceneManager::Active();
+    std::string rest = path;
+    SceneObject* current = nullptr;
+    std::string walked;
+    if (!path.empty() && (path[0] == '@' || path[0] == '#')) {
+        size_t slash = path.find('/');
+        std::string head = path.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
+        rest = slash == std::string::npos ? "" : path.substr(slash + 1);
+        if (path[0] == '@') {
+            bool known = false;
+            Component* c = ReadInstanceSlot(head, &known);
+            if (!known) c = FirstOfType(scene, head);
+            if (!c)
+                throw ScriptError(known ? "the instance slot of " + head + " is empty"
+                                        : "no component " + head + " in the scene");
+            current = &c->object();
+        } else {
+            current = FindTagged(scene, head);
+            if (!current) throw ScriptError("no active object tagged \"" + head + "\"");
+        }
+        walked = path.substr(0, path.size() - rest.size() - (rest.empty() ? 0 : 1));
+    }
+    std::istringstream parts(rest);
+    std::string name;
+    while (std::getline(parts, name, '/')) {
+        if (name.empty()) continue;
+        std::vector<SceneObject*> candidates;
+        if (!current) {
+            candidates = scene.roots();
+        } else {
+            for (int i = 0; i < current->ChildCount(); ++i) candidates.push_back(&current->Child(i));
+        }
+        SceneObject* next = nullptr;
+        for (SceneObject* c : candidates)
+            if (c->name == name && !c->destroying()) {
+                next = c;
+                break;
+            }
+        if (!next) {
+            if (!current)
+                throw ScriptError("no root object \"" + name + "\" in scene \"" + scene.name() +
+                                  "\" (roots: " + ChildNames(candidates) + ")");
+            throw ScriptError("no child \"" + name + "\" under \"" + walked +
+                              "\" (children: " + ChildNames(candidates) + ")");
+        }
+        current = next;
+        walked += (walked.empty() ? "" : "/") + name;
+    }
+    if (!current) throw ScriptError("empty path");
+    return *current;
+}
+
+// The pseudo-component "SceneObject" exposes the object's own state.
+struct ObjectFields {
+    SceneObject& o;
+    void Describe(Fields& f) {
+        f("name", o.name);
+        f("tag", o.tag);
+        f("layer", o.layer);
+        f.Property(
+            "activeSelf", [this] { return o.activeSelf(); }, [this](bool v) { o.SetActive(v); });
+        f.Property(
+            "activeInHierarchy", [this] { return o.activeInHierarchy(); }, [](bool) {});
+    }
+};
+
+struct FieldRef {
+    std::string type, field;
+};
+
+FieldRef SplitField(const std::string& text) {
+    size_t dot = text.find('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == text.size())
+        throw ScriptError("expected Type.field, got \"" + text + "\"");
+    return {text.substr(0, dot), text.substr(dot + 1)};
+}
+
+// Runs `use` on the described member `ref` of the object.
+void WithField(SceneObject& o, const FieldRef& ref, const std::function<void(FieldAccess&)>& use) {
+    FieldAccess access(ref.field);
+    if (ref.type == "SceneObject") {
+        ObjectFields of{o};
+        of.Describe(access);
+    } else {
+        Component* target = nullptr;
+        std::string types;
+        for (auto& c : o.components()) {
+            std::string t = c->TypeName();
+            types += (types.empty() ? "" : ", ") + t;
+            if (!target && t == ref.type) target = c.get();
+        }
+        if (!target)
+            throw ScriptError("no component " + ref.type + " on \"" + o.Path() + "\" (components: " + types +
+                              ")");
+        target->Describe(access);
+        if (!access.found()) {
+            FieldDump dump;
+            target->Describe(dump);
+            std::string names;
+            for (auto it = dump.values.begin(); it != dump.values.end(); ++it)
+                names += (names.empty() ? "" : ", ") + it.key();
+            throw ScriptError("no field " + ref.field + " in " + ref.type + " (fields: " + names + ")");
+        }
+    }
+    if (!access.found()) throw ScriptError("no field " + ref.field + " in " + ref.type);
+    use(access);
+}
+
+bool NumbersClose(double a, double b) {
+    return std::abs(a - b) <= 1e-5 * std::max(1.0, std::abs(b));
+}
+
+bool JsonEqual(const Json& a, const Json& b) {
+    if (a.is_number() && b.is_number()) return NumbersClose(a.get<double>(), b.get<double>());
+    if (a.is_array() && b.is_array()) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (!JsonEqual(a[i], b[i])) return false;
+        return true;
+    }
+    return a == b;
+}
+
+bool Compare(const Json& value, const std::string& op, const Json& expected) {
+    if (op == "==") return JsonEqual(value, expected);
+    if (op == "!=") return !JsonEqual(value, expected);
+    if (!value.is_number() || !expected.is_number())
+        throw ScriptError("operator " + op + " needs numbers, got " + Tidy(value).dump() + " and " +
+                          expected.dump());
+    double a = value.get<double>(), b = expected.get<double>();
+    if (op == "<") return a < b;
+    if (op == "<=") return a <= b;
+    if (op == ">") return a > b;
+    if (op == ">=") return a >= b;
+    throw ScriptError("unknown operator \"" + op + "\" (use == != < <= > >=)");
+}
+
+nlohmann::ordered_json DumpObject(SceneObject& o) {
+    nlohmann::ordered_json j;
+    j["path"] = o.Path();
+    j["name"] = o.name;
+    j["activeSelf"] = o.activeSelf();
+    j["activeInHierarchy"] = o.activeInHierarchy();
+    j["tag"] = o.tag;
+    j["position"] = Tidy(FieldCodec<glm::vec3>::ToJson(o.transform().position()));
+    j["eulerAngles"] = Tidy(FieldCodec<glm::vec3>::ToJson(o.transform().eulerAngles()));
+    nlohmann::ordered_json components = nlohmann::ordered_json::array();
+    for (auto& c : o.components()) {
+        FieldDump dump;
+        c->Describe(dump);
+        components.push_back(
+            {{"type", c->TypeName()}, {"enabled", c->enabled()}, {"fields", Tidy(dump.values)}});
+    }
+    j["components"] = components;
+    return j;
+}
+
+} // namespace
+
+struct ScenarioRunner::Impl {
+    std::ostream& out;
+    std::ostream& err;
+    bool anyExpectFailed = false;
+
+    // Keys come out in the order written here.
+    void Print(const nlohmann::ordered_json& j) {
+        out << j.dump(-1, ' ', false, Json::error_handler_t::replace) << "\n" << std::flush;
+    }
+
+    void Need(const std::vector<std::string>& w, size_t min, size_t max, const char* usage) {
+        if (w.size() < min || w.size() > max) throw ScriptError(std::string("usage: ") + usage);
+    }
+};
+
+ScenarioRunner::ScenarioRunner(std::ostream& out, std::ostream& err) : impl_(new Impl{out, err}) {
+    runFrame = [] { SceneManager::RunFrame(kFrameTime); };
+}
+
+ScenarioRunner::~ScenarioRunner() {
+    delete impl_;
+}
+
+int ScenarioRunner::Run(std::istream& script) {
+    Impl& m = *impl_;
+    LogSink previous = SetLogSink([&m](std::string_view line) { m.Print({{"log", std::string(line)}}); });
+    auto frames = [&](long n) {
+        for (long i = 0; i < n; ++i) runFrame();
+    };
+
+    std::string line;
+    int lineNumber = 0;
+    int status = 0;
+    try {
+        while (std::getline(script, line)) {
+            ++lineNumber;
+            line = StripComment(line);
+            std::vector<std::string> w = Words(line);
+            if (w.empty()) continue;
+            try {
+                const std::string& cmd = w[0];
+                if (cmd == "load") {
+                    m.Need(w, 2, 2, "load SCENE");
+                    if (!SceneManager::Has(w[1])) {
+                        std::string names;
+                        for (auto& n : SceneManager::Names()) names += (names.empty() ? "" : ", ") + n;
+                        throw ScriptError("no scene \"" + w[1] + "\" (scenes: " + names + ")");
+                    }
+                    auto op = SceneManager::LoadSceneAsync(w[1]);
+                    for (int i = 0; !op->isDone; ++i) {
+                        if (i > 600) throw ScriptError("scene \"" + w[1] + "\" did not load");
+                        runFrame();
+                    }
+                } else if (cmd == "frames") {
+                    m.Need(w, 2, 2, "frames N");
+                    int n = ParseInt(w[1], "frames");
+                    if (n < 0) throw ScriptError("frames must not be negative");
+                    frames(n);
+                } else if (cmd == "seconds") {
+                    m.Need(w, 2, 2, "seconds S");
+                    float s = ParseFloat(w[1], "seconds");
+                    if (s < 0) throw ScriptError("seconds must not be negative");
+                    frames(std::lround(s / kFrameTime));
+                } else if (cmd == "until") {
+                    if (w.size() < 5)
+                        throw ScriptError("usage: until PATH Type.field OP JSON [within SECONDS]");
+                    std::string rest = Rest(line, 4);
+                    float within = 60;
+                    if (size_t at = rest.rfind(" within "); at != std::string::npos) {
+                        within = ParseFloat(Words(rest.substr(at + 8)).at(0), "within");
+                        rest = rest.substr(0, at);
+                    }
+                    Json expected = ParseJson(rest);
+                    FieldRef ref = SplitField(w[2]);
+                    long limit = std::lround(within / kFrameTime);
+                    for (long i = 0;; ++i) {
+                        Json value;
+                        WithField(ResolvePath(w[1]), ref, [&](FieldAccess& a) { value = a.Get(); });
+                        if (Compare(value, w[3], expected)) break;
+                        if (i >= limit)
+                            throw ScriptError("until " + w[1] + " " + w[2] + " " + w[3] + " " +
+                                              expected.dump() + " did not hold within " +
+                                              std::to_string(within) + " s (last value " +
+                                              Tidy(value).dump() + ")");
+                        runFrame();
+                    }
+                } else if (cmd == "axis") {
+                    m.Need(w, 3, 3, "axis NAME VALUE");
+                    std::string e = script::Axis(w[1], ParseFloat(w[2], "the axis value"));
+                    if (!e.empty()) throw ScriptError(e);
+                } else if (cmd == "touch") {
+                    m.Need(w, 5, 5, "touch down|move|up FINGER X Y");
+                    if (w[1] != "down" && w[1] != "move" && w[1] != "up")
+                        throw ScriptError("touch phase must be down, move or up, got \"" + w[1] + "\"");
+                    int finger = ParseInt(w[2], "the finger");
+                    glm::vec2 p(ParseFloat(w[3], "x"), ParseFloat(w[4], "y"));
+                    std::string e = script::Touch(w[1], finger, p);
+                    if (!e.empty()) throw ScriptError(e);
+                } else if (cmd == "press" || cmd == "release" || cmd == "click") {
+                    m.Need(w, 2, 2, "press|release|click PATH");
+                    SceneObject& o = ResolvePath(w[1]);
+                    std::string e = cmd == "press"     ? script::Press(o)
+                                    : cmd == "release" ? script::Release(o)
+                                                       : script::Click(o);
+                    if (!e.empty()) throw ScriptError(e);
+                } else if (cmd == "pref") {
+                    if (w.size() < 2)
+                        throw ScriptError("usage: pref get KEY DEFAULT | pref set KEY VALUE | pref save");
+                    PreferenceStore& prefs = PreferenceStore::Global();
+                    if (w[1] == "get") {
+                        m.Need(w, 4, 4, "pref get KEY DEFAULT");
+                        m.Print(
+                            {{"pref", w[2]}, {"value", prefs.GetInt(w[2], ParseInt(w[3], "the default"))}});
+                    } else if (w[1] == "set") {
+                        m.Need(w, 4, 4, "pref set KEY VALUE");
+                        prefs.SetInt(w[2], ParseInt(w[3], "the value"));
+                    } else if (w[1] == "save") {
+                        m.Need(w, 2, 2, "pref save");
+                        prefs.Save();
+                    } else {
+                        throw ScriptError("pref takes get, set or save, got \"" + w[1] + "\"");
+                    }
+                } else if (cmd == "get") {
+                    m.Need(w, 2, 3, "get PATH [Type.field]");
+                    SceneObject& o = ResolvePath(w[1]);
+                    if (w.size() == 2) {
+                        m.Print(DumpObject(o));
+                    } else {
+                        WithField(o, SplitField(w[2]), [&](FieldAccess& a) {
+                            if (a.isMethod()) throw ScriptError(w[2] + " is a method: use call");
+                            m.Print({{"path", w[1]}, {"field", w[2]}, {"value", Tidy(a.Get())}});
+                        });
+                    }
+                } else if (cmd == "set") {
+                    if (w.size() < 4) throw ScriptError("usage: set PATH Type.field JSON");
+                    Json value = ParseJson(Rest(line, 3));
+                    WithField(ResolvePath(w[1]), SplitField(w[2]), [&](FieldAccess& a) {
+                        if (a.isMethod()) throw ScriptError(w[2] + " is a method: use call");
+                        try {
+                            a.Set(value);
+                        } catch (const FieldError& e) {
+                            throw ScriptError(w[2] + ": " + e.what());
+                        }
+                    });
+                } else if (cmd == "call") {
+                    if (w.size() < 3) throw ScriptError("usage: call PATH Type.Method [JSON ...]");
+                    Json args = Json::array();
+                    std::string rest = Rest(line, 3);
+                    if (!rest.empty()) {
+                        // One JSON value, or several separated by spaces (each without spaces).
+                        if (Json::accept(rest)) {
+                            args.push_back(Json::parse(rest));
+                        } else {
+                            for (auto& word : Words(rest)) args.push_back(ParseJson(word));
+                        }
+                    }
+                    WithField(ResolvePath(w[1]), SplitField(w[2]), [&](FieldAccess& a) {
+                        if (!a.isMethod()) throw ScriptError(w[2] + " is a field, not a method");
+                        Json result = a.Call(args);
+                        m.Print({{"path", w[1]}, {"call", w[2]}, {"value", Tidy(result)}});
+                    });
+                } else if (cmd == "expect") {
+                    if (w.size() < 5) throw ScriptError("usage: expect PATH Type.field OP JSON");
+                    Json expected = ParseJson(Rest(line, 4));
+                    WithField(ResolvePath(w[1]), SplitField(w[2]), [&](FieldAccess& a) {
+                        Json value = a.Get();
+                        bool ok = Compare(value, w[3], expected);
+                        if (!ok) m.anyExpectFailed = true;
+                        m.Print({{"path", w[1]}, {"field", w[2]}, {"value", Tidy(value)}, {"ok", ok}});
+                    });
+                } else if (cmd == "time") {
+                    m.Need(w, 1, 1, "time");
+                    m.Print({{"time", Tidy(Time::time)},
+                             {"deltaTime", Tidy(Time::deltaTime)},
+                             {"timeScale", Tidy(Time::timeScale)},
+                             {"frame", Time::frameCount}});
+                } else if (cmd == "screenshot") {
+                    m.Need(w, 2, 2, "screenshot FILE");
+                    if (!screenshot) throw ScriptError("screenshot needs a window (run without --headless)");
+                    if (!screenshot(w[1])) throw ScriptError("could not write the screenshot " + w[1]);
+                } else {
+                    throw ScriptError(
+                        "unknown command \"" + cmd +
+                        "\" (commands: load frames seconds until axis touch press release click pref "
+                        "get set call expect time screenshot)");
+                }
+            } catch (const ScriptError& e) {
+                throw ScriptError("line " + std::to_string(lineNumber) + ": " + e.what());
+            } catch (const FieldError& e) {
+                throw ScriptError("line " + std::to_string(lineNumber) + ": " + e.what());
+            }
+        }
+        status = m.anyExpectFailed ? 1 : 0;
+    } catch (const ScriptError& e) {
+        m.Print({{"error", e.what()}});
+        m.err << "nightbite: script " << e.what() << "\n";
+        status = 2;
+    }
+    SetLogSink(std::move(previous));
+    return status;
+}
+
+} // namespace nb

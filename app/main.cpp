@@ -1,0 +1,86 @@
+#include <fstream>
+#include <iostream>
+#include <stdexcept>
+
+#include "app/GameScenes.h"
+#include "app/Options.h"
+#include "app/ScenarioRunner.h"
+#include "engine/core/Random.h"
+#include "engine/core/SceneManager.h"
+#include "engine/platform/PreferenceStore.h"
+
+#if __has_include("engine/platform/WindowedRun.h")
+#include "engine/platform/WindowedRun.h"
+#define NB_HAVE_WINDOW 1
+#endif
+
+using namespace nb;
+
+namespace {
+
+int RunHeadless(const Options& options) {
+    if (!options.script.empty()) {
+        ScenarioRunner runner(std::cout, std::cerr);
+        if (!options.scene.empty()) SceneManager::LoadSceneNow(options.scene);
+        int status;
+        if (options.script == "-") {
+            status = runner.Run(std::cin);
+        } else {
+            std::ifstream file(options.script);
+            if (!file) {
+                std::cerr << "nightbite: cannot open the script \"" << options.script << "\"\n";
+                return 2;
+            }
+            status = runner.Run(file);
+        }
+        SceneManager::Shutdown();
+        return status;
+    }
+    SceneManager::LoadSceneNow(options.scene.empty() ? FirstScene() : options.scene);
+    int frames = options.frames < 0 ? 600 : options.frames;
+    for (int i = 0; i < frames; ++i) SceneManager::RunFrame(1.0f / 60.0f);
+    SceneManager::Shutdown();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    try {
+        options = ParseOptions(argc, argv);
+    } catch (const std::invalid_argument& e) {
+        std::cerr << "nightbite: " << e.what() << "\n" << Usage();
+        return 2;
+    }
+    if (options.help) {
+        std::cout << Usage();
+        return 0;
+    }
+    if (options.seed) Random::InitState(*options.seed);
+    PreferenceStore::OpenGlobal(options.prefs.empty() ? PreferenceStore::DefaultPath() : options.prefs);
+    RegisterGameScenes();
+    if (!options.scene.empty() && !SceneManager::Has(options.scene)) {
+        std::cerr << "nightbite: no scene \"" << options.scene << "\"\n" << Usage();
+        return 2;
+    }
+
+    int status = 0;
+    if (options.headless) {
+        status = RunHeadless(options);
+    } else {
+#ifdef NB_HAVE_WINDOW
+        WindowedOptions w;
+        w.startScene = options.scene.empty() ? FirstScene() : options.scene;
+        w.frames = options.frames;
+        w.screenshotPath = options.screenshot;
+        w.script = options.script;
+        status = RunWindowed(w);
+#else
+        std::cerr << "nightbite: this build has no window support; use --headless\n";
+        status = 1;
+#endif
+    }
+    PreferenceStore::Global().Save();
+    return status;
+}

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+
+#include "app/ScenarioRunner.h"
+#include "engine/core/InstanceSlots.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+
+using namespace nb;
+
+namespace {
+
+enum class Mood { Calm, Angry };
+} // namespace
+NB_ENUM_NAMES(Mood, "Calm", "Angry");
+
+namespace {
+
+struct Walker : Component {
+    static inline Ref<Walker> instance;
+    float speed = 1;
+    int steps = 0;
+    Mood mood = Mood::Calm;
+    Ref<SceneObject> target;
+    void OnWake() override { instance = this; }
+    void OnPhysicsStep() override {
+        ++steps;
+        transform().Translate({0, 0, speed * Time::deltaTime}, true);
+    }
+    void Describe(Fields& f) override {
+        f("speed", speed);
+        f("steps", steps);
+        f("mood", mood);
+        f("target", target);
+        f.Method("Shout", [this](const Json& args) {
+            Log("shout " + args.dump());
+            mood = Mood::Angry;
+            return Json(steps);
+        });
+    }
+};
+NB_INSTANCE_SLOT(Walker);
+
+struct RunResult {
+    int status;
+    std::string out;
+};
+
+RunResult RunScript(const std::string& script) {
+    Time::Reset();
+    SceneManager::Shutdown();
+    SceneManager::Register("Walk", [](Scene& s) {
+        auto& w = s.CreateObject("Walker");
+        w.tag = "Player";
+        w.AddComponent<Walker>();
+        s.CreateObject("Goal").transform().SetPosition({0, 0, 2});
+        s.CreateObject("Room").transform();
+        s.CreateObject("Bed", &s.Find("Room")->transform());
+    });
+    std::ostringstream out, err;
+    ScenarioRunner runner(out, err);
+    std::istringstream in(script);
+    int status = runner.Run(in);
+    SceneManager::Shutdown();
+    return {status, out.str()};
+}
+
+TEST(ScenarioRunnerTest, LoadsStepsSetsAndExpects) {
+    auto r = RunScript(R"(# walk a little
+load Walk
+set Walker Walker.speed 2.5
+set @Walker Walker.target "Goal"
+seconds 1
+expect Walker Walker.steps == 50
+expect #Player Transform.position == [0, 0, 2.5]
+until Walker Transform.position >= 0 within 1  # vectors need == or !=
+)");
+    // The last line is an error on purpose: comparisons need numbers.
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.out.find(R"({"path":"Walker","field":"Walker.steps","value":50,"ok":true})"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find(R"({"path":"#Player","field":"Transform.position","value":[0.0,0.0,2.49)"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("line 8: operator >= needs numbers"), std::string::npos) << r.out;
+}
+
+TEST(ScenarioRunnerTest, UntilCallsEnumsReferencesAndLogsInOrder) {
+    auto r = RunScript(R"(load Walk
+until Walker Walker.steps >= 10 within 1
+call @Walker Walker.Shout "hi"
+get Walker Walker.mood
+set Walker Walker.mood "Calm"
+set Walker Walker.target "Room/Bed"
+get Walker Walker.target
+expect Walker Walker.mood != "Angry"
+expect Walker Walker.speed > 100
+)");
+    EXPECT_EQ(r.status, 1); // one expect failed
+    std::string expected = R"({"log":"shout [\"hi\"]"}
+{"path":"@Walker","call":"Walker.Shout","value":10}
+{"path":"Walker","field":"Walker.mood","value":"Angry"}
+{"path":"Walker","field":"Walker.target","value":"Room/Bed"}
+{"path":"Walker","field":"Walker.mood","value":"Calm","ok":true}
+{"path":"Walker","field":"Walker.speed","value":1.0,"ok":false}
+)";
+    EXPECT_EQ(r.out, expected);
+}
+
+TEST(ScenarioRunnerTest, BadScriptsNameTheLineAndExitWithTwo) {
+    struct Case {
+        const char* script;
+        const char* message;
+    } cases[] = {
+        {"load Walk\nfly away\n", "line 2: unknown command \\\"fly\\\""},
+        {"load Walk\nget Room/Sofa\n", "line 2: no child \\\"Sofa\\\" under \\\"Room\\\" (children: Bed)"},
+        {"load Walk\nget Attic\n", "no root object \\\"Attic\\\""},
+        {"load Walk\n\nset Walker Walker.speed {oops\n", "line 3: bad JSON"},
+        {"load Walk\nset Walker Walker.speed \"fast\"\n", "line 2: Walker.speed: expected a number"},
+        {"load Walk\nset Walker Walker.mood \"Sad\"\n", "expected one of Calm, Angry"},
+        {"load Walk\nget Walker Walker.height\n",
+         "no field height in Walker (fields: mood, speed, steps, target)"},
+        {"load Walk\nget Walker Runner.speed\n", "no component Runner on \\\"Walker\\\""},
+        {"load Nowhere\n", "line 1: no scene \\\"Nowhere\\\""},
+        {"frames many\n", "line 1: expected a whole number"},
+        {"load Walk\nuntil Walker Walker.steps > 1000 within 0.5\n", "did not hold within"},
+        {"load Walk\nget @Nobody\n", "no component Nobody in the scene"},
+        {"pref get\n", "usage: pref get KEY DEFAULT"},
+        {"touch sideways 0 1 1\n", "touch phase must be down, move or up"},
+    };
+    for (const Case& c : cases) {
+        auto r = RunScript(c.script);
+        EXPECT_EQ(r.status, 2) << c.script;
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << c.script << "\n" << r.out;
+    }
+}
+
+// Runs the game with `args`, feeding `input` (printf format) to its standard input.
+std::string RunExe(const std::string& args, int& status, const std::string& input = "") {
+    std::string cmd = "printf '" + input + "' | " + NIGHTBITE_EXE + " " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[512];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    status = WEXITSTATUS(pclose(p));
+    return out;
+}
+
+TEST(CommandLineTest, BadOptionsShowTheUsageAndExitWithTwo) {
+    for (const char* args :
+         {"--bogus", "--seed -3", "--script", "--headless --screenshot x.png", "--scene Nowhere"}) {
+        int status = 0;
+        std::string out = RunExe(args, status);
+        EXPECT_EQ(status, 2) << args;
+        EXPECT_NE(out.find("usage: nightbite"), std::string::npos) << args << "\n" << out;
+    }
+    int status = 0;
+    std::string out = RunExe("--help", status);
+    EXPECT_EQ(status, 0);
+}
+
+TEST(CommandLineTest, ScriptsFromAFileOrStandardInput) {
+    int status = 0;
+    std::string prefs = ::testing::TempDir() + "/cli-prefs.db";
+    std::string out = RunExe("--headless --prefs " + prefs + " --script /nonexistent/script.txt", status);
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(out.find("cannot open the script"), std::string::npos) << out;
+    out = RunExe("--headless --prefs " + prefs + " --script -", status,
+                 "load Probe\\npref set Level 3\\npref save\\n");
+    EXPECT_EQ(status, 0) << out;
+    out = RunExe("--headless --prefs " + prefs + " --script -", status, "pref get Level 0\\n");
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find(R"({"pref":"Level","value":3})"), std::string::npos) << out;
+}
+
+} // namespace

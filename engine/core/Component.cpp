@@ -28,9 +28,14 @@ std::string Component::TypeName() const {
     return colon == std::string::npos ? name : name.substr(colon + 2);
 }
 
+void Component::RefreshDispatch() {
+    dispatch_ = started_ && enabled_ && !destroying_ && object_->activeInHierarchy();
+}
+
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    RefreshDispatch();
     if (!woken_ || !object_->activeInHierarchy() || destroying_) return;
     if (enabled) {
         enableNotified_ = true;

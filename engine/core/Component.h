@@ -73,7 +73,9 @@ private:
     bool startQueued_ = false;
     bool destroying_ = false;
     bool enableNotified_ = false; // OnEnable sent and OnDisable not yet
+    bool dispatch_ = false;       // started, enabled and active: the per-frame lists call it
     uint8_t hooks_ = 0;
+    void RefreshDispatch();
 };
 
 } // namespace nb

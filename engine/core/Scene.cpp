@@ -59,6 +59,7 @@ void Scene::WakeSubtree(SceneObject& root) {
     CollectSubtree(root, all);
     for (SceneObject* o : all) {
         o->UpdateActivation();
+        for (auto& c : o->components_) c->RefreshDispatch();
         if (!o->activeInHierarchy() || o->destroying_) continue;
         for (size_t i = 0; i < o->components_.size(); ++i) {
             Component& c = *o->components_[i];
@@ -140,6 +141,7 @@ void Scene::RunStarts() {
         c->startQueued_ = false;
         if (c->started_ || c->destroying_ || !c->isActiveAndEnabled()) continue;
         c->started_ = true;
+        c->RefreshDispatch();
         c->OnStart();
     }
     startQueue_.clear();
@@ -148,7 +150,7 @@ void Scene::RunStarts() {
 void Scene::RunPhysicsStep(float step) {
     for (size_t i = 0, n = physicsList_.size(); i < n; ++i) {
         Component* c = physicsList_[i];
-        if (c->started_ && c->enabled_ && c->object_->activeInHierarchy_) c->OnPhysicsStep();
+        if (c->dispatch_) c->OnPhysicsStep();
     }
     for (auto& s : systems_) s->PhysicsStep(step);
 }
@@ -156,14 +158,14 @@ void Scene::RunPhysicsStep(float step) {
 void Scene::RunFrame() {
     for (size_t i = 0, n = frameList_.size(); i < n; ++i) {
         Component* c = frameList_[i];
-        if (c->started_ && c->enabled_ && c->object_->activeInHierarchy_) c->OnFrame();
+        if (c->dispatch_) c->OnFrame();
     }
 }
 
 void Scene::RunLateFrame() {
     for (size_t i = 0, n = lateList_.size(); i < n; ++i) {
         Component* c = lateList_[i];
-        if (c->started_ && c->enabled_ && c->object_->activeInHierarchy_) c->OnLateFrame();
+        if (c->dispatch_) c->OnLateFrame();
     }
 }
 
@@ -254,6 +256,7 @@ void Scene::DestroyComponentNow(Component& c) {
     }
     if (c.woken_) c.OnDestroy();
     c.destroying_ = true;
+    c.dispatch_ = false;
     for (auto& s : systems_) s->OnComponentDestroyed(c);
     StopRoutines(c);
     CompactLists();
@@ -278,6 +281,7 @@ void Scene::DestroyNow(SceneObject& root) {
             Component& c = *o->components_[i];
             if (c.woken_ && &c != o->transform_) c.OnDestroy();
             c.destroying_ = true;
+            c.dispatch_ = false;
             for (auto& s : systems_) s->OnComponentDestroyed(c);
             StopRoutines(c);
         }

@@ -49,6 +49,7 @@ void SceneObject::UpdateActivation() {
 
 void SceneObject::RefreshActivation(bool wasActive) {
     UpdateActivation();
+    for (auto& c : components_) c->RefreshDispatch();
     bool now = activeInHierarchy_;
     if (now != wasActive && scene_->live()) {
         if (now) {

@@ -148,6 +148,12 @@ struct FieldCodec<T> {
     }
 };
 
+// A value already in JSON form (a computed view of a field).
+template <> struct FieldCodec<Json> {
+    static Json ToJson(const Json& v) { return v; }
+    static void FromJson(const Json& j, Json& v) { v = j; }
+};
+
 template <> struct FieldCodec<std::string> {
     static Json ToJson(const std::string& v) { return v; }
     static void FromJson(const Json& j, std::string& v) {

@@ -24,13 +24,8 @@ Manager& M() {
 }
 
 std::unique_ptr<Scene> Build(const std::string& name) {
-    auto it = M().builders.find(name);
     auto scene = std::make_unique<Scene>(name);
-    if (it == M().builders.end()) {
-        Log("no scene is registered under the name \"" + name + "\"");
-        return scene;
-    }
-    it->second(*scene);
+    M().builders.at(name)(*scene);
     return scene;
 }
 
@@ -79,6 +74,10 @@ Scene& SceneManager::Active() {
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name) {
     Manager& m = M();
+    if (!Has(name)) {
+        Log("cannot load the scene \"" + name + "\": no scene has that name");
+        return nullptr;
+    }
     if (!m.pendingName.empty()) m.staged.reset(); // a newer load replaces one not yet activated
     m.pendingName = name;
     m.operation = std::make_shared<AsyncOperation>();
@@ -91,6 +90,10 @@ void SceneManager::LoadScene(const std::string& name) {
 
 void SceneManager::LoadSceneNow(const std::string& name) {
     Manager& m = M();
+    if (!Has(name)) {
+        Log("cannot load the scene \"" + name + "\": no scene has that name");
+        return;
+    }
     m.pendingName.clear();
     m.staged.reset();
     m.operation.reset();

@@ -28,6 +28,7 @@ public:
     // Replaces the active scene at the end of the frame.
     static void LoadScene(const std::string& name);
     // Builds the scene over the next frame; it replaces the current one once activation is allowed.
+    // An unknown name gives no operation (null) and a log line.
     static std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
     // Loads at once, between frames (start-up, tests).
     static void LoadSceneNow(const std::string& name);

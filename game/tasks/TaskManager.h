@@ -1,0 +1,50 @@
+#pragma once
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "game/shared/GameMode.h"
+#include "game/shared/Interfaces.h"
+#include "game/tasks/Task.h"
+
+namespace nb {
+
+// Counts blood draws per body part against the level's side tasks, runs the level's main task,
+// and latches completions with a sound and a notice.
+class TaskManager final : public Component {
+public:
+    // The progress of one side task.
+    struct Tasking {
+        bool ok = false;
+        int count = 0;
+        const Task::_Task* task = nullptr; // the entry in the level's asset
+        void Describe(Fields& f);
+    };
+
+    static inline Ref<TaskManager> instance;
+
+    std::vector<Task> tasks; // one asset per level
+    const Task* asset = nullptr;
+    std::vector<Tasking> taskings;
+    std::vector<Ref<SceneObject>> mainTasks; // one inactive object per level
+    IMainTask* mainTask = nullptr;
+    Ref<Component> mainTaskComponent; // the same component, as a handle that reads null once gone
+    bool mainTaskOk = false;
+
+    void OnWake() override;
+    void OnStart() override;
+    void OnPhysicsStep() override;
+    void Describe(Fields& f) override;
+
+    void SetTasking(BloodType bloodType, int change);
+    void CheckTasking();
+    void CheckMainTasking();
+    const Task::_Task& GetTask(int i) const { return asset->tasks[static_cast<size_t>(i)]; }
+    Tasking& GetTasking(int i) { return taskings[static_cast<size_t>(i)]; }
+    // The main task, or null when the level has none (or it is gone).
+    IMainTask* currentMainTask() const { return mainTaskComponent ? mainTask : nullptr; }
+
+private:
+    void PlayTaskOk();
+};
+
+} // namespace nb

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/DataFile.h"
+#include "engine/core/Resources.h"
+
+using namespace nb;
+
+namespace {
+
+enum class Part { Arm, Leg };
+} // namespace
+NB_ENUM_NAMES(Part, "Arm", "Leg");
+
+namespace {
+
+struct Entry {
+    Part part = Part::Arm;
+    int count = 0;
+    std::string tip;
+    void Describe(Fields& f) {
+        f("part", part);
+        f("count", count);
+        f("tip", tip);
+    }
+};
+struct List {
+    std::vector<Entry> entries;
+    void Describe(Fields& f) { f("entries", entries); }
+};
+
+class DataFileTest : public ::testing::Test {
+protected:
+    std::string dir = ::testing::TempDir() + "/datafile-test";
+    std::vector<std::string> savedFolders = Resources::Folders();
+    void SetUp() override {
+        std::filesystem::create_directories(dir);
+        Resources::SetFolders({dir});
+    }
+    void TearDown() override { Resources::SetFolders(savedFolders); }
+    void Write(const std::string& text) { std::ofstream(dir + "/list.json") << text; }
+    std::string ErrorOf(const std::string& text) {
+        Write(text);
+        try {
+            LoadDataFile<List>("list.json");
+        } catch (const DataFileError& e) {
+            return e.what();
+        }
+        return "no error";
+    }
+};
+
+TEST_F(DataFileTest, ReadsNestedRecords) {
+    Write(R"({"entries": [{"part": "Leg", "count": 3, "tip": "腿"}]})");
+    List list = LoadDataFile<List>("list.json");
+    ASSERT_EQ(list.entries.size(), 1u);
+    EXPECT_EQ(list.entries[0].part, Part::Leg);
+    EXPECT_EQ(list.entries[0].count, 3);
+    EXPECT_EQ(list.entries[0].tip, "腿");
+}
+
+TEST_F(DataFileTest, ErrorsNameTheFileTheFieldAndWhatWasExpected) {
+    struct Case {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"{\"entries\": [\n  {\"count\": 1,,}\n]}", "list.json:2:"},
+        {R"({"entries": [{"count": "many"}]})", "list.json: entries: [0]: count: expected a number"},
+        {R"({"entries": [{"part": "Wing"}]})", "expected one of Arm, Leg"},
+        {R"({"entries": [{"cuont": 1}]})", "unknown field \"cuont\""},
+        {R"({"entries": {}})", "entries: expected an array"},
+        {R"([1, 2])", "expected an object"},
+    };
+    for (const Case& c : cases)
+        EXPECT_NE(ErrorOf(c.text).find(c.message), std::string::npos) << ErrorOf(c.text);
+    EXPECT_NE(ErrorOf("").find("list.json"), std::string::npos);
+    try {
+        LoadDataFile<List>("missing.json");
+        FAIL();
+    } catch (const DataFileError& e) {
+        EXPECT_NE(std::string(e.what()).find("missing.json: not found"), std::string::npos);
+    }
+}
+
+} // namespace

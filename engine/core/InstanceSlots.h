@@ -19,5 +19,5 @@ template <class T> struct InstanceSlotRegistrar {
 
 } // namespace nb
 
-// Put in the component's .cpp: NB_INSTANCE_SLOT(GameManager);
+// Put in the component's .cpp, inside namespace nb: NB_INSTANCE_SLOT(GameManager);
 #define NB_INSTANCE_SLOT(T) static const ::nb::InstanceSlotRegistrar<T> nbInstanceSlot##T(#T)

@@ -1,0 +1,38 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "engine/audio/AudioClip.h"
+
+namespace nb {
+
+// One playing sound; 0 is none.
+using VoiceId = uint64_t;
+
+// Where sources send their sounds. Voices end by themselves when a clip that does not loop is over.
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+    virtual VoiceId Start(const AudioClipPtr& clip, float volume, bool loop) = 0;
+    virtual void Stop(VoiceId voice) = 0;
+    virtual void Pause(VoiceId voice) = 0;
+    virtual void Resume(VoiceId voice) = 0;
+    virtual void SetVolume(VoiceId voice, float volume) = 0;
+    // Started and not over yet (paused voices are still alive).
+    virtual bool IsAlive(VoiceId voice) = 0;
+};
+
+enum class AudioBackendKind { Silent, Mixer };
+
+class Audio {
+public:
+    // Silent is the default. Mixer opens the sound device; if that fails it logs and stays silent.
+    static void UseBackend(AudioBackendKind kind);
+    static AudioBackendKind backendKind();
+    static AudioBackend& Backend();
+};
+
+std::unique_ptr<AudioBackend> MakeSilentBackend();
+std::unique_ptr<AudioBackend> MakeMixerBackend(); // null when the device cannot be opened
+
+} // namespace nb

@@ -1,0 +1,39 @@
+#include "game/frontend/AudioManager.h"
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/InstanceSlots.h"
+#include "engine/platform/PreferenceStore.h"
+
+namespace nb {
+
+NB_INSTANCE_SLOT(AudioManager);
+
+void AudioManager::OnWake() {
+    instance = this;
+    sound = PreferenceStore::Global().GetInt("Sound", 1);
+    music = PreferenceStore::Global().GetInt("Music", 1);
+}
+
+void AudioManager::PlayMusic(AudioSource& musicPlayer, const std::string& name) {
+    if (music != 1 || musicPlayer.isPlaying()) return;
+    auto clip = AudioClip::Load(name);
+    if (!clip) return;
+    musicPlayer.clip = clip;
+    musicPlayer.Play();
+}
+
+void AudioManager::PlaySound(AudioSource& soundPlayer, const std::string& name) {
+    if (sound != 1) return;
+    auto clip = AudioClip::Load(name);
+    if (!clip) return;
+    soundPlayer.clip = clip;
+    soundPlayer.PlayOneShot(clip);
+}
+
+void AudioManager::Describe(Fields& f) {
+    f("sound", sound);
+    f("music", music);
+}
+
+} // namespace nb

@@ -10,6 +10,7 @@ Scene::Scene(std::string name) : name_(std::move(name)) {}
 
 Scene::~Scene() {
     // Objects first (their OnDestroy may still talk to the systems), then the systems.
+    ending_ = true;
     std::vector<SceneObject*> roots = roots_;
     for (SceneObject* root : roots) DestroyNow(*root);
     for (RoutineEntry& r : routines_)

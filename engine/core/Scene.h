@@ -79,6 +79,8 @@ public:
     void Destroy(Component& component, float delay = 0);
 
     bool live() const { return live_; }
+    // True while the scene is being torn down (its objects are going, all at once).
+    bool ending() const { return ending_; }
     size_t objectCount() const { return objects_.size(); }
 
     // ---- driven by the main loop ----
@@ -126,6 +128,7 @@ private:
 
     std::string name_;
     bool live_ = false;
+    bool ending_ = false;
     int buildDepth_ = 0;
     std::vector<std::unique_ptr<SceneSystem>> systems_;
     std::unordered_map<std::type_index, SceneSystem*> systemsByType_;

@@ -43,6 +43,7 @@ glm::vec3 EulerFromQuat(const glm::quat& q) {
 }
 
 void Transform::MarkDirty() {
+    ++changeCount;
     if (dirty_) return;
     dirty_ = true;
     for (Transform* c : children_) c->MarkDirty();

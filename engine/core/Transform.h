@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -70,6 +71,9 @@ public:
     Transform* Find(std::string_view path) const;
 
     void Describe(Fields& f) override;
+
+    // Rises whenever any transform's local pose or parent changes (lets systems skip re-syncing).
+    static inline uint64_t changeCount = 0;
 
 private:
     friend class SceneObject;

@@ -1,0 +1,148 @@
+#include "engine/ui/GlyphAtlas.h"
+
+#include <algorithm>
+
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include "engine/core/Log.h"
+
+namespace nb {
+namespace {
+
+bool FindCjkFont(std::string& path, int& index) {
+    // A configuration of our own, freed after the one look-up.
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config) return false;
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:lang=zh-cn"));
+    FcPattern* match = nullptr;
+    if (pattern) {
+        FcConfigSubstitute(config, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        match = FcFontMatch(config, pattern, &result);
+        FcPatternDestroy(pattern);
+    }
+    FcConfigDestroy(config);
+    if (!match) return false;
+    FcChar8* file = nullptr;
+    bool found = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file;
+    if (found) {
+        path = reinterpret_cast<const char*>(file);
+        if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+    }
+    FcPatternDestroy(match);
+    return found;
+}
+
+} // namespace
+
+GlyphAtlas& GlyphAtlas::Get() {
+    static GlyphAtlas atlas;
+    return atlas;
+}
+
+GlyphAtlas::~GlyphAtlas() {
+    for (auto& [size, font] : fonts_) TTF_CloseFont(font);
+    if (tried_ && TTF_WasInit()) TTF_Quit();
+}
+
+bool GlyphAtlas::available() {
+    if (!tried_) {
+        tried_ = true;
+        if (TTF_Init() != 0) {
+            Log(std::string("text: SDL_ttf did not start: ") + TTF_GetError());
+        } else if (!FindCjkFont(fontPath_, fontIndex_)) {
+            Log("text: fontconfig found no font for 'sans-serif:lang=zh-cn'; labels stay empty");
+        } else if (!FontFor(32)) {
+            Log("text: cannot open font " + fontPath_ + ": " + TTF_GetError());
+            fontPath_.clear();
+        }
+        pixels_.assign(size_t(kSize) * kSize, 0);
+    }
+    return !fontPath_.empty();
+}
+
+TTF_Font* GlyphAtlas::FontFor(int pixelSize) {
+    auto it = fonts_.find(pixelSize);
+    if (it != fonts_.end()) return it->second;
+    TTF_Font* font = TTF_OpenFontIndex(fontPath_.c_str(), pixelSize, fontIndex_);
+    if (font) fonts_[pixelSize] = font;
+    return font;
+}
+
+FontMetrics GlyphAtlas::Metrics(int pixelSize) {
+    if (!available()) return {};
+    TTF_Font* font = FontFor(pixelSize);
+    if (!font) return {};
+    return FontMetrics{float(TTF_FontAscent(font)), float(TTF_FontLineSkip(font))};
+}
+
+void GlyphAtlas::Clear() {
+    glyphs_.clear();
+    std::fill(pixels_.begin(), pixels_.end(), 0);
+    shelfX_ = shelfY_ = shelfHeight_ = 0;
+    dirtyFirst_ = 0;
+    dirtyLast_ = kSize;
+    ++generation_;
+}
+
+const Glyph* GlyphAtlas::Find(char32_t codepoint, int pixelSize) {
+    if (!available()) return nullptr;
+    auto& bySize = glyphs_[pixelSize];
+    if (auto it = bySize.find(codepoint); it != bySize.end()) return &it->second;
+    TTF_Font* font = FontFor(pixelSize);
+    if (!font) return nullptr;
+
+    Glyph glyph;
+    int minx, maxx, miny, maxy, advance = 0;
+    if (TTF_GlyphMetrics32(font, codepoint, &minx, &maxx, &miny, &maxy, &advance) == 0)
+        glyph.advance = advance;
+    SDL_Surface* rendered = TTF_RenderGlyph32_Blended(font, codepoint, SDL_Color{255, 255, 255, 255});
+    SDL_Surface* surface = rendered ? SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+    if (rendered) SDL_FreeSurface(rendered);
+    if (surface) {
+        // Keep only the inked part of the line-high cell.
+        auto alphaAt = [&](int x, int y) {
+            return static_cast<const uint8_t*>(surface->pixels)[y * surface->pitch + x * 4 + 3];
+        };
+        int x0 = surface->w, y0 = surface->h, x1 = -1, y1 = -1;
+        for (int y = 0; y < surface->h; ++y)
+            for (int x = 0; x < surface->w; ++x)
+                if (alphaAt(x, y))
+                    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        if (x1 >= 0) {
+            int w = x1 - x0 + 1, h = y1 - y0 + 1;
+            if (shelfX_ + w + 1 > kSize) shelfX_ = 0, shelfY_ += shelfHeight_ + 1, shelfHeight_ = 0;
+            if (shelfY_ + h + 1 > kSize) {
+                Clear(); // full: start over, this frame's earlier glyphs are redrawn next frame
+                SDL_FreeSurface(surface);
+                return Find(codepoint, pixelSize);
+            }
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    pixels_[size_t(shelfY_ + y) * kSize + shelfX_ + x] = alphaAt(x0 + x, y0 + y);
+            glyph.size = {w, h};
+            glyph.offset = {x0, y0};
+            glyph.uvMin = glm::vec2(shelfX_, shelfY_) / float(kSize);
+            glyph.uvMax = glm::vec2(shelfX_ + w, shelfY_ + h) / float(kSize);
+            dirtyFirst_ = std::min(dirtyFirst_, shelfY_);
+            dirtyLast_ = std::max(dirtyLast_, shelfY_ + h);
+            shelfX_ += w + 1;
+            shelfHeight_ = std::max(shelfHeight_, h);
+        }
+        SDL_FreeSurface(surface);
+    }
+    return &(glyphs_[pixelSize][codepoint] = glyph);
+}
+
+bool GlyphAtlas::TakeDirtyRows(int& first, int& last) {
+    if (dirtyFirst_ >= dirtyLast_) return false;
+    first = dirtyFirst_;
+    last = dirtyLast_;
+    dirtyFirst_ = kSize;
+    dirtyLast_ = 0;
+    return true;
+}
+
+} // namespace nb

@@ -1,0 +1,62 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace nb {
+
+struct Glyph {
+    glm::ivec2 size{0};   // bitmap size in pixels (0 for blanks)
+    glm::ivec2 offset{0}; // bitmap's top left from the pen at the top of the line, y down
+    float advance = 0;
+    glm::vec2 uvMin{0}, uvMax{0}; // in the atlas, v down
+};
+
+struct FontMetrics {
+    float ascent = 0;
+    float lineSkip = 0;
+};
+
+// Glyphs of the CJK font (found through fontconfig) rasterised by SDL_ttf into one alpha texture,
+// on demand, per pixel size. CPU side only; the renderer uploads the rows that changed.
+class GlyphAtlas {
+public:
+    static constexpr int kSize = 2048;
+    static GlyphAtlas& Get();
+    ~GlyphAtlas();
+
+    // False (and logged once) when no font can be found or opened.
+    bool available();
+    const std::string& fontPath() const { return fontPath_; }
+    const Glyph* Find(char32_t codepoint, int pixelSize);
+    FontMetrics Metrics(int pixelSize);
+
+    const std::vector<uint8_t>& pixels() const { return pixels_; }
+    // Rows changed since the last call, [first, last); false when none.
+    bool TakeDirtyRows(int& first, int& last);
+    // Rises when the atlas was full and started over (glyph positions moved).
+    int generation() const { return generation_; }
+
+private:
+    GlyphAtlas() = default;
+    TTF_Font* FontFor(int pixelSize);
+    void Clear();
+
+    bool tried_ = false;
+    std::string fontPath_;
+    int fontIndex_ = 0;
+    std::map<int, TTF_Font*> fonts_;
+    std::map<int, std::unordered_map<char32_t, Glyph>> glyphs_;
+    std::vector<uint8_t> pixels_;
+    int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;
+    int dirtyFirst_ = kSize, dirtyLast_ = 0;
+    int generation_ = 0;
+};
+
+} // namespace nb

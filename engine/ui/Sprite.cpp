@@ -1,0 +1,70 @@
+#include "engine/ui/Sprite.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+
+namespace nb {
+namespace {
+
+std::map<std::string, SpriteRef>& Registry() {
+    static std::map<std::string, SpriteRef> sprites;
+    return sprites;
+}
+
+// Fills a picture from a signed distance (negative inside), one pixel of soft edge.
+SpriteRef Paint(const std::string& name, int w, int h, glm::vec4 color,
+                const std::function<float(glm::vec2)>& distance) {
+    auto sprite = std::make_shared<Sprite>();
+    sprite->name = name;
+    sprite->width = w;
+    sprite->height = h;
+    sprite->rgba.resize(size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float coverage = std::clamp(0.5f - distance(glm::vec2(x + 0.5f, y + 0.5f)), 0.0f, 1.0f);
+            uint8_t* p = &sprite->rgba[(size_t(y) * w + x) * 4];
+            for (int c = 0; c < 3; ++c) p[c] = uint8_t(std::lround(std::clamp(color[c], 0.0f, 1.0f) * 255));
+            p[3] = uint8_t(std::lround(std::clamp(color.a, 0.0f, 1.0f) * coverage * 255));
+        }
+    RegisterSprite(sprite);
+    return sprite;
+}
+
+} // namespace
+
+void RegisterSprite(const SpriteRef& sprite) {
+    if (sprite) Registry()[sprite->name] = sprite;
+}
+
+SpriteRef FindSprite(const std::string& name) {
+    auto it = Registry().find(name);
+    return it == Registry().end() ? nullptr : it->second;
+}
+
+SpriteRef MakeCircleSprite(const std::string& name, int diameter, glm::vec4 color) {
+    float r = diameter * 0.5f;
+    return Paint(name, diameter, diameter, color,
+                 [r](glm::vec2 p) { return glm::length(p - glm::vec2(r)) - r; });
+}
+
+SpriteRef MakeRingSprite(const std::string& name, int diameter, float thickness, glm::vec4 color) {
+    float r = diameter * 0.5f;
+    return Paint(name, diameter, diameter, color, [r, thickness](glm::vec2 p) {
+        float d = glm::length(p - glm::vec2(r));
+        return std::max(d - r, (r - thickness) - d);
+    });
+}
+
+SpriteRef MakeRoundedRectSprite(const std::string& name, int width, int height, float radius,
+                                glm::vec4 color) {
+    glm::vec2 half(width * 0.5f, height * 0.5f);
+    radius = std::min({radius, half.x, half.y});
+    return Paint(name, width, height, color, [half, radius](glm::vec2 p) {
+        glm::vec2 q = glm::abs(p - half) - (half - glm::vec2(radius));
+        return glm::length(glm::max(q, glm::vec2(0))) + std::min(std::max(q.x, q.y), 0.0f) - radius;
+    });
+}
+
+} // namespace nb

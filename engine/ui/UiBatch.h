@@ -1,0 +1,49 @@
+#pragma once
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/ui/RectTransform.h"
+
+namespace nb {
+
+struct Sprite;
+
+// What a draw samples: a sprite, a GL texture (a render texture), the glyph atlas, or plain white.
+struct UiTexture {
+    const Sprite* sprite = nullptr;
+    unsigned glTexture = 0;
+    bool glyphAtlas = false;
+    bool operator==(const UiTexture&) const = default;
+};
+
+struct UiVertex {
+    glm::vec2 position; // screen pixels, origin bottom left
+    glm::vec2 uv;
+    glm::vec4 color;
+};
+
+// The frame's user interface as triangles, in draw order. Built without GL, so tests can read it.
+class UiBatch {
+public:
+    struct Command {
+        UiTexture texture;
+        int firstVertex = 0;
+        int vertexCount = 0;
+    };
+
+    void Clear() { vertices_.clear(), commands_.clear(); }
+    void Triangle(const UiTexture& texture, const UiVertex& a, const UiVertex& b, const UiVertex& c);
+    // uvMin is the texture coordinate at the rectangle's bottom left corner.
+    void Quad(const UiTexture& texture, const ScreenRect& rect, glm::vec2 uvMin, glm::vec2 uvMax,
+              glm::vec4 color);
+
+    const std::vector<UiVertex>& vertices() const { return vertices_; }
+    const std::vector<Command>& commands() const { return commands_; }
+
+private:
+    std::vector<UiVertex> vertices_;
+    std::vector<Command> commands_;
+};
+
+} // namespace nb

@@ -1,0 +1,247 @@
+#include "engine/ui/UiSystem.h"
+
+#include <algorithm>
+
+#include "engine/core/SceneManager.h"
+#include "engine/core/Screen.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Control.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/UiRenderer.h"
+
+namespace nb {
+namespace {
+
+template <class Visit> void VisitActive(SceneObject& o, const Visit& visit) {
+    if (!o.activeInHierarchy()) return;
+    visit(o);
+    for (int i = 0, n = o.ChildCount(); i < n; ++i) VisitActive(o.Child(i), visit);
+}
+
+// Children last drawn first, so the first hit is the topmost.
+Graphic* RaycastIn(SceneObject& o, glm::vec2 p) {
+    if (!o.activeInHierarchy()) return nullptr;
+    for (int i = o.ChildCount(); i-- > 0;)
+        if (Graphic* g = RaycastIn(o.Child(i), p)) return g;
+    auto graphics = o.GetComponents<Graphic>();
+    for (auto it = graphics.rbegin(); it != graphics.rend(); ++it)
+        if ((*it)->raycastTarget && (*it)->enabled() && (*it)->rectTransform().screenRect().Contains(p))
+            return *it;
+    return nullptr;
+}
+
+Control* ControlOf(Graphic* g) {
+    for (SceneObject* o = g ? &g->object() : nullptr; o; o = o->Parent())
+        for (Control* c : o->GetComponents<Control>())
+            if (c->isActiveAndEnabled()) return c;
+    return nullptr;
+}
+
+Control* FindActionControl(SceneObject& o) {
+    if (!o.activeInHierarchy()) return nullptr;
+    for (int i = o.ChildCount(); i-- > 0;)
+        if (Control* c = FindActionControl(o.Child(i))) return c;
+    for (Control* c : o.GetComponents<Control>())
+        if (c->actionKey && c->interactable && c->enabled()) return c;
+    return nullptr;
+}
+
+PointerEvent EventAt(int finger, glm::vec2 point, glm::vec2 pressPoint) {
+    return PointerEvent{finger, point, pressPoint};
+}
+
+} // namespace
+
+UiSystem::UiSystem() = default;
+UiSystem::~UiSystem() = default;
+
+void UiSystem::AddCanvas(Canvas& canvas) {
+    for (auto& c : canvases_)
+        if (c.get() == &canvas) return;
+    canvases_.push_back(Ref<Canvas>(&canvas));
+}
+
+void UiSystem::RemoveCanvas(Canvas& canvas) {
+    std::erase_if(canvases_, [&](const Ref<Canvas>& c) { return !c || c.get() == &canvas; });
+}
+
+std::vector<Canvas*> UiSystem::SortedCanvases() const {
+    std::vector<Canvas*> out;
+    for (const auto& ref : canvases_)
+        if (Canvas* c = ref.get(); c && c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    return out;
+}
+
+void UiSystem::Layout() {
+    for (Canvas* canvas : SortedCanvases())
+        VisitActive(canvas->object(), [](SceneObject& o) {
+            if (auto* rect = o.GetComponent<RectTransform>()) rect->SyncTransform();
+            if (auto* group = o.GetComponent<LayoutGroup>(); group && group->enabled()) group->Arrange();
+        });
+}
+
+Graphic* UiSystem::RaycastTop(glm::vec2 p) const {
+    auto canvases = SortedCanvases();
+    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it)
+        if (Graphic* g = RaycastIn((*it)->object(), p)) return g;
+    return nullptr;
+}
+
+Control* UiSystem::ControlAt(glm::vec2 p) const {
+    return ControlOf(RaycastTop(p));
+}
+
+Control* UiSystem::HeldBy(int fingerId) const {
+    auto it = presses_.find(fingerId);
+    return it == presses_.end() ? nullptr : it->second.control.get();
+}
+
+bool UiSystem::IsFingerOverUi(int fingerId) const {
+    if (auto it = presses_.find(fingerId); it != presses_.end() && it->second.onUi) return true;
+    if (const Touch* t = Input::FindTouch(fingerId)) return RaycastTop(t->position) != nullptr;
+    return false;
+}
+
+void UiSystem::PointerDown(int finger, glm::vec2 p) {
+    if (presses_.count(finger)) PointerUp(finger, p, true);
+    Graphic* hit = RaycastTop(p);
+    Control* c = ControlOf(hit);
+    if (c && !c->interactable) c = nullptr; // a greyed-out control still hides what is under it
+    presses_[finger] = Press{Ref<Control>(c), hit != nullptr, true, p, p};
+    if (c) c->PointerDown(EventAt(finger, p, p));
+}
+
+void UiSystem::PointerMove(int finger, glm::vec2 p) {
+    auto it = presses_.find(finger);
+    if (it == presses_.end()) return;
+    Press& press = it->second;
+    press.position = p;
+    Control* c = press.control.get();
+    if (!c) return;
+    bool inside = ControlAt(p) == c;
+    PointerEvent e = EventAt(finger, p, press.pressPosition);
+    bool wasInside = press.inside;
+    press.inside = inside;
+    if (wasInside && !inside) c->PointerLeave(e);
+    if (!wasInside && inside) c->PointerEnter(e);
+    if (Control* still = HeldBy(finger)) still->PointerDrag(e);
+}
+
+void UiSystem::PointerUp(int finger, glm::vec2 p, bool canceled) {
+    auto it = presses_.find(finger);
+    if (it == presses_.end()) return;
+    Press press = it->second;
+    presses_.erase(it); // before the handlers run: they may press again or hide the control
+    Control* c = press.control.get();
+    if (!c) return;
+    bool inside = !canceled && ControlAt(p) == c;
+    c->PointerUp(EventAt(finger, p, press.pressPosition), inside);
+}
+
+void UiSystem::ReleaseControl(Control& control) {
+    std::vector<std::pair<int, Press>> released;
+    for (auto it = presses_.begin(); it != presses_.end();)
+        if (it->second.control.get() == &control) {
+            released.emplace_back(*it);
+            it = presses_.erase(it);
+        } else {
+            ++it;
+        }
+    for (auto& [finger, press] : released)
+        control.PointerUp(EventAt(finger, press.position, press.pressPosition), false);
+}
+
+void UiSystem::RouteTouches() {
+    std::vector<Touch> touches = Input::touches();
+    for (const Touch& t : touches) {
+        switch (t.phase) {
+        case TouchPhase::Began:
+            PointerDown(t.fingerId, t.position);
+            break;
+        case TouchPhase::Moved:
+            PointerMove(t.fingerId, t.position);
+            break;
+        case TouchPhase::Ended:
+            PointerUp(t.fingerId, t.position);
+            break;
+        case TouchPhase::Canceled:
+            PointerUp(t.fingerId, t.position, true);
+            break;
+        case TouchPhase::Stationary:
+            break;
+        }
+    }
+}
+
+void UiSystem::RouteActionKey() {
+    if (Input::actionPressedThisFrame()) {
+        auto canvases = SortedCanvases();
+        for (auto it = canvases.rbegin(); it != canvases.rend(); ++it)
+            if (Control* c = FindActionControl((*it)->object())) {
+                glm::vec2 centre = c->GetComponent<RectTransform>()->screenRect().center();
+                if (presses_.count(kActionFinger)) PointerUp(kActionFinger, centre, true);
+                presses_[kActionFinger] = Press{Ref<Control>(c), true, true, centre, centre};
+                c->PointerDown(EventAt(kActionFinger, centre, centre));
+                break;
+            }
+    }
+    if (Input::actionReleasedThisFrame()) {
+        auto it = presses_.find(kActionFinger);
+        if (it == presses_.end()) return;
+        Press press = it->second;
+        presses_.erase(it);
+        // Letting go of the key is letting go over the button: a click.
+        if (Control* c = press.control.get())
+            c->PointerUp(EventAt(kActionFinger, press.position, press.position), true);
+    }
+}
+
+void UiSystem::BeforeFrame() {
+    Input::BeginFrame();
+    Layout();
+    RouteTouches();
+    RouteActionKey();
+}
+
+void UiSystem::OnComponentDestroyed(Component& component) {
+    if (dynamic_cast<Canvas*>(&component)) RemoveCanvas(static_cast<Canvas&>(component));
+}
+
+void UiSystem::BuildBatch(UiBatch& batch) {
+    for (Canvas* canvas : SortedCanvases())
+        VisitActive(canvas->object(), [&](SceneObject& o) {
+            for (Graphic* g : o.GetComponents<Graphic>()) {
+                if (!g->enabled()) continue;
+                RectTransform::Frame f = g->rectTransform().ComputeFrame();
+                glm::vec2 a = f.origin + f.scale * f.rectMin,
+                          b = f.origin + f.scale * (f.rectMin + f.rectSize);
+                g->Draw(batch, GraphicPlace{ScreenRect{glm::min(a, b), glm::abs(b - a)}, f.scale});
+            }
+        });
+}
+
+void UiSystem::Render() {
+    if (!renderer_) renderer_ = std::make_unique<UiRenderer>();
+    Layout();
+    batch_.Clear();
+    BuildBatch(batch_);
+    renderer_->Draw(batch_, Screen::width, Screen::height);
+}
+
+bool EventSystem::IsPointerOverGameObject(int fingerId) {
+    UiSystem* ui = Current();
+    if (!ui) return false;
+    if (fingerId >= 0) return ui->IsFingerOverUi(fingerId);
+    if (Input::FindTouch(0)) return ui->IsFingerOverUi(0);
+    return ui->RaycastTop(Input::mousePosition()) != nullptr;
+}
+
+UiSystem* EventSystem::Current() {
+    return SceneManager::Active().FindSystem<UiSystem>();
+}
+
+} // namespace nb

@@ -1,0 +1,81 @@
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/Scene.h"
+#include "engine/ui/UiBatch.h"
+
+namespace nb {
+
+class Canvas;
+class Control;
+class Graphic;
+class UiRenderer;
+
+// The scene's user interface: every frame (BeforeFrame) it advances Input, lays out the canvases and
+// hands touches and the action key to the controls; windowed runs draw it after the 3D view.
+// The first canvas enabled in a scene creates it. Nothing here but Render touches GL.
+class UiSystem final : public SceneSystem {
+public:
+    static constexpr int kActionFinger = 98; // Space / gamepad A on the action button
+    static constexpr int kScriptFinger = 99; // the scenario runner's press, release and click
+
+    UiSystem();
+    ~UiSystem() override;
+    int order() const override { return 100; }
+    void BeforeFrame() override;
+    void Render() override;
+    void OnComponentDestroyed(Component& component) override;
+
+    void AddCanvas(Canvas& canvas);
+    void RemoveCanvas(Canvas& canvas);
+
+    // Layout pass: folds moved local positions into anchored positions, parents first.
+    void Layout();
+    // The topmost graphic that takes the pointer at a screen point, and the control it belongs to.
+    Graphic* RaycastTop(glm::vec2 screenPoint) const;
+    Control* ControlAt(glm::vec2 screenPoint) const;
+    // True while the finger is over a pointer-taking graphic, or holds what it went down on.
+    bool IsFingerOverUi(int fingerId) const;
+    // The control a finger holds (null if none).
+    Control* HeldBy(int fingerId) const;
+
+    // The routing a finger goes through; public for the action key, scripts and tests.
+    void PointerDown(int fingerId, glm::vec2 point);
+    void PointerMove(int fingerId, glm::vec2 point);
+    void PointerUp(int fingerId, glm::vec2 point, bool canceled = false);
+    // Lets go of every finger holding the control (it was hidden or disabled): pointer up, no click.
+    void ReleaseControl(Control& control);
+
+    // Builds this frame's triangles (no GL).
+    void BuildBatch(UiBatch& batch);
+
+private:
+    std::vector<Canvas*> SortedCanvases() const;
+    void RouteTouches();
+    void RouteActionKey();
+
+    struct Press {
+        Ref<Control> control;
+        bool onUi = false; // went down on a pointer-taking graphic
+        bool inside = true;
+        glm::vec2 pressPosition{0};
+        glm::vec2 position{0};
+    };
+    std::vector<Ref<Canvas>> canvases_;
+    std::map<int, Press> presses_;
+    UiBatch batch_;
+    std::unique_ptr<UiRenderer> renderer_;
+};
+
+// Whether a finger (or, with -1, the mouse pointer) is over the user interface of the active scene.
+struct EventSystem {
+    static bool IsPointerOverGameObject(int fingerId = -1);
+    static UiSystem* Current();
+};
+
+} // namespace nb

@@ -2,6 +2,8 @@
 
 #include "engine/core/SceneManager.h"
 
+#include "content/scenes/LevelScenes.h"
+
 #if __has_include("content/demo/DemoScene.h")
 #include "content/demo/DemoScene.h"
 #define NB_HAVE_DEMO 1
@@ -21,6 +23,7 @@ void BuildProbeScene(Scene& scene) {
 
 void RegisterGameScenes() {
     SceneManager::Register("Probe", BuildProbeScene);
+    RegisterLevelScenes();
 #ifdef NB_HAVE_DEMO
     RegisterDemoScene();
 #endif

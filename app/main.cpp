@@ -18,21 +18,21 @@ using namespace nb;
 
 namespace {
 
+int RunScript(const Options& options, ScenarioRunner& runner) {
+    if (!options.scene.empty()) SceneManager::LoadSceneNow(options.scene);
+    if (options.script == "-") return runner.Run(std::cin);
+    std::ifstream file(options.script);
+    if (!file) {
+        std::cerr << "nightbite: cannot open the script \"" << options.script << "\"\n";
+        return 2;
+    }
+    return runner.Run(file);
+}
+
 int RunHeadless(const Options& options) {
     if (!options.script.empty()) {
         ScenarioRunner runner(std::cout, std::cerr);
-        if (!options.scene.empty()) SceneManager::LoadSceneNow(options.scene);
-        int status;
-        if (options.script == "-") {
-            status = runner.Run(std::cin);
-        } else {
-            std::ifstream file(options.script);
-            if (!file) {
-                std::cerr << "nightbite: cannot open the script \"" << options.script << "\"\n";
-                return 2;
-            }
-            status = runner.Run(file);
-        }
+        int status = RunScript(options, runner);
         SceneManager::Shutdown();
         return status;
     }
@@ -42,6 +42,24 @@ int RunHeadless(const Options& options) {
     SceneManager::Shutdown();
     return 0;
 }
+
+#ifdef NB_HAVE_WINDOW
+// A scenario in a real window: every frame is drawn and shown, and `screenshot FILE` works.
+int RunScriptInWindow(const Options& options) {
+    std::string error;
+    auto loop = WindowedLoop::Open(WindowedOptions{}, &error);
+    if (!loop) {
+        std::cerr << "nightbite: " << error << "\n";
+        return 1;
+    }
+    ScenarioRunner runner(std::cout, std::cerr);
+    runner.runFrame = [&] { loop->Step(1.0f / 60.0f); };
+    runner.screenshot = [](const std::string& path) { return SaveScreenshot(path); };
+    int status = RunScript(options, runner);
+    PreferenceStore::Global().Save();
+    return status;
+}
+#endif
 
 } // namespace
 
@@ -70,11 +88,11 @@ int main(int argc, char** argv) {
         status = RunHeadless(options);
     } else {
 #ifdef NB_HAVE_WINDOW
+        if (!options.script.empty()) return RunScriptInWindow(options);
         WindowedOptions w;
         w.startScene = options.scene.empty() ? FirstScene() : options.scene;
         w.frames = options.frames;
         w.screenshotPath = options.screenshot;
-        w.script = options.script;
         status = RunWindowed(w);
 #else
         std::cerr << "nightbite: this build has no window support; use --headless\n";

@@ -1,0 +1,172 @@
+// Frame rate of a home-sized scene in a real window (run under Xvfb; llvmpipe with LP_NUM_THREADS=2).
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include "engine/core/Random.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSystem.h"
+
+#if __has_include("content/demo/DemoUi.h")
+#include "content/demo/DemoUi.h"
+#define NB_BENCH_HUD 1
+#endif
+
+namespace {
+
+using namespace nb;
+
+constexpr int kDraws = 300;
+
+// Flies its object in a circle over the living room.
+class Circler final : public Component {
+public:
+    void OnFrame() override {
+        float t = Time::time;
+        transform().SetPosition({std::cos(t) * 2, 1.2f + 0.3f * std::sin(t * 3), std::sin(t) * 2});
+    }
+};
+constexpr int kPointLights = 5; // plus the directional light: six lights
+
+// Four rooms of 6 x 5 m with walls, and furniture of primitives up to 300 renderers.
+void BuildHome(Scene& scene) {
+    Random::InitState(7);
+    auto box = Mesh::Box(), sphere = Mesh::Sphere(0.5f, 12, 8), cylinder = Mesh::Cylinder(0.5f, 1, 12),
+         capsule = Mesh::Capsule(0.5f, 2, 12, 4);
+    std::vector<std::shared_ptr<Material>> materials;
+    for (int i = 0; i < 16; ++i)
+        materials.push_back(Material::Make(
+            {Random::Range(0.2f, 0.9f), Random::Range(0.2f, 0.8f), Random::Range(0.1f, 0.7f), 1}));
+    int count = 0;
+    auto add = [&](const std::shared_ptr<Mesh>& mesh, glm::vec3 position, glm::vec3 scale, int material) {
+        SceneObject& o = scene.CreateObject("Part" + std::to_string(count++));
+        o.transform().SetPosition(position);
+        o.transform().SetLocalScale(scale);
+        o.transform().SetEulerAngles({0, Random::Range(0.0f, 90.0f), 0});
+        o.AddComponent<MeshRenderer>(mesh, materials[material % materials.size()]);
+    };
+    add(box, {0, -0.05f, 0}, {12, 0.1f, 10}, 0); // floor
+    for (float x : {-6.0f, 0.0f, 6.0f}) add(box, {x, 1.4f, 0}, {0.1f, 2.8f, 10}, 1);
+    for (float z : {-5.0f, 0.0f, 5.0f}) add(box, {0, 1.4f, z}, {12, 2.8f, 0.1f}, 1);
+    // Mostly boxes, as furniture is.
+    std::shared_ptr<Mesh> shapes[] = {box, box, box, box, box, box, sphere, cylinder, cylinder, capsule};
+    while (count < kDraws - 1) {
+        float size = Random::Range(0.15f, 0.9f);
+        glm::vec3 scale(size, Random::Range(0.2f, 1.0f), size);
+        int shape = Random::Range(0, 10);
+        float y = shape == 9 ? scale.y : scale.y * 0.5f;
+        add(shapes[shape], {Random::Range(-5.6f, 5.6f), y, Random::Range(-4.6f, 4.6f)}, scale, count);
+    }
+
+    // The mosquito: one thing that moves every frame, so the shadow map is redrawn as in play.
+    SceneObject& mosquito = scene.CreateObject("Mosquito");
+    mosquito.transform().SetLocalScale(glm::vec3(0.1f));
+    mosquito.AddComponent<MeshRenderer>(sphere, materials[0]);
+    mosquito.AddComponent<Circler>();
+
+    SceneObject& sun = scene.CreateObject("Moonlight");
+    sun.transform().SetEulerAngles({55, 20, 0});
+    sun.AddComponent<Light>(LightType::Directional).intensity = 0.5f;
+    for (int i = 0; i < kPointLights; ++i) {
+        SceneObject& lamp = scene.CreateObject("Lamp" + std::to_string(i));
+        lamp.transform().SetPosition({-4.5f + 2.25f * i, 2.4f, i % 2 ? 2.5f : -2.5f});
+        Light& light = lamp.AddComponent<Light>(LightType::Point);
+        light.color = {1, 0.75f, 0.45f};
+        light.range = 6;
+    }
+    SceneObject& eye = scene.CreateObject("Main Camera");
+    eye.tag = "MainCamera";
+    eye.transform().SetPosition({-5, 1.6f, -4.5f});
+    eye.transform().LookAt({2, 0.5f, 2});
+    Camera& camera = eye.AddComponent<Camera>();
+#ifdef NB_BENCH_HUD
+    auto picture = std::make_shared<RenderTexture>(256, 144);
+    SceneObject& close = scene.CreateObject("Close-up Camera");
+    close.transform().SetPosition({0, 1, -1});
+    Camera& second = close.AddComponent<Camera>();
+    second.targetTexture = picture;
+    second.depth = -1;
+    AddDemoUi(scene, picture.get());
+#endif
+    (void)camera;
+}
+
+double ProcessSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+// Frames per second over `frames` frames; `cpuMs` gets the CPU time per frame of every thread
+// (the rasteriser's too), which a busy machine disturbs less than the wall clock.
+double FramesPerSecond(Window& window, int frames, bool scene, double* cpuMs = nullptr) {
+    auto start = std::chrono::steady_clock::now();
+    double cpuStart = ProcessSeconds();
+    for (int i = 0; i < frames; ++i) {
+        if (scene) {
+            SceneManager::RunFrame(1.0f / 60, true);
+        } else {
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
+        window.Swap();
+    }
+    glFinish();
+    if (cpuMs) *cpuMs = (ProcessSeconds() - cpuStart) * 1000 / frames;
+    return frames / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_RenderHome(benchmark::State& state) {
+    setenv("LP_NUM_THREADS", "2", 0); // llvmpipe's thread count, unless the caller chose one
+    WindowOptions options;
+    options.vsync = false;
+    std::string error;
+    auto window = Window::Open(options, &error);
+    if (!window) {
+        state.SkipWithError(("no display for BM_RenderHome (run it under xvfb-run): " + error).c_str());
+        return;
+    }
+    Time::Reset();
+    SceneManager::Shutdown();
+    SceneManager::Register("BenchHome", BuildHome);
+    SceneManager::LoadSceneNow("BenchHome");
+    for (int i = 0; i < 5; ++i) FramesPerSecond(*window, 1, true); // uploads and shader start-up
+    double fps = 0, empty = 0, cpuMs = 0, scaledFps = 0;
+    int draws = 0;
+    for (auto _ : state) {
+        fps = FramesPerSecond(*window, 120, true, &cpuMs);
+        empty = FramesPerSecond(*window, 120, false);
+        RenderSystem& render = SceneManager::Active().System<RenderSystem>();
+        render.renderScale = 0.75f;
+        scaledFps = FramesPerSecond(*window, 120, true);
+        render.renderScale = 1;
+        draws = SceneManager::Active().System<RenderSystem>().drawCalls();
+    }
+    state.counters["fps"] = fps;
+    state.counters["empty_fps"] = empty;
+    state.counters["cpu_ms_per_frame"] = cpuMs;
+    state.counters["fps_render_scale_75"] = scaledFps; // the 3D at 960 x 540, stretched
+    state.counters["draws"] = draws;                   // camera passes plus the shadow pass
+    state.counters["width"] = Screen::width;
+    state.counters["height"] = Screen::height;
+#ifndef NB_BENCH_HUD
+    state.SetLabel("3D only: no heads-up display in this build");
+#endif
+    SceneManager::Shutdown();
+    window.reset();
+}
+BENCHMARK(BM_RenderHome)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace

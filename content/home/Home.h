@@ -1,0 +1,55 @@
+#pragma once
+#include "engine/core/Ref.h"
+#include "engine/core/Scene.h"
+
+namespace nb {
+
+class Light;
+class Collider;
+
+// What the level scenes need of the home: the woman's route markers, the switches, doors and items
+// (their behaviour components are added by the level scenes), and a few points for tests and views.
+struct HomeMarkers {
+    Ref<SceneObject> root;
+
+    // Route markers (one-point paths she walks to, and the mosquito's bathroom spawn).
+    Ref<Transform> sleepPath;            // beside her bed; she lies down from here
+    Ref<Transform> toOpenShowerDoorPath; // in front of the shower-room door
+    Ref<Transform> toOpenFanPath;        // in front of the bedroom fan
+    Ref<Transform> toOpenLightPath;      // at the bedroom light's wall switch
+    Ref<Transform> toCloseTVPath;        // in front of the television's switch
+    Ref<Transform> toBathPath;           // beside the bathtub; she climbs in from here
+    Ref<Transform> toShowerPath;         // under the shower head
+    Ref<Transform> bathRoomSpawn;        // mosquito start in the bathroom
+    Ref<Transform> livingRoomSpawn;      // a free spot in the living room (her start in tests)
+
+    // Bedroom television: the "Switch"-tagged button, the lit screen, the hand's target.
+    Ref<SceneObject> tvSwitch, tvScreen, tvInteraction;
+    // Bedroom ceiling light: wall switch (its rocker carries an animator with "Switch"), the lamp.
+    Ref<SceneObject> lightSwitch, lightInteraction;
+    Ref<Light> bedroomLight;
+    // Standing fan: its switch, the hand's target, and the head whose animator has bool "Open".
+    Ref<SceneObject> fanSwitch, fanInteraction, fanHead;
+    // Kitchen stove: burner (its first material takes the lit look), the burner's trigger for the
+    // flame, the flame's light (starts hidden), and the candle the mosquito can carry ("Hold") with
+    // its "Fire"-tagged flame.
+    Ref<SceneObject> stoveBurner, stoveFireTrigger, stoveFireLight, candle, candleFlame;
+    // Shower-room door: the hinge (animator with "Open"), the leaf whose collider blocks the doorway
+    // while enabled, its switch beside it and the hand's target.
+    Ref<SceneObject> showerDoor, showerDoorLeaf, showerDoorSwitch, showerDoorInteraction;
+    Ref<Collider> showerDoorCollider;
+    // Bathtub: the "Switch"-tagged tap (animator with "Switch"), the water (animator "WaterLose").
+    Ref<SceneObject> bathtubTap, bathWater;
+    Ref<SceneObject> showerEffect; // water falling from the shower head, starts hidden
+    Ref<Light> bathRoomLight;
+    // Small bathroom items of the later levels: shampoo bottle and soap.
+    Ref<SceneObject> shampooBottle, soap;
+    // Presence volumes (triggers) of the later levels.
+    Ref<SceneObject> bathRoomArea, showerArea, bathtubWaterArea;
+};
+
+// Builds the whole home under one root object: rooms, furniture with their static colliders, floors
+// for the navigation mesh, doors, switches, items and lights.
+HomeMarkers BuildHome(Scene& scene);
+
+} // namespace nb

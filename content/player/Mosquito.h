@@ -1,0 +1,26 @@
+#pragma once
+#include <vector>
+
+#include "engine/core/Scene.h"
+#include "game/player/PlayerAttr.h"
+
+namespace nb {
+
+class RenderTexture;
+
+// The mosquito's skin models, children "0".."3" of the mosquito in skin order.
+constexpr int kMosquitoModelCount = 4;
+
+// The mosquito: root "Player" (tag "Player") with its body, collider, audio source, flight
+// controller and state, the four skin models, the back camera (tag "MainCamera"), the close-up
+// camera that draws into a render texture, the attachment point and the sting effect.
+// In a live scene build it with scene.Instantiate(BuildMosquito, parent), so that it wakes whole.
+SceneObject& BuildMosquito(Scene& scene, Transform* parent);
+
+// The close-up camera's picture, for the heads-up display's `upCameraRaw`; null if it has none.
+RenderTexture* MosquitoCloseUpTexture(SceneObject& mosquito);
+
+// The four skins from data/skins.json; throws FieldError naming the file, entry and field.
+std::vector<PlayerAttr> LoadMosquitoSkins();
+
+} // namespace nb

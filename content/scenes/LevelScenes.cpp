@@ -1,0 +1,89 @@
+#include "content/scenes/LevelScenes.h"
+
+#include "content/home/Home.h"
+#include "content/player/Mosquito.h"
+#include "content/scenes/MainMenuScene.h"
+#include "content/scenes/WomanStandIn.h"
+#include "content/ui/LevelScreens.h"
+#include "content/woman/WomanPrefab.h"
+#include "engine/core/DataFile.h"
+#include "engine/core/Resources.h"
+#include "engine/core/SceneManager.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderTexture.h"
+#include "game/frontend/AudioManager.h"
+#include "game/levelflow/GameManager.h"
+#include "game/levelflow/GamePlayUIManager.h"
+#include "game/player/MobileVisionInput.h"
+#include "game/player/PlayerAttr.h"
+#include "game/player/PlayerManager.h"
+#include "game/tasks/TaskManager.h"
+
+namespace nb {
+
+namespace {
+
+constexpr int kLevels = 6;
+
+// The home with her, the mosquito, the level's hub, its tasks and its screens.
+void BuildLevel(Scene& scene, GameMode mode) {
+    HomeMarkers home = BuildHome(scene);
+    scene.CreateObject("AudioManager").AddComponent<AudioManager>();
+
+    SceneObject& woman = scene.Instantiate(BuildWoman, nullptr);
+    auto& standIn = woman.AddComponent<WomanStandIn>();
+    auto bodyFile = Resources::Find("data/woman.json");
+    if (!bodyFile) throw DataFileError("data/woman.json: not found in the resource folders");
+    standIn.body = Human::Load(*bodyFile);
+    // Asleep on her back on the bed, head toward the headboard.
+    woman.transform().SetPosition(home.sleepPath->position() + glm::vec3(0, 0.55f, 0));
+
+    SceneObject& mosquito = scene.Instantiate(BuildMosquito, nullptr);
+    mosquito.transform().SetPosition(home.sleepPath->position() + glm::vec3(0.6f, 1.3f, -0.6f));
+
+    auto& hub = scene.CreateObject("GameManager");
+    auto& game = hub.AddComponent<GameManager>();
+    game.gameMode = mode;
+    game.player = mosquito;
+    game.woman = woman;
+    game.sleepPath = home.sleepPath;
+    game.toOpenShowerDoorPath = home.toOpenShowerDoorPath;
+    game.toOpenFanPath = home.toOpenFanPath;
+    game.toOpenLightPath = home.toOpenLightPath;
+    game.toCloseTVPath = home.toCloseTVPath;
+    game.toBathPath = home.toBathPath;
+    game.toShowerPath = home.toShowerPath;
+    game.bathRoomSpawn = home.bathRoomSpawn;
+    game.playerAttr = LoadMosquitoSkins();
+    game.levelCount = kLevels;
+
+    auto& taskObject = scene.CreateObject("TaskManager");
+    auto& tasks = taskObject.AddComponent<TaskManager>();
+    for (int i = 0; i < kLevels; ++i) {
+        tasks.tasks.push_back(LoadDataFile<Task>("data/tasks/level" + std::to_string(i) + ".json"));
+        // Each level's main task lives here, inactive until the task system picks its level.
+        auto& holder = scene.CreateObject("Level" + std::to_string(i) + "MainTask", &taskObject.transform());
+        holder.SetActive(false);
+        tasks.mainTasks.push_back(holder);
+    }
+
+    auto& look = scene.CreateObject("MobileVisionInput").AddComponent<MobileVisionInput>();
+    look.target = mosquito.transform();
+
+    LevelScreensSetup screens;
+    screens.gameMode = mode;
+    screens.mobileVisionInput = look;
+    if (auto* manager = mosquito.GetComponent<PlayerManager>(); manager && manager->upCamera)
+        screens.upCameraTexture = manager->upCamera->targetTexture;
+    BuildLevelScreens(scene, screens);
+}
+
+} // namespace
+
+void RegisterLevelScenes() {
+    SceneManager::Register("TaskMode", [](Scene& s) { BuildLevel(s, GameMode::Task); });
+    SceneManager::Register("BattleMode", [](Scene& s) { BuildLevel(s, GameMode::Battle); });
+    SceneManager::Register("MainMenu", BuildMainMenu);
+}
+
+} // namespace nb

@@ -1,0 +1,25 @@
+#include "content/scenes/WomanStandIn.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/nav/NavAgent.h"
+
+namespace nb {
+
+void WomanStandIn::OnStart() {
+    _hp = body.hp;
+    // Asleep in bed: nothing walks her, and the agent would pull her down to the floor.
+    if (auto* agent = GetComponent<NavAgent>()) agent->SetEnabled(false);
+    if (object().ChildCount() == 0) return;
+    if (auto* animator = object().Child(0).GetComponent<Animator>()) animator->Play(pose, 0, 0);
+}
+
+void WomanStandIn::Describe(Fields& f) {
+    f("pose", pose);
+    f("body", body);
+    f("eyePoint", eyePoint);
+    f("_hp", _hp);
+    f.Property(
+        "hp", [this] { return _hp; }, [this](int v) { _hp = v; });
+}
+
+} // namespace nb

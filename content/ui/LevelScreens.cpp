@@ -1,0 +1,534 @@
+#include "content/ui/LevelScreens.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "content/ui/ScreenWidgets.h"
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/platform/PreferenceStore.h"
+#include "engine/ui/UiFactory.h"
+#include "game/frontend/AsyncLoadScene.h"
+#include "game/frontend/RecommendUI.h"
+#include "game/levelflow/GameLoseUI.h"
+#include "game/levelflow/GamePauseUI.h"
+#include "game/levelflow/GamePlayUI.h"
+#include "game/levelflow/GamePlayUIManager.h"
+#include "game/levelflow/GameWinUI.h"
+#include "game/levelflow/OnButtonPressed.h"
+#include "game/player/MobileVisionInput.h"
+
+namespace nb {
+
+namespace {
+
+using glm::vec2;
+using glm::vec3;
+using glm::vec4;
+
+// Night palette: deep blue panels, moonlight text, rose for blood, teal for the mosquito's tools.
+const vec4 kPanel{0.08f, 0.10f, 0.22f, 0.94f};
+const vec4 kPanelEdge{0.30f, 0.36f, 0.62f, 1};
+const vec4 kBackdrop{0.02f, 0.02f, 0.08f, 0.6f};
+const vec4 kText{0.95f, 0.94f, 1.0f, 1};
+const vec4 kMoon{1.0f, 0.84f, 0.45f, 1};
+const vec4 kRose{1.0f, 0.43f, 0.51f, 1};
+const vec4 kTeal{0.43f, 0.76f, 1.0f, 1};
+const vec4 kButton{0.22f, 0.27f, 0.52f, 1};
+const vec4 kGood{0.40f, 0.82f, 0.62f, 1};
+
+const vec2 kTopLeft{0, 1}, kTopRight{1, 1}, kBottomLeft{0, 0}, kBottomRight{1, 0}, kCentre{0.5f, 0.5f},
+    kTop{0.5f, 1};
+
+vec4 Alpha(vec4 c, float a) {
+    return vec4(vec3(c), a);
+}
+
+// ---- pictures ---------------------------------------------------------------------------------
+
+SpriteRef Picture(const std::string& name, const std::function<SpriteRef()>& make) {
+    if (SpriteRef found = FindSprite(name)) return found;
+    return make();
+}
+
+SpriteRef PanelFace(int width, int height, float radius) {
+    std::string name = "ui/panel" + std::to_string(width) + "x" + std::to_string(height);
+    return Picture(name, [&] { return MakeRoundedRectSprite(name, width, height, radius, vec4(1)); });
+}
+
+// A switch: a pill with a knob, right and bright when on, left and dim when off.
+SpriteRef SwitchPicture(bool on) {
+    std::string name = on ? "ui/switchOn" : "ui/switchOff";
+    return Picture(name, [&] {
+        auto sprite = std::make_shared<Sprite>();
+        sprite->name = name;
+        sprite->width = 128;
+        sprite->height = 64;
+        sprite->rgba.resize(128 * 64 * 4);
+        vec4 pill = on ? kGood : vec4(0.38f, 0.40f, 0.50f, 1);
+        vec2 knob(on ? 96.0f : 32.0f, 32.0f);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 128; ++x) {
+                vec2 p(x + 0.5f, y + 0.5f);
+                // Distances to the pill's spine and to the knob's centre, smoothed over one pixel.
+                float spineX = std::clamp(p.x, 32.0f, 96.0f);
+                float dPill = glm::length(p - vec2(spineX, 32)) - 31;
+                float dKnob = glm::length(p - knob) - 24;
+                float aPill = std::clamp(0.5f - dPill, 0.0f, 1.0f);
+                float aKnob = std::clamp(0.5f - dKnob, 0.0f, 1.0f);
+                vec4 c = glm::mix(vec4(vec3(pill), aPill), vec4(1, 1, 1, std::max(aPill, aKnob)), aKnob);
+                uint8_t* px = &sprite->rgba[(y * 128 + x) * 4];
+                for (int i = 0; i < 4; ++i)
+                    px[i] = static_cast<uint8_t>(std::round(std::clamp(c[i], 0.0f, 1.0f) * 255));
+            }
+        RegisterSprite(sprite);
+        return SpriteRef(sprite);
+    });
+}
+
+SpriteRef Circle() {
+    return Picture("ui/circle", [] { return MakeCircleSprite("ui/circle", 256, vec4(1)); });
+}
+SpriteRef Ring(int thickness) {
+    std::string name = "ui/ring" + std::to_string(thickness);
+    return Picture(name, [&] { return MakeRingSprite(name, 256, static_cast<float>(thickness), vec4(1)); });
+}
+
+// ---- building blocks --------------------------------------------------------------------------
+
+SceneObject& FullScreen(Scene& scene, const std::string& name, SceneObject& parent) {
+    RectTransform& rect = ui::CreateRect(scene, name, parent, kCentre, vec2(0), vec2(0));
+    rect.Stretch();
+    return rect.object();
+}
+
+Image& Backdrop(Scene& scene, SceneObject& parent) {
+    Image& image = ui::CreateImage(scene, "Backdrop", parent, kCentre, vec2(0), vec2(0), kBackdrop);
+    image.rectTransform().Stretch();
+    return image;
+}
+
+// A rounded card with a lighter rim and a title at its top.
+SceneObject& Card(Scene& scene, SceneObject& parent, vec2 size, const std::string& title, vec4 titleColor) {
+    int w = static_cast<int>(size.x / 2), h = static_cast<int>(size.y / 2);
+    Image& rim = ui::CreateImage(scene, "Card", parent, kCentre, vec2(0), size + vec2(8), kPanelEdge,
+                                 PanelFace(w + 4, h + 4, 26));
+    Image& face =
+        ui::CreateImage(scene, "Face", rim.object(), kCentre, vec2(0), size, kPanel, PanelFace(w, h, 24));
+    face.raycastTarget = false;
+    TextLabel& label =
+        ui::CreateLabel(scene, "Title", rim.object(), kTop, vec2(0, -30), vec2(size.x - 60, 90), title, 60);
+    label.color = titleColor;
+    return rim.object();
+}
+
+Button& MenuButton(Scene& scene, SceneObject& parent, const std::string& name, vec2 position,
+                   const std::string& caption, vec4 color = kButton, vec2 size = vec2(380, 110)) {
+    Button& button = ui::CreateButton(scene, name, parent, kCentre, position, size, caption, color);
+    if (auto* label = button.object().Child(0).GetComponent<TextLabel>()) label->color = kText;
+    return button;
+}
+
+Animator& AddAnimator(SceneObject& object, const std::shared_ptr<AnimatorController>& controller) {
+    controller->Validate();
+    return object.AddComponent<Animator>(controller);
+}
+
+std::shared_ptr<AnimationClip> Clip(const std::string& name, float length, bool loop = false) {
+    return std::make_shared<AnimationClip>(name, length, loop);
+}
+
+// A controller with one layer whose first state is `first` and the rest follow.
+std::shared_ptr<AnimatorController> Controller(std::vector<std::shared_ptr<AnimationClip>> clips) {
+    auto controller = std::make_shared<AnimatorController>();
+    AnimatorLayer& layer = controller->AddLayer("Base");
+    for (auto& clip : clips) layer.AddState(clip->name, clip);
+    return controller;
+}
+
+// A card that pops in over a fading backdrop.
+std::shared_ptr<AnimationClip> PopIn(const std::string& name, float length) {
+    auto clip = Clip(name, length);
+    clip->Scale("Card", {{0, vec3(0.7f)}, {length * 0.7f, vec3(1.04f)}, {length, vec3(1)}},
+                Interpolation::Smooth);
+    clip->Color("Backdrop", "Image.color", {{0, Alpha(kBackdrop, 0)}, {length, kBackdrop}});
+    return clip;
+}
+
+// ---- heads-up display -------------------------------------------------------------------------
+
+struct Hud {
+    GamePlayUI* ui;
+    SceneObject* root;
+};
+
+Animator& HpBar(Scene& scene, SceneObject& hud, GamePlayUI& ui) {
+    RectTransform& bar = ui::CreateRect(scene, "HpBar", hud, kTopLeft, vec2(60, -50), vec2(520, 70));
+    SceneObject& o = bar.object();
+    Image& back =
+        ui::CreateImage(scene, "Back", o, kCentre, vec2(0), vec2(520, 70), kPanel, PanelFace(260, 35, 17));
+    back.raycastTarget = false;
+    Image& fill = ui::CreateImage(scene, "Fill", o, vec2(0, 0.5f), vec2(8, 0), vec2(504, 54), kRose,
+                                  PanelFace(252, 27, 13));
+    fill.fillMethod = FillMethod::Horizontal;
+    fill.raycastTarget = false;
+    TextLabel& label = ui::CreateLabel(scene, "Label", o, kCentre, vec2(0), vec2(500, 60), "生命", 36);
+    label.color = kText;
+    ui.hpImg = &fill;
+
+    auto idle = Clip("UIHpIdle", 0.1f);
+    auto hit = Clip("UIHpBeAttack", 0.45f);
+    hit->Scale("", {{0, vec3(1)}, {0.1f, vec3(1.12f, 1.25f, 1)}, {0.45f, vec3(1)}}, Interpolation::Smooth);
+    hit->Color("Fill", "Image.color", {{0, vec4(1)}, {0.12f, vec4(1, 0.15f, 0.2f, 1)}, {0.45f, kRose}});
+    auto found = Clip("UIHpBeFind", 0.7f);
+    found->Color("Back", "Image.color",
+                 {{0, kPanel}, {0.35f, vec4(0.55f, 0.18f, 0.22f, 0.95f)}, {0.7f, kPanel}},
+                 Interpolation::Smooth);
+    auto heal = Clip("UIHpAdd", 0.5f);
+    heal->Color("Fill", "Image.color", {{0, kGood}, {0.5f, kRose}});
+    heal->Scale("", {{0, vec3(1)}, {0.15f, vec3(1.08f)}, {0.5f, vec3(1)}}, Interpolation::Smooth);
+    auto controller = Controller({idle, hit, found, heal});
+    for (const char* from : {"UIHpBeAttack", "UIHpBeFind", "UIHpAdd"})
+        controller->layers[0].AddTransition(from, "UIHpIdle").ExitTime(1).Duration(0).hasExitTime = true;
+    return AddAnimator(o, controller);
+}
+
+Animator& AimMark(Scene& scene, SceneObject& hud) {
+    Image& mark = ui::CreateImage(scene, "Aim", hud, kCentre, vec2(0), vec2(120), kMoon, Ring(14));
+    mark.raycastTarget = false;
+    Image& dot = ui::CreateImage(scene, "Dot", mark.object(), kCentre, vec2(0), vec2(22), kMoon, Circle());
+    dot.raycastTarget = false;
+    auto hide = Clip("UIAimHide", 0.12f);
+    hide->Scale("", {{0, vec3(1)}, {0.12f, vec3(0.4f)}});
+    hide->Color("", "Image.color", {{0, kMoon}, {0.12f, Alpha(kMoon, 0)}});
+    hide->Color("Dot", "Image.color", {{0, kMoon}, {0.12f, Alpha(kMoon, 0)}});
+    auto show = Clip("UIAimShow", 0.15f);
+    show->Scale("", {{0, vec3(1.7f)}, {0.15f, vec3(1)}}, Interpolation::Smooth);
+    show->Color("", "Image.color", {{0, Alpha(kMoon, 0)}, {0.15f, kMoon}});
+    show->Color("Dot", "Image.color", {{0, Alpha(kMoon, 0)}, {0.15f, kMoon}});
+    auto controller = Controller({hide, show});
+    controller->AddBool("Aim");
+    controller->layers[0].AddTransition("UIAimHide", "UIAimShow").When("Aim", true).Duration(0);
+    controller->layers[0].AddTransition("UIAimShow", "UIAimHide").When("Aim", false).Duration(0);
+    return AddAnimator(mark.object(), controller);
+}
+
+Animator& SmokingOkFlash(Scene& scene, SceneObject& hud) {
+    Image& flash =
+        ui::CreateImage(scene, "SmokingOk", hud, kCentre, vec2(0), vec2(200), Alpha(kRose, 0), Ring(20));
+    flash.raycastTarget = false;
+    auto idle = Clip("UISmokingOkIdle", 0.1f);
+    idle->Color("", "Image.color", {{0, Alpha(kRose, 0)}, {0.1f, Alpha(kRose, 0)}});
+    auto ok = Clip("UISmokingOk", 0.55f);
+    ok->Scale("", {{0, vec3(0.8f)}, {0.55f, vec3(2.2f)}}, Interpolation::Smooth);
+    ok->Color("", "Image.color", {{0, kRose}, {0.55f, Alpha(kRose, 0)}});
+    auto controller = Controller({idle, ok});
+    controller->layers[0]
+        .AddTransition("UISmokingOk", "UISmokingOkIdle")
+        .ExitTime(1)
+        .Duration(0)
+        .hasExitTime = true;
+    return AddAnimator(flash.object(), controller);
+}
+
+SceneObject& DrawRing(Scene& scene, SceneObject& hud) {
+    Image& back =
+        ui::CreateImage(scene, "Smoking", hud, kCentre, vec2(0), vec2(190), Alpha(kText, 0.25f), Ring(16));
+    back.raycastTarget = false;
+    Image& fill = ui::CreateImage(scene, "Fill", back.object(), kCentre, vec2(0), vec2(190), kRose, Ring(16));
+    fill.fillMethod = FillMethod::Radial360;
+    fill.raycastTarget = false;
+    TextLabel& label =
+        ui::CreateLabel(scene, "Label", back.object(), kCentre, vec2(0, -130), vec2(300, 50), "吸血中…", 34);
+    label.color = kRose;
+    return back.object();
+}
+
+SceneObject& EscapeTimer(Scene& scene, SceneObject& hud) {
+    Image& back = ui::CreateImage(scene, "Timer", hud, kTop, vec2(0, -60), vec2(560, 44), kPanel,
+                                  PanelFace(280, 22, 11));
+    back.raycastTarget = false;
+    Image& fill = ui::CreateImage(scene, "Fill", back.object(), vec2(0, 0.5f), vec2(6, 0), vec2(548, 32),
+                                  kMoon, PanelFace(274, 16, 8));
+    fill.fillMethod = FillMethod::Horizontal;
+    fill.raycastTarget = false;
+    TextLabel& label = ui::CreateLabel(scene, "Label", back.object(), kCentre, vec2(0, -52), vec2(560, 50),
+                                       "被发现了！坚持住，快逃", 34);
+    label.color = kMoon;
+    auto pulse = Clip("UITimer", 0.8f, true);
+    pulse->Scale("", {{0, vec3(1)}, {0.4f, vec3(1.05f)}, {0.8f, vec3(1)}}, Interpolation::Smooth);
+    AddAnimator(back.object(), Controller({pulse}));
+    return back.object();
+}
+
+Animator& Banner(Scene& scene, SceneObject& hud, GamePlayUI& ui) {
+    RectTransform& rect = ui::CreateRect(scene, "Tips", hud, kTop, vec2(0, -170), vec2(900, 100));
+    Image& face = ui::CreateImage(scene, "Face", rect.object(), kCentre, vec2(0), vec2(900, 100),
+                                  Alpha(kPanel, 0.9f), PanelFace(450, 50, 25));
+    face.raycastTarget = false;
+    TextLabel& text = ui::CreateLabel(scene, "Text", rect.object(), kCentre, vec2(0), vec2(860, 90), "", 42);
+    text.color = kMoon;
+    ui.tipsText = &text;
+    auto show = Clip("UIShowTips", 2.4f);
+    show->Vector2("", "RectTransform.anchoredPosition",
+                  {{0, vec2(0, 0)}, {0.3f, vec2(0, -170)}, {2.0f, vec2(0, -170)}, {2.4f, vec2(0, -140)}},
+                  Interpolation::Smooth);
+    show->Color("Face", "Image.color",
+                {{0, Alpha(kPanel, 0)},
+                 {0.3f, Alpha(kPanel, 0.9f)},
+                 {2.0f, Alpha(kPanel, 0.9f)},
+                 {2.4f, Alpha(kPanel, 0)}});
+    show->Color("Text", "TextLabel.color",
+                {{0, Alpha(kMoon, 0)}, {0.3f, kMoon}, {2.0f, kMoon}, {2.4f, Alpha(kMoon, 0)}});
+    return AddAnimator(rect.object(), Controller({show}));
+}
+
+SceneObject& CloseUp(Scene& scene, SceneObject& hud, const LevelScreensSetup& setup) {
+    Image& frame = ui::CreateImage(scene, "UpCameraRaw", hud, kTopRight, vec2(-60, -180), vec2(400, 260),
+                                   kPanelEdge, PanelFace(200, 130, 18));
+    frame.raycastTarget = false;
+    RectTransform& pictureRect =
+        ui::CreateRect(scene, "Picture", frame.object(), kCentre, vec2(0), vec2(384, 244));
+    RawImage& picture = pictureRect.object().AddComponent<RawImage>();
+    picture.raycastTarget = false;
+    pictureRect.object().AddComponent<CameraPicture>().texture = setup.upCameraTexture;
+    TextLabel& label = ui::CreateLabel(scene, "Label", frame.object(), vec2(0.5f, 0), vec2(0, -40),
+                                       vec2(400, 40), "近景", 28);
+    label.color = kText;
+    return frame.object();
+}
+
+Hud BuildHud(Scene& scene, SceneObject& canvas, const LevelScreensSetup& setup) {
+    SceneObject& root = FullScreen(scene, "GamePlayUI", canvas);
+    GamePlayUI& ui = root.AddComponent<GamePlayUI>();
+
+    Joystick& stick = ui::CreateJoystick(scene, "Joystick", root, kBottomLeft, vec2(110, 90), 300);
+    (void)stick;
+
+    Button& action = ui::CreateButton(scene, "SmokingButton", root, kBottomRight, vec2(-120, 110), vec2(230),
+                                      "吸血", Alpha(kRose, 0.92f));
+    action.image()->sprite = Circle();
+    action.actionKey = true;
+    action.object().AddComponent<OnButtonPressed>();
+    ui.smokingButton = &action;
+
+    Button& pause = ui::CreateButton(scene, "PauseButton", root, kTopRight, vec2(-50, -40), vec2(170, 90),
+                                     "暂停", kButton);
+    Button& task = ui::CreateButton(scene, "TaskButton", root, kTopRight, vec2(-240, -40), vec2(170, 90),
+                                    "任务", kButton);
+    ui.pauseButton = &pause;
+    ui.taskButton = &task;
+
+    ui.hpAnima = &HpBar(scene, root, ui);
+    ui.smoking = &DrawRing(scene, root);
+    ui.aimAnima = &AimMark(scene, root);
+    ui.smokingOkAnima = &SmokingOkFlash(scene, root);
+    ui.timer = &EscapeTimer(scene, root);
+    ui.upCameraRaw = &CloseUp(scene, root, setup);
+    ui.tipsAnima = &Banner(scene, root, ui);
+    ui.mobileVisionInput = setup.mobileVisionInput;
+
+    if (setup.gameMode == GameMode::Battle) {
+        Image& back = ui::CreateImage(scene, "WomanHpBar", root, kTop, vec2(0, -130), vec2(700, 40), kPanel,
+                                      PanelFace(350, 20, 10));
+        back.raycastTarget = false;
+        Image& fill = ui::CreateImage(scene, "Fill", back.object(), vec2(0, 0.5f), vec2(5, 0), vec2(690, 30),
+                                      kTeal, PanelFace(345, 15, 7));
+        fill.fillMethod = FillMethod::Horizontal;
+        fill.raycastTarget = false;
+        ui::CreateLabel(scene, "Label", back.object(), kCentre, vec2(0), vec2(690, 36), "小姐姐", 28).color =
+            kText;
+        ui.womanHp = &fill;
+    }
+    return {&ui, &root};
+}
+
+// ---- screens ----------------------------------------------------------------------------------
+
+SceneObject& TaskPanel(Scene& scene, SceneObject& canvas) {
+    SceneObject& root = FullScreen(scene, "GameTaskUI", canvas);
+    Backdrop(scene, root);
+    SceneObject& card = Card(scene, root, vec2(1100, 760), "任务", kMoon);
+    TextLabel& mainTitle =
+        ui::CreateLabel(scene, "MainTaskTitle", card, kTop, vec2(0, -130), vec2(980, 50), "主线任务", 38);
+    mainTitle.color = kTeal;
+    mainTitle.alignment = TextAlign::MiddleLeft;
+    TextLabel& hint = ui::CreateLabel(scene, "MainTaskTip", card, kTop, vec2(0, -190), vec2(980, 60), "", 36);
+    hint.color = kText;
+    hint.alignment = TextAlign::MiddleLeft;
+    TextLabel& sideTitle =
+        ui::CreateLabel(scene, "OtherTaskTitle", card, kTop, vec2(0, -270), vec2(980, 50), "支线任务", 38);
+    sideTitle.color = kTeal;
+    sideTitle.alignment = TextAlign::MiddleLeft;
+    RectTransform& list =
+        ui::CreateRect(scene, "OtherTaskContent", card, kTop, vec2(0, -330), vec2(980, 260));
+    list.object().AddComponent<LayoutGroup>().spacing = 12;
+    Image& hintArea = ui::CreateImage(scene, "Tip", card, vec2(0.5f, 0), vec2(0, 150), vec2(980, 90),
+                                      Alpha(kButton, 0.6f), PanelFace(490, 45, 20));
+    TextLabel& hintText = ui::CreateLabel(scene, "TipText", hintArea.object(), kCentre, vec2(0),
+                                          vec2(940, 80), "提示：靠近她的皮肤，按住吸血", 32);
+    hintText.color = kMoon;
+    MenuButton(scene, card, "CloseButton", vec2(0, -300), "开始吸血", kGood, vec2(360, 100));
+    root.AddComponent<TaskPanelFrame>();
+
+    // The whole panel rides up from below the screen; resting below it keeps it out of the way.
+    const vec2 out(0, -1300);
+    auto hidden = Clip("UITaskUIHidden", 0.1f);
+    hidden->Vector2("", "RectTransform.anchoredPosition", {{0, out}, {0.1f, out}});
+    auto show = Clip("UIShowTaskUI", 0.45f);
+    show->Vector2("", "RectTransform.anchoredPosition", {{0, out}, {0.45f, vec2(0)}}, Interpolation::Smooth);
+    show->Color("Backdrop", "Image.color", {{0, Alpha(kBackdrop, 0)}, {0.45f, kBackdrop}});
+    AddAnimator(root, Controller({hidden, show}));
+    return root;
+}
+
+SceneObject& PauseScreen(Scene& scene, SceneObject& canvas) {
+    SceneObject& root = FullScreen(scene, "GamePauseUI", canvas);
+    Backdrop(scene, root);
+    SceneObject& card = Card(scene, root, vec2(900, 820), "暂停", kMoon);
+    GamePauseUI& pause = root.AddComponent<GamePauseUI>();
+    pause.closeButton = &MenuButton(scene, card, "CloseButton", vec2(0, 220), "继续", kGood);
+    pause.restartButton =
+        &MenuButton(scene, card, "RestartButton", vec2(-200, 90), "重新开始", kButton, vec2(360, 100));
+    pause.mainMenuButton =
+        &MenuButton(scene, card, "MainMenuButton", vec2(200, 90), "主菜单", kButton, vec2(360, 100));
+
+    pause.musicImg = {SwitchPicture(false), SwitchPicture(true)};
+    pause.soundImg = pause.musicImg;
+    PreferenceStore& prefs = PreferenceStore::Global();
+    auto toggle = [&](const std::string& name, const std::string& caption, float y, int on) -> Button& {
+        TextLabel& label =
+            ui::CreateLabel(scene, name + "Label", card, kCentre, vec2(-150, y), vec2(300, 70), caption, 40);
+        label.color = kText;
+        Button& b = ui::CreateButton(scene, name, card, kCentre, vec2(150, y), vec2(160, 80), "", vec4(1));
+        b.image()->sprite = SwitchPicture(on == 1);
+        return b;
+    };
+    pause.musicClickButton = &toggle("MusicButton", "音乐", -40, prefs.GetInt("Music", 1));
+    pause.soundClickButton = &toggle("SoundButton", "音效", -140, prefs.GetInt("Sound", 1));
+
+    TextLabel& speedLabel = ui::CreateLabel(scene, "CameraSpeedLabel", card, kCentre, vec2(-250, -250),
+                                            vec2(300, 60), "视角速度", 36);
+    speedLabel.color = kText;
+    Image& track = ui::CreateImage(scene, "CameraSpeedSlider", card, kCentre, vec2(120, -250), vec2(440, 30),
+                                   Alpha(kText, 0.25f), PanelFace(220, 15, 7));
+    Slider& slider = track.object().AddComponent<Slider>();
+    slider.minValue = 0;
+    slider.maxValue = 2;
+    Image& fill = ui::CreateImage(scene, "Fill", track.object(), vec2(0, 0.5f), vec2(0), vec2(0, 30), kTeal,
+                                  PanelFace(220, 15, 7));
+    fill.raycastTarget = false;
+    fill.rectTransform().pivot = vec2(0, 0.5f);
+    slider.fillRect = &fill.rectTransform();
+    Image& handle =
+        ui::CreateImage(scene, "Handle", track.object(), vec2(0, 0.5f), vec2(0), vec2(60), kText, Circle());
+    handle.raycastTarget = false;
+    slider.handleRect = &handle.rectTransform();
+    pause.cameraSpeedSlider = &slider;
+
+    AddAnimator(root, Controller({PopIn("UIPauseUI", 0.3f)}));
+    root.SetActive(false);
+    return root;
+}
+
+SceneObject& WinScreen(Scene& scene, SceneObject& canvas) {
+    SceneObject& root = FullScreen(scene, "GameWinUI", canvas);
+    Backdrop(scene, root);
+    SceneObject& card = Card(scene, root, vec2(900, 560), "闯关成功", kMoon);
+    TextLabel& line = ui::CreateLabel(scene, "Text", card, kCentre, vec2(0, 40), vec2(800, 80),
+                                      "吃饱喝足，小姐姐还没发现你", 38);
+    line.color = kText;
+    RectTransform& row = ui::CreateRect(scene, "Buttons", card, kCentre, vec2(0, -150), vec2(820, 110));
+    GameWinUI& win = root.AddComponent<GameWinUI>();
+    win.mainMenuButton = &MenuButton(scene, row.object(), "MainMenuButton", vec2(-210, 0), "主菜单");
+    win.nextButton = &MenuButton(scene, row.object(), "NextButton", vec2(210, 0), "下一关", kGood);
+    AddAnimator(root, Controller({PopIn("UIGameWin", 0.4f)}));
+    root.SetActive(false);
+    return root;
+}
+
+SceneObject& LoseScreen(Scene& scene, SceneObject& canvas) {
+    SceneObject& root = FullScreen(scene, "GameLoseUI", canvas);
+    Backdrop(scene, root);
+    SceneObject& card = Card(scene, root, vec2(900, 560), "挑战失败", kRose);
+    TextLabel& line =
+        ui::CreateLabel(scene, "Text", card, kCentre, vec2(0, 40), vec2(800, 80), "被小姐姐拍扁了……", 38);
+    line.color = kText;
+    GameLoseUI& lose = root.AddComponent<GameLoseUI>();
+    lose.restartButton = &MenuButton(scene, card, "RestartButton", vec2(-210, -150), "重新开始", kGood);
+    lose.mainMenuButton = &MenuButton(scene, card, "MainMenuButton", vec2(210, -150), "主菜单");
+    // The opening: the card drops in from above while the night darkens.
+    auto open = Clip("UIGameLose", 0.6f);
+    open->Vector2("Card", "RectTransform.anchoredPosition",
+                  {{0, vec2(0, 700)}, {0.45f, vec2(0, -20)}, {0.6f, vec2(0)}}, Interpolation::Smooth);
+    open->Color("Backdrop", "Image.color", {{0, Alpha(kBackdrop, 0)}, {0.6f, kBackdrop}});
+    AddAnimator(root, Controller({open}));
+    root.SetActive(false);
+    return root;
+}
+
+SceneObject& RecommendPanel(Scene& scene, SceneObject& canvas) {
+    SceneObject& root = FullScreen(scene, "RecommendUI", canvas);
+    Backdrop(scene, root);
+    SceneObject& card = Card(scene, root, vec2(860, 520), "换只更强的蚊子？", kMoon);
+    TextLabel& line = ui::CreateLabel(scene, "Text", card, kCentre, vec2(0, 40), vec2(780, 120),
+                                      "皮肤商店里的蚊子血更厚、飞得更快", 36);
+    line.color = kText;
+    RecommendUI& recommend = root.AddComponent<RecommendUI>();
+    recommend.goPlayerShopButton =
+        &MenuButton(scene, card, "GoPlayerShopButton", vec2(-200, -140), "去皮肤商店", kGood);
+    recommend.backButton = &MenuButton(scene, card, "BackButton", vec2(200, -140), "返回");
+    AddAnimator(root, Controller({PopIn("UIShowRecommend", 0.3f)}));
+    root.SetActive(false);
+    return root;
+}
+
+SceneObject& LoadingPanel(Scene& scene, SceneObject& canvas, const LevelScreensSetup& setup) {
+    SceneObject& root = FullScreen(scene, "LoadSceneUI", canvas);
+    Image& back = Backdrop(scene, root);
+    back.color = vec4(0.03f, 0.04f, 0.10f, 1);
+    TextLabel& caption =
+        ui::CreateLabel(scene, "Caption", root, kCentre, vec2(0, 60), vec2(800, 80), "加载中…", 48);
+    caption.color = kMoon;
+    Image& track = ui::CreateImage(scene, "Bar", root, kCentre, vec2(0, -40), vec2(800, 36),
+                                   Alpha(kText, 0.2f), PanelFace(400, 18, 9));
+    Image& fill = ui::CreateImage(scene, "Fill", track.object(), kCentre, vec2(0), vec2(800, 36), kTeal,
+                                  PanelFace(400, 18, 9));
+    fill.fillMethod = FillMethod::Horizontal;
+    fill.fillAmount = 0;
+    AsyncLoadScene& loader = root.AddComponent<AsyncLoadScene>();
+    loader.autoConfirm = true;
+    loader.delayTime = setup.loadingDelay;
+    LoadingProgress& progress = root.AddComponent<LoadingProgress>();
+    progress.fill = &fill;
+    progress.caption = &caption;
+    root.SetActive(false);
+    return root;
+}
+
+} // namespace
+
+GamePlayUIManager& BuildLevelScreens(Scene& scene, const LevelScreensSetup& setup) {
+    Canvas& canvas = ui::CreateCanvas(scene, "LevelUI");
+    canvas.referenceResolution = vec2(1920, 1080);
+    canvas.matchWidthOrHeight = 1;
+    SceneObject& o = canvas.object();
+    AudioSource& source = o.AddComponent<AudioSource>();
+    source.playOnAwake = false;
+    GamePlayUIManager& manager = o.AddComponent<GamePlayUIManager>();
+
+    // Scene order is drawing order: later screens cover earlier ones.
+    Hud hud = BuildHud(scene, o, setup);
+    manager.gamePlayUI = hud.root;
+    manager.gameTaskUI = &TaskPanel(scene, o);
+    manager.gameWinUI = &WinScreen(scene, o);
+    manager.gameLoseUI = &LoseScreen(scene, o);
+    manager.recommendUI = &RecommendPanel(scene, o);
+    manager.gamePauseUI = &PauseScreen(scene, o);
+    manager.loadSceneUI = &LoadingPanel(scene, o, setup);
+    manager.audioSource = &source;
+    return manager;
+}
+
+} // namespace nb

@@ -1,0 +1,195 @@
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include <glm/glm.hpp>
+
+#include "content/woman/WomanPrefab.h"
+#include "engine/render/Material.h"
+#include "engine/render/Texture.h"
+
+namespace nb {
+
+namespace {
+
+constexpr int kSize = 128;
+
+// A face picture in the face patch's UV space (x right across her face as seen from her right, y up).
+class Canvas {
+public:
+    Canvas() : px_(kSize * kSize, glm::vec3(0.97f, 0.80f, 0.70f)) {}
+
+    void Disc(glm::vec2 c, glm::vec2 r, glm::vec3 col, float alpha = 1) {
+        Fill(
+            [&](glm::vec2 p) {
+                glm::vec2 d = (p - c) / r;
+                return glm::dot(d, d) <= 1;
+            },
+            col, alpha);
+    }
+    // A stroke along a curve given as points.
+    void Stroke(const std::vector<glm::vec2>& pts, float width, glm::vec3 col) {
+        for (size_t i = 0; i + 1 < pts.size(); ++i) {
+            glm::vec2 a = pts[i], b = pts[i + 1];
+            Fill(
+                [&](glm::vec2 p) {
+                    glm::vec2 ab = b - a;
+                    float t = std::clamp(glm::dot(p - a, ab) / std::max(1e-6f, glm::dot(ab, ab)), 0.0f, 1.0f);
+                    return glm::length(p - (a + ab * t)) <= width * 0.5f;
+                },
+                col, 1);
+        }
+    }
+    // An arc of an ellipse around c from angle a0 to a1 (degrees, 0 = right, 90 = up).
+    void Arc(glm::vec2 c, glm::vec2 r, float a0, float a1, float width, glm::vec3 col) {
+        std::vector<glm::vec2> pts;
+        for (int i = 0; i <= 16; ++i) {
+            float a = glm::radians(a0 + (a1 - a0) * i / 16.0f);
+            pts.push_back(c + r * glm::vec2(std::cos(a), std::sin(a)));
+        }
+        Stroke(pts, width, col);
+    }
+
+    std::shared_ptr<Texture> Bake() const {
+        std::vector<uint8_t> rgba(kSize * kSize * 4);
+        for (int i = 0; i < kSize * kSize; ++i) {
+            for (int k = 0; k < 3; ++k)
+                rgba[i * 4 + k] = uint8_t(std::clamp(px_[i][k], 0.0f, 1.0f) * 255 + 0.5f);
+            rgba[i * 4 + 3] = 255;
+        }
+        return Texture::FromPixels(kSize, kSize, std::move(rgba));
+    }
+
+private:
+    void Fill(const std::function<bool(glm::vec2)>& inside, glm::vec3 col, float alpha) {
+        // Four samples per pixel smooth the edges.
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                int hits = 0;
+                for (glm::vec2 o : {glm::vec2(0.25f, 0.25f), glm::vec2(0.75f, 0.25f), glm::vec2(0.25f, 0.75f),
+                                    glm::vec2(0.75f, 0.75f)})
+                    hits += inside(glm::vec2(x, y) + o);
+                if (!hits) continue;
+                glm::vec3& p = px_[y * kSize + x];
+                p = glm::mix(p, col, alpha * hits / 4.0f);
+            }
+    }
+    std::vector<glm::vec3> px_;
+};
+
+const glm::vec3 kInk{0.16f, 0.09f, 0.08f};
+const glm::vec3 kLip{0.82f, 0.38f, 0.42f};
+const glm::vec3 kMouth{0.45f, 0.12f, 0.16f};
+const glm::vec3 kBlush{0.98f, 0.62f, 0.62f};
+const glm::vec2 kEyes[2] = {{36, 70}, {92, 70}};
+
+enum class Eye { Open, Half, Shut, Happy, Angry, Narrow, Cross, Wide };
+enum class Mouth { Smile, Small, Frown, Grit, O, Grin };
+
+void DrawEye(Canvas& c, glm::vec2 at, Eye e, bool left) {
+    float side = left ? -1 : 1; // brows slant toward the nose
+    switch (e) {
+    case Eye::Open:
+    case Eye::Angry:
+    case Eye::Wide: {
+        glm::vec2 r = e == Eye::Wide ? glm::vec2(9, 12) : glm::vec2(7.5f, 10);
+        c.Disc(at, r, {0.99f, 0.99f, 0.99f});
+        c.Disc(at + glm::vec2(0, -1), r * (e == Eye::Wide ? 0.55f : 0.85f), {0.25f, 0.14f, 0.1f});
+        c.Disc(at + glm::vec2(0, -1), r * (e == Eye::Wide ? 0.3f : 0.45f), {0.05f, 0.03f, 0.03f});
+        c.Disc(at + glm::vec2(2.5f, 3), {2.2f, 2.2f}, {1, 1, 1});
+        c.Arc(at, r + glm::vec2(1, 1), 20, 160, 2.8f, kInk);
+        c.Stroke({at + glm::vec2(side * -r.x, r.y * 0.3f), at + glm::vec2(side * -(r.x + 4), r.y * 0.6f)}, 2,
+                 kInk);
+        if (e == Eye::Angry)
+            c.Stroke({at + glm::vec2(side * 9, 17), at + glm::vec2(side * -8, 12)}, 3.2f, kInk);
+        else
+            c.Arc(at + glm::vec2(0, 10), {9, 5}, 30, 150, 2.2f, {0.3f, 0.18f, 0.14f});
+        break;
+    }
+    case Eye::Half:
+        c.Disc(at + glm::vec2(0, -3), {7.5f, 5}, {0.25f, 0.14f, 0.1f});
+        c.Stroke({at + glm::vec2(-9, -1), at + glm::vec2(9, -1)}, 2.8f, kInk);
+        c.Arc(at + glm::vec2(0, 10), {9, 5}, 30, 150, 2.2f, {0.3f, 0.18f, 0.14f});
+        break;
+    case Eye::Shut:
+        c.Arc(at + glm::vec2(0, 2), {8, 5}, 200, 340, 2.8f, kInk);
+        c.Arc(at + glm::vec2(0, 10), {9, 5}, 30, 150, 2.2f, {0.3f, 0.18f, 0.14f});
+        break;
+    case Eye::Happy:
+        c.Arc(at + glm::vec2(0, -3), {8, 7}, 20, 160, 3, kInk);
+        c.Arc(at + glm::vec2(0, 11), {9, 5}, 30, 150, 2.2f, {0.3f, 0.18f, 0.14f});
+        break;
+    case Eye::Narrow:
+        c.Disc(at + glm::vec2(0, -1), {7.5f, 4.5f}, {0.25f, 0.14f, 0.1f});
+        c.Stroke({at + glm::vec2(-9, 3), at + glm::vec2(9, 3)}, 2.8f, kInk);
+        c.Stroke({at + glm::vec2(side * 9, 14), at + glm::vec2(side * -8, 8)}, 3.4f, kInk);
+        break;
+    case Eye::Cross:
+        c.Stroke({at + glm::vec2(-7, -7), at + glm::vec2(7, 7)}, 3, kInk);
+        c.Stroke({at + glm::vec2(-7, 7), at + glm::vec2(7, -7)}, 3, kInk);
+        break;
+    }
+}
+
+void DrawMouth(Canvas& c, Mouth m) {
+    glm::vec2 at{64, 30};
+    switch (m) {
+    case Mouth::Smile:
+        c.Arc(at + glm::vec2(0, 6), {9, 7}, 210, 330, 2.6f, kLip);
+        break;
+    case Mouth::Small:
+        c.Arc(at + glm::vec2(0, 3), {5, 3}, 210, 330, 2.4f, kLip);
+        break;
+    case Mouth::Frown:
+        c.Arc(at + glm::vec2(0, -6), {8, 5}, 30, 150, 2.6f, kLip);
+        break;
+    case Mouth::Grit:
+        c.Disc(at, {9, 4.5f}, {0.98f, 0.97f, 0.95f});
+        c.Stroke({at + glm::vec2(-9, 0), at + glm::vec2(9, 0)}, 1.2f, {0.6f, 0.5f, 0.5f});
+        c.Arc(at, {9.5f, 5}, 0, 360, 2, kMouth);
+        break;
+    case Mouth::O:
+        c.Disc(at, {5, 6.5f}, kMouth);
+        c.Disc(at + glm::vec2(0, -2.5f), {3, 2.5f}, {0.85f, 0.45f, 0.5f});
+        break;
+    case Mouth::Grin:
+        c.Disc(at + glm::vec2(0, 1), {9, 6}, kMouth);
+        c.Disc(at + glm::vec2(0, 6), {10, 4}, {0.97f, 0.80f, 0.70f});
+        c.Disc(at + glm::vec2(0, -1.5f), {4.5f, 2.5f}, {0.9f, 0.45f, 0.5f});
+        break;
+    }
+}
+
+std::shared_ptr<Material> FaceFrame(const char* name, Eye left, Eye right, Mouth mouth, float blush) {
+    Canvas c;
+    if (blush > 0)
+        for (glm::vec2 at : {glm::vec2(22, 48), glm::vec2(106, 48)}) c.Disc(at, {10, 6}, kBlush, blush);
+    DrawEye(c, kEyes[0], left, true);
+    DrawEye(c, kEyes[1], right, false);
+    c.Stroke({{63, 50}, {61, 44}, {64, 43}}, 1.6f, {0.82f, 0.6f, 0.52f}); // nose
+    DrawMouth(c, mouth);
+    auto m = Material::Make({1, 1, 1, 1}, name);
+    m->texture = c.Bake();
+    m->specular = 0.12f;
+    m->shininess = 20;
+    return m;
+}
+
+} // namespace
+
+std::vector<std::shared_ptr<Material>> WomanFaceMaterials() {
+    static const std::vector<std::shared_ptr<Material>> frames = {
+        FaceFrame("FaceOpen", Eye::Open, Eye::Open, Mouth::Smile, 0.35f),
+        FaceFrame("FaceHalf", Eye::Half, Eye::Half, Mouth::Small, 0.35f),
+        FaceFrame("FaceShut", Eye::Shut, Eye::Shut, Mouth::Small, 0.45f),
+        FaceFrame("FaceAngry", Eye::Angry, Eye::Angry, Mouth::Frown, 0.5f),
+        FaceFrame("FaceBoxing", Eye::Narrow, Eye::Narrow, Mouth::Grit, 0.6f),
+        FaceFrame("FaceFaint", Eye::Cross, Eye::Cross, Mouth::O, 0.2f),
+        FaceFrame("FaceHappy", Eye::Happy, Eye::Happy, Mouth::Grin, 0.6f),
+        FaceFrame("FaceWink", Eye::Open, Eye::Happy, Mouth::Grin, 0.6f),
+        FaceFrame("FaceStartled", Eye::Wide, Eye::Wide, Mouth::O, 0.3f),
+    };
+    return frames;
+}
+
+} // namespace nb

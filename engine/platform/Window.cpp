@@ -1,0 +1,146 @@
+#include "engine/platform/Window.h"
+
+#include <cstdlib>
+#include <string>
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include "engine/core/Screen.h"
+#include "engine/render/Gl.h"
+#include "engine/render/RenderSystem.h"
+
+namespace nb {
+
+namespace {
+Window* g_current = nullptr;
+
+std::string DisplayName() {
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (display && *display) return std::string("DISPLAY=") + display;
+    if (wayland && *wayland) return std::string("WAYLAND_DISPLAY=") + wayland;
+    return "DISPLAY is not set";
+}
+} // namespace
+
+std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* error) {
+    auto fail = [&](const std::string& what) {
+        if (error) *error = "cannot open a window (" + DisplayName() + "): " + what + ": " + SDL_GetError();
+        return nullptr;
+    };
+    if (g_current) {
+        if (error) *error = "a window is already open";
+        return nullptr;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("SDL video");
+    // Without a display SDL quietly falls back to an invisible window; only take that when asked for.
+    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* requested = std::getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && !(requested && driver == requested)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        SDL_SetError("no display server answered (set SDL_VIDEODRIVER=offscreen for an invisible window)");
+        return fail("SDL video");
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        options.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, options.gles ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+
+    std::unique_ptr<Window> w(new Window);
+    w->window_ =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                         options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!w->window_) {
+        auto r = fail("window");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return r;
+    }
+    w->context_ = SDL_GL_CreateContext(w->window_);
+    if (!w->context_) {
+        auto r = fail(options.gles ? "OpenGL ES 3.0 context" : "OpenGL 3.3 core context");
+        SDL_DestroyWindow(w->window_);
+        w->window_ = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return r;
+    }
+    SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+    gl::contextAlive = true;
+    g_current = w.get();
+    w->UpdateScreenSize();
+    float ddpi = 0;
+    if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(w->window_), &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
+        Screen::dpi = ddpi;
+    return w;
+}
+
+Window* Window::current() {
+    return g_current;
+}
+
+Window::~Window() {
+    if (context_) {
+        ReleaseRenderResources();
+        gl::contextAlive = false;
+        SDL_GL_DeleteContext(context_);
+    }
+    if (window_) SDL_DestroyWindow(window_);
+    if (g_current == this) g_current = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    // The last SDL user shuts SDL down (its D-Bus connection included).
+    if (SDL_WasInit(0) == 0) SDL_Quit();
+}
+
+void Window::Swap() {
+    SDL_GL_SwapWindow(window_);
+}
+
+void Window::ToggleFullscreen() {
+    fullscreen_ = !fullscreen_;
+    SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    UpdateScreenSize();
+}
+
+void Window::UpdateScreenSize() {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    if (w > 0 && h > 0) {
+        Screen::width = w;
+        Screen::height = h;
+    }
+}
+
+bool Window::HandleEvent(const SDL_Event& event) {
+    if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                                          event.window.event == SDL_WINDOWEVENT_RESIZED)) {
+        UpdateScreenSize();
+        return true;
+    }
+    if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F11 && !event.key.repeat) {
+        ToggleFullscreen();
+        return true;
+    }
+    return false;
+}
+
+Image Window::ReadBackBuffer() const {
+    Image image;
+    image.width = Screen::width;
+    image.height = Screen::height;
+    image.channels = 3;
+    std::vector<uint8_t> bottomUp(size_t(image.width) * image.height * 3);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, image.width, image.height, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
+    image.pixels.resize(bottomUp.size());
+    size_t stride = size_t(image.width) * 3;
+    for (int y = 0; y < image.height; ++y)
+        std::copy_n(&bottomUp[(image.height - 1 - y) * stride], stride, &image.pixels[y * stride]);
+    return image;
+}
+
+} // namespace nb

@@ -1,0 +1,48 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/platform/Png.h"
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace nb {
+
+struct WindowOptions {
+    std::string title = "Nightbite";
+    int width = 1280, height = 720; // in screen units; the drawable may hold more pixels (high DPI)
+    bool vsync = true;
+    bool gles = false; // an OpenGL ES 3.0 context instead of desktop 3.3 core (shader checks)
+};
+
+// The SDL window with its GL context. nb::Screen follows its drawable size in pixels.
+class Window {
+public:
+    // Null and `error` set (naming the display and SDL's reason) when no window can be made.
+    static std::unique_ptr<Window> Open(const WindowOptions& options, std::string* error);
+    // The open window, if any (the scenario runner's screenshots use it).
+    static Window* current();
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    void Swap();
+    void ToggleFullscreen();
+    bool fullscreen() const { return fullscreen_; }
+    // Reads the drawable size into nb::Screen.
+    void UpdateScreenSize();
+    // Handles what belongs to the window itself (resize, F11); true if the event was one of those.
+    bool HandleEvent(const SDL_Event& event);
+    // The back buffer as it is now (before Swap), rows top first.
+    Image ReadBackBuffer() const;
+    SDL_Window* sdl() const { return window_; }
+
+private:
+    Window() = default;
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    bool fullscreen_ = false;
+};
+
+} // namespace nb

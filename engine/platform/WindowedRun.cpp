@@ -1,0 +1,147 @@
+#include "engine/platform/WindowedRun.h"
+
+#include <cstdio>
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include "engine/core/SceneManager.h"
+#include "engine/platform/Window.h"
+#include "engine/render/RenderSystem.h"
+
+#if __has_include("engine/input/Input.h")
+#include "engine/input/Input.h"
+#define NB_WINDOWED_INPUT 1
+#endif
+
+namespace nb {
+
+namespace {
+
+// Minimised, hidden or sent to the background: no frames run until it comes back.
+enum class Visibility { Unchanged, Held, Resumed };
+
+Visibility VisibilityChange(const SDL_Event& e) {
+    if (e.type == SDL_APP_WILLENTERBACKGROUND || e.type == SDL_APP_DIDENTERBACKGROUND)
+        return Visibility::Held;
+    if (e.type == SDL_APP_DIDENTERFOREGROUND) return Visibility::Resumed;
+    if (e.type != SDL_WINDOWEVENT) return Visibility::Unchanged;
+    switch (e.window.event) {
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:
+        return Visibility::Held;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        return Visibility::Resumed;
+    default:
+        return Visibility::Unchanged;
+    }
+}
+
+} // namespace
+
+std::unique_ptr<WindowedLoop> WindowedLoop::Open(const WindowedOptions& options, std::string* error) {
+    WindowOptions windowOptions;
+    windowOptions.width = options.width;
+    windowOptions.height = options.height;
+    windowOptions.vsync = options.vsync;
+    std::unique_ptr<WindowedLoop> loop(new WindowedLoop);
+    loop->window_ = Window::Open(windowOptions, error);
+    if (!loop->window_) return nullptr;
+    // Shaders are built now so a broken one is reported before the first frame.
+    if (!PrepareRenderResources(error)) return nullptr;
+    loop->last_ = SDL_GetPerformanceCounter();
+    return loop;
+}
+
+WindowedLoop::~WindowedLoop() {
+    // Scene objects hold GPU meshes and textures; end them while the context still exists.
+    if (window_) SceneManager::Shutdown();
+}
+
+bool WindowedLoop::Step(float delta, const std::function<void()>& beforePresent) {
+    if (closed_) return false;
+    SDL_Event event;
+    // While held, sleep in the event queue instead of spinning.
+    bool have = held_ ? SDL_WaitEvent(&event) == 1 : SDL_PollEvent(&event) == 1;
+    for (; have; have = SDL_PollEvent(&event) == 1) {
+        if (event.type == SDL_QUIT) closed_ = true;
+        Visibility v = VisibilityChange(event);
+        if (v == Visibility::Held) held_ = true;
+        if (v == Visibility::Resumed && held_) {
+            held_ = false;
+            last_ = SDL_GetPerformanceCounter(); // the pause is not frame time
+        }
+        window_->HandleEvent(event);
+#ifdef NB_WINDOWED_INPUT
+        Input::HandleEvent(event);
+#endif
+    }
+    if (closed_) return false;
+    if (held_) return true;
+
+    Uint64 now = SDL_GetPerformanceCounter();
+    float real = float(double(now - last_) / double(SDL_GetPerformanceFrequency()));
+    last_ = now;
+    SceneManager::Active().System<RenderSystem>();
+    SceneManager::RunFrame(delta < 0 ? real : delta, true);
+    if (beforePresent) beforePresent();
+    window_->Swap();
+    return true;
+}
+
+bool SaveScreenshot(const std::string& path, std::string* error) {
+    Window* window = Window::current();
+    if (!window) {
+        if (error) *error = "screenshot " + path + ": no window (screenshots need a windowed run)";
+        return false;
+    }
+    Scene& scene = SceneManager::Active();
+    scene.System<RenderSystem>();
+    scene.RunRender();
+    glFinish();
+    return WritePng(path, window->ReadBackBuffer(), error);
+}
+
+int RunWindowed(const WindowedOptions& options) {
+    if (!options.startScene.empty() && !SceneManager::Has(options.startScene)) {
+        std::string known;
+        for (const std::string& name : SceneManager::Names()) known += (known.empty() ? "" : ", ") + name;
+        std::fprintf(stderr, "nightbite: unknown scene '%s' (scenes: %s)\n", options.startScene.c_str(),
+                     known.c_str());
+        return 2;
+    }
+    bool screenshot = !options.screenshotPath.empty();
+    WindowedOptions loopOptions = options;
+    loopOptions.vsync = options.vsync && !screenshot;
+    std::string error;
+    auto loop = WindowedLoop::Open(loopOptions, &error);
+    if (!loop) {
+        std::fprintf(stderr, "nightbite: %s\n", error.c_str());
+        return 1;
+    }
+    if (!options.startScene.empty()) SceneManager::LoadSceneNow(options.startScene);
+
+    int frames = screenshot ? std::max(1, options.frames) : options.frames;
+    int status = 0, done = 0;
+    bool running = true;
+    while (running && (frames < 0 || done < frames)) {
+        auto finished = [&] {
+            ++done;
+            if (options.afterFrame && !options.afterFrame()) running = false;
+            if (screenshot && done == frames) {
+                glFinish();
+                if (!WritePng(options.screenshotPath, loop->window().ReadBackBuffer(), &error)) {
+                    std::fprintf(stderr, "nightbite: %s\n", error.c_str());
+                    status = 2;
+                }
+            }
+        };
+        // Screenshots step a fixed 1/60 s so the same frame count gives the same picture.
+        if (!loop->Step(screenshot ? 1.0f / 60 : -1, finished)) break;
+    }
+    return status;
+}
+
+} // namespace nb

@@ -1,0 +1,39 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include <glm/glm.hpp>
+
+#include "engine/render/Texture.h"
+
+namespace nb {
+
+// Surface look: lit colour (times the texture), plus an emissive colour (also times the texture)
+// that shows without light, for screens, lamps and flames.
+class Material {
+public:
+    std::string name;
+    glm::vec4 color{1, 1, 1, 1};
+    glm::vec3 emissionColor{0, 0, 0};
+    std::shared_ptr<Texture> texture; // none: plain colour
+    float shininess = 32;             // Blinn-Phong exponent
+    float specular = 0.15f;           // highlight strength
+
+    Material() = default;
+    explicit Material(const glm::vec4& c, std::string materialName = {})
+        : name(std::move(materialName)), color(c) {}
+    static std::shared_ptr<Material> Make(const glm::vec4& c, std::string materialName = {}) {
+        return std::make_shared<Material>(c, std::move(materialName));
+    }
+
+    // Takes every property of `other` (a face frame, a lit burner); the name stays.
+    void CopyPropertiesFromMaterial(const Material& other) {
+        color = other.color;
+        emissionColor = other.emissionColor;
+        texture = other.texture;
+        shininess = other.shininess;
+        specular = other.specular;
+    }
+};
+
+} // namespace nb

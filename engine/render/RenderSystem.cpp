@@ -1,0 +1,554 @@
+#include "engine/render/RenderSystem.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <epoxy/gl.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Gl.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Shaders.h"
+
+namespace nb {
+
+namespace {
+
+constexpr int kMaxLights = RenderSystem::kMaxPointLights;
+
+struct LitProgram {
+    GLuint id = 0;
+    GLint model, normalMatrix, viewProjection, shadowMatrix, shadowNormalOffset, color, emission, shininess,
+        specular, cameraPosition, ambient, directionalDirection, directionalColor, pointPositionRange,
+        pointColor, shadowMap, fogColor, fogDensity;
+    int pass = -1; // the camera pass whose uniforms it holds
+};
+
+struct ShadowProgram {
+    GLuint id = 0;
+    GLint model, viewProjection;
+};
+
+// GL objects shared by every scene's renderer, alive as long as the context.
+struct Resources {
+    bool ready = false;
+    bool failed = false;
+    std::unordered_map<int, LitProgram> lit; // by variant (point lights, shadows, texture, fog)
+    ShadowProgram shadow;
+    // The shadow map is drawn in two layers: what stands still (kept between frames while nothing in it
+    // changes) and, copied over it each frame, what moved lately.
+    GLuint shadowFramebuffer = 0, shadowTexture = 0;
+    GLuint staticFramebuffer = 0, staticTexture = 0;
+    uint64_t staticSignature = 0;
+    int shadowSize = 0;
+    std::unique_ptr<RenderTexture> scaled; // the screen cameras' picture below full render scale
+};
+
+Resources& R() {
+    static Resources r;
+    return r;
+}
+
+// One variant of the lit shader, built on first use; null if it does not build.
+LitProgram* LitVariant(int pointLights, bool shadows, bool textured, bool fog, std::string* error = nullptr) {
+    Resources& r = R();
+    int key = pointLights | (shadows ? 16 : 0) | (textured ? 32 : 0) | (fog ? 64 : 0);
+    auto found = r.lit.find(key);
+    if (found != r.lit.end()) return found->second.id ? &found->second : nullptr;
+    std::string message;
+    LitProgram& p = r.lit[key];
+    p.id = shaders::Build(shaders::Lit(), false, &message,
+                          shaders::LitDefines(pointLights, shadows, textured, fog));
+    if (!p.id) {
+        Log("render: " + message);
+        if (error) *error = message;
+        return nullptr;
+    }
+    auto at = [&](const char* name) { return glGetUniformLocation(p.id, name); };
+    p.model = at("uModel");
+    p.normalMatrix = at("uNormalMatrix");
+    p.viewProjection = at("uViewProjection");
+    p.shadowMatrix = at("uShadowMatrix");
+    p.shadowNormalOffset = at("uShadowNormalOffset");
+    p.color = at("uColor");
+    p.emission = at("uEmission");
+    p.shininess = at("uShininess");
+    p.specular = at("uSpecular");
+    p.cameraPosition = at("uCameraPosition");
+    p.ambient = at("uAmbient");
+    p.directionalDirection = at("uDirectionalDirection");
+    p.directionalColor = at("uDirectionalColor");
+    p.pointPositionRange = at("uPointPositionRange");
+    p.pointColor = at("uPointColor");
+    p.shadowMap = at("uShadowMap");
+    p.fogColor = at("uFogColor");
+    p.fogDensity = at("uFogDensity");
+    glUseProgram(p.id);
+    glUniform1i(at("uTexture"), 0);
+    glUniform1i(p.shadowMap, 1);
+    return &p;
+}
+
+bool Prepare(std::string* error) {
+    Resources& r = R();
+    if (r.ready) return true;
+    if (r.failed || !gl::contextAlive) return false;
+    std::string message;
+    r.shadow.id = shaders::Build(shaders::ShadowDepth(), false, &message);
+    // The richest variant shows any fault in the lit shader at start-up.
+    if (!r.shadow.id || !LitVariant(kMaxLights, true, true, true, &message)) {
+        r.failed = true;
+        if (!r.shadow.id) Log("render: " + message);
+        if (error) *error = message;
+        return false;
+    }
+    r.shadow.model = glGetUniformLocation(r.shadow.id, "uModel");
+    r.shadow.viewProjection = glGetUniformLocation(r.shadow.id, "uViewProjection");
+    glUseProgram(0);
+    r.ready = true;
+    return true;
+}
+
+void MakeDepthTarget(GLuint& framebuffer, GLuint& texture, int size) {
+    if (texture) glDeleteTextures(1, &texture);
+    if (!framebuffer) glGenFramebuffers(1, &framebuffer);
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture, 0);
+    GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void EnsureShadowMap(int size) {
+    Resources& r = R();
+    if (r.shadowTexture && r.shadowSize == size) return;
+    MakeDepthTarget(r.shadowFramebuffer, r.shadowTexture, size);
+    MakeDepthTarget(r.staticFramebuffer, r.staticTexture, size);
+    r.staticSignature = 0;
+    r.shadowSize = size;
+}
+
+// FNV-1a over raw bytes: enough to notice that anything in the still layer changed.
+void Mix(uint64_t& hash, const void* data, size_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+}
+
+void Upload(const Mesh& mesh) {
+    Mesh::Gpu& g = mesh.gpu();
+    if (!g.dirty) return;
+    if (!g.vao) {
+        glGenVertexArrays(1, &g.vao);
+        glGenBuffers(1, &g.vbo);
+        glGenBuffers(1, &g.ebo);
+    }
+    std::vector<float> interleaved;
+    interleaved.reserve(mesh.positions.size() * 8);
+    for (size_t i = 0; i < mesh.positions.size(); ++i) {
+        const glm::vec3& p = mesh.positions[i];
+        const glm::vec3& n = mesh.normals[i];
+        const glm::vec2& uv = mesh.uvs[i];
+        interleaved.insert(interleaved.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
+    }
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(interleaved.size() * sizeof(float)), interleaved.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh.indices.size() * sizeof(uint32_t)),
+                 mesh.indices.data(), GL_STATIC_DRAW);
+    const GLsizei stride = 8 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    glBindVertexArray(0);
+    g.dirty = false;
+}
+
+struct Item {
+    MeshRenderer* renderer;
+    glm::mat4 model;
+    Bounds bounds;
+    float distance = 0;
+    int lightCount = 0; // the point lights that reach it, up to the shader's limit
+    std::array<uint8_t, RenderSystem::kMaxPointLights> lights{};
+};
+
+float DistanceToBox(const glm::vec3& p, const Bounds& b) {
+    return glm::distance(p, glm::clamp(p, b.min, b.max));
+}
+
+// The six planes of a view-projection (x, y, z, w with inside >= 0).
+std::array<glm::vec4, 6> FrustumPlanes(const glm::mat4& m) {
+    glm::mat4 t = glm::transpose(m);
+    std::array<glm::vec4, 6> planes{t[3] + t[0], t[3] - t[0], t[3] + t[1],
+                                    t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+    return planes;
+}
+
+bool Visible(const std::array<glm::vec4, 6>& planes, const Bounds& b) {
+    for (const glm::vec4& plane : planes) {
+        glm::vec3 far(plane.x > 0 ? b.max.x : b.min.x, plane.y > 0 ? b.max.y : b.min.y,
+                      plane.z > 0 ? b.max.z : b.min.z);
+        if (glm::dot(glm::vec3(plane), far) + plane.w < 0) return false;
+    }
+    return true;
+}
+
+void DrawMesh(const Mesh& mesh) {
+    Upload(mesh);
+    glBindVertexArray(mesh.gpu().vao);
+    glDrawElements(GL_TRIANGLES, GLsizei(mesh.indices.size()), GL_UNSIGNED_INT, nullptr);
+}
+
+// The texture to sample, or 0. `target` is the texture being drawn into, which must not be read.
+unsigned TextureOf(const Material& m, const Texture* target) {
+    return m.texture && m.texture.get() != target ? m.texture->Id() : 0;
+}
+
+void SetMaterial(const LitProgram& p, const Material& m, unsigned texture) {
+    glUniform4fv(p.color, 1, glm::value_ptr(m.color));
+    glUniform3fv(p.emission, 1, glm::value_ptr(m.emissionColor));
+    glUniform1f(p.shininess, m.shininess);
+    glUniform1f(p.specular, m.specular);
+    if (texture) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, texture);
+    }
+}
+
+} // namespace
+
+void ReleaseRenderResources() {
+    Resources& r = R();
+    if (gl::contextAlive) {
+        for (auto& [key, program] : r.lit)
+            if (program.id) glDeleteProgram(program.id);
+        if (r.shadow.id) glDeleteProgram(r.shadow.id);
+        GLuint textures[2] = {r.shadowTexture, r.staticTexture},
+               framebuffers[2] = {r.shadowFramebuffer, r.staticFramebuffer};
+        glDeleteTextures(2, textures);
+        glDeleteFramebuffers(2, framebuffers);
+    }
+    r.scaled.reset();
+    r = Resources{};
+}
+
+bool PrepareRenderResources(std::string* error) {
+    return Prepare(error);
+}
+
+void RenderSystem::Render() {
+    drawCalls_ = 0;
+    if (!Prepare(nullptr)) return;
+    Resources& r = R();
+
+    std::vector<Camera*> cameras;
+    for (Camera* c : scene->FindComponents<Camera>())
+        if (c->enabled()) cameras.push_back(c);
+    std::stable_sort(cameras.begin(), cameras.end(),
+                     [](Camera* a, Camera* b) { return a->depth < b->depth; });
+
+    std::vector<Item> items;
+    Bounds sceneBounds;
+    bool anyCaster = false;
+    for (MeshRenderer* m : scene->FindComponents<MeshRenderer>()) {
+        if (!m->enabled() || !m->mesh || m->mesh->indices.empty() || m->sharedMaterials.empty()) continue;
+        Item item{m, m->transform().localToWorld(), {}};
+        item.bounds = m->mesh->bounds().Transformed(item.model);
+        if (m->castShadows) {
+            if (!anyCaster)
+                sceneBounds = item.bounds;
+            else {
+                sceneBounds.Encapsulate(item.bounds.min);
+                sceneBounds.Encapsulate(item.bounds.max);
+            }
+            anyCaster = true;
+        }
+        items.push_back(item);
+    }
+
+    Light* sun = nullptr;
+    std::vector<Light*> points;
+    for (Light* l : scene->FindComponents<Light>()) {
+        if (!l->enabled()) continue;
+        if (l->type == LightType::Directional) {
+            if (!sun || l->intensity > sun->intensity) sun = l;
+        } else {
+            points.push_back(l);
+        }
+    }
+
+    // Each object gets the lamps whose range reaches its box, nearest first (relative to range).
+    std::vector<glm::vec4> lightPositionRange;
+    std::vector<glm::vec3> lightColors;
+    for (Light* l : points) {
+        lightPositionRange.push_back(glm::vec4(l->transform().position(), 1 / std::max(l->range, 1e-3f)));
+        lightColors.push_back(l->color * l->intensity);
+    }
+    std::vector<std::pair<float, uint8_t>> reaching;
+    for (Item& item : items) {
+        reaching.clear();
+        for (size_t i = 0; i < points.size() && i < 255; ++i) {
+            float d = DistanceToBox(glm::vec3(lightPositionRange[i]), item.bounds) * lightPositionRange[i].w;
+            if (d < 1) reaching.push_back({d, uint8_t(i)});
+        }
+        if (reaching.size() > size_t(kMaxPointLights)) {
+            std::partial_sort(reaching.begin(), reaching.begin() + kMaxPointLights, reaching.end());
+            reaching.resize(kMaxPointLights);
+        }
+        item.lightCount = int(reaching.size());
+        for (size_t i = 0; i < reaching.size(); ++i) item.lights[i] = reaching[i].second;
+    }
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // Our meshes wind clockwise as seen from the front once projected left-handed.
+    glFrontFace(GL_CW);
+    glDisable(GL_BLEND);
+
+    // ---- shadow map ----
+    EnsureShadowMap(shadowMapSize);
+    bool shadowOn = sun && sun->shadows && anyCaster;
+    glm::mat4 shadowMatrix(1);
+    GLuint shadowTexture = r.shadowTexture;
+    if (shadowOn) {
+        glm::vec3 dir = glm::normalize(sun->transform().forward());
+        glm::vec3 center = sceneBounds.center();
+        float radius = glm::length(sceneBounds.size()) * 0.5f + 0.1f;
+        glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+        glm::mat4 lightView = glm::lookAtLH(center - dir * radius, center, up);
+        Bounds lightBounds = sceneBounds.Transformed(lightView);
+        glm::mat4 lightProjection =
+            glm::orthoLH_NO(lightBounds.min.x, lightBounds.max.x, lightBounds.min.y, lightBounds.max.y,
+                            lightBounds.min.z - 0.1f, lightBounds.max.z + 0.1f);
+        glm::mat4 lightViewProjection = lightProjection * lightView;
+        glm::mat4 toTexture =
+            glm::translate(glm::mat4(1), glm::vec3(0.5f)) * glm::scale(glm::mat4(1), glm::vec3(0.5f));
+        shadowMatrix = toTexture * lightViewProjection;
+
+        // Casters that moved in the last two frames are drawn every frame; the rest only when the
+        // still layer changes.
+        std::vector<const Item*> still, moving;
+        uint64_t signature = 1469598103934665603ull;
+        Mix(signature, &lightViewProjection, sizeof lightViewProjection);
+        for (const Item& item : items) {
+            MeshRenderer& m = *item.renderer;
+            if (!m.castShadows || m.sharedMaterials[0]->color.w < 0.5f) continue;
+            m.shadowState.stillFrames = m.shadowState.model == item.model ? m.shadowState.stillFrames + 1 : 0;
+            m.shadowState.model = item.model;
+            if (m.shadowState.stillFrames < 2) {
+                moving.push_back(&item);
+                continue;
+            }
+            still.push_back(&item);
+            const void* ids[2] = {&m, m.mesh.get()};
+            Mix(signature, ids, sizeof ids);
+            Mix(signature, &item.model, sizeof item.model);
+        }
+
+        glViewport(0, 0, r.shadowSize, r.shadowSize);
+        glDisable(GL_SCISSOR_TEST);
+        glDepthMask(GL_TRUE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 2.0f);
+        glDisable(GL_CULL_FACE); // thin walls and planes cast from both sides
+        glUseProgram(r.shadow.id);
+        glUniformMatrix4fv(r.shadow.viewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
+        auto drawCasters = [&](const std::vector<const Item*>& casters) {
+            for (const Item* item : casters) {
+                glUniformMatrix4fv(r.shadow.model, 1, GL_FALSE, glm::value_ptr(item->model));
+                DrawMesh(*item->renderer->mesh);
+                ++drawCalls_;
+            }
+        };
+        if (signature != r.staticSignature) {
+            glBindFramebuffer(GL_FRAMEBUFFER, r.staticFramebuffer);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            drawCasters(still);
+            r.staticSignature = signature;
+        }
+        shadowTexture = r.staticTexture;
+        if (!moving.empty()) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, r.staticFramebuffer);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, r.shadowFramebuffer);
+            glBlitFramebuffer(0, 0, r.shadowSize, r.shadowSize, 0, 0, r.shadowSize, r.shadowSize,
+                              GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+            glBindFramebuffer(GL_FRAMEBUFFER, r.shadowFramebuffer);
+            drawCasters(moving);
+            shadowTexture = r.shadowTexture;
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glEnable(GL_CULL_FACE);
+    }
+
+    // ---- cameras ----
+    glm::vec3 sunDirection = sun ? glm::normalize(sun->transform().forward()) : glm::vec3(0, -1, 0);
+    glm::vec3 sunColor = sun ? sun->color * sun->intensity : glm::vec3(0);
+
+    if (cameras.empty()) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, Screen::width, Screen::height);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+
+    // Below full scale, cameras that draw on the screen draw into a smaller picture that is then
+    // stretched over the window.
+    float scale = std::clamp(renderScale, 0.25f, 1.0f);
+    RenderTexture* scaled = nullptr;
+    if (scale < 1) {
+        int sw = std::max(1, int(Screen::width * scale)), sh = std::max(1, int(Screen::height * scale));
+        if (!r.scaled || r.scaled->width() != sw || r.scaled->height() != sh)
+            r.scaled = std::make_unique<RenderTexture>(sw, sh);
+        scaled = r.scaled.get();
+    }
+    bool drewScaled = false;
+
+    for (Camera* camera : cameras) {
+        ++pass_;
+        int targetW = Screen::width, targetH = Screen::height;
+        if (camera->targetTexture) {
+            if (!camera->targetTexture->Bind()) continue;
+            targetW = camera->targetTexture->width();
+            targetH = camera->targetTexture->height();
+        } else if (scaled && scaled->Bind()) {
+            targetW = scaled->width();
+            targetH = scaled->height();
+            drewScaled = true;
+        } else {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        }
+        // After the target: making a render texture binds its colour on the active unit.
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadowTexture);
+        const Texture* target = camera->targetTexture ? camera->targetTexture->texture().get() : nullptr;
+        int x = int(camera->rect.x * targetW + 0.5f), y = int(camera->rect.y * targetH + 0.5f);
+        int w = std::max(1, int(camera->rect.z * targetW + 0.5f)),
+            h = std::max(1, int(camera->rect.w * targetH + 0.5f));
+        glViewport(x, y, w, h);
+        glScissor(x, y, w, h);
+        glEnable(GL_SCISSOR_TEST);
+        glDepthMask(GL_TRUE);
+        const glm::vec4& bg = camera->backgroundColor;
+        glClearColor(bg.x, bg.y, bg.z, bg.w);
+        glClear((camera->clearColor ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT);
+
+        glm::vec3 eye = camera->transform().position();
+        glm::mat4 viewProjection = camera->projectionMatrix() * camera->worldToCameraMatrix();
+
+        // Programs get this camera's uniforms the first time it uses them.
+        LitProgram* current = nullptr;
+        auto use = [&](bool textured, int count) {
+            LitProgram* p = LitVariant(count, shadowOn, textured, fogDensity > 0);
+            if (!p) return false;
+            if (p != current) glUseProgram(p->id);
+            current = p;
+            if (p->pass == pass_) return true;
+            p->pass = pass_;
+            glUniformMatrix4fv(p->viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+            glUniform3fv(p->cameraPosition, 1, glm::value_ptr(eye));
+            glUniform3fv(p->ambient, 1, glm::value_ptr(ambientColor));
+            glUniform3fv(p->fogColor, 1, glm::value_ptr(fogColor));
+            glUniform1f(p->fogDensity, fogDensity);
+            glUniformMatrix4fv(p->shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix));
+            glUniform1f(p->shadowNormalOffset, shadowOn ? 0.02f : 0.0f);
+            glUniform3fv(p->directionalDirection, 1, glm::value_ptr(sunDirection));
+            glUniform3fv(p->directionalColor, 1, glm::value_ptr(sunColor));
+            return true;
+        };
+
+        auto planes = FrustumPlanes(viewProjection);
+        std::vector<Item*> opaque, transparent;
+        for (Item& item : items) {
+            if (!Visible(planes, item.bounds)) continue;
+            // To the far side of the box: floors and walls go after what stands on and before them.
+            item.distance = glm::distance(item.bounds.center(), eye) + glm::length(item.bounds.size()) * 0.5f;
+            (item.renderer->sharedMaterials[0]->color.w < 1 ? transparent : opaque).push_back(&item);
+        }
+        // Near to far lets the depth test skip hidden pixels; see-through things go far to near.
+        std::sort(opaque.begin(), opaque.end(), [](Item* a, Item* b) { return a->distance < b->distance; });
+        std::sort(transparent.begin(), transparent.end(),
+                  [](Item* a, Item* b) { return a->distance > b->distance; });
+        auto draw = [&](const Item& item) {
+            const Material& material = *item.renderer->sharedMaterials[0];
+            unsigned texture = TextureOf(material, target);
+            if (!use(texture != 0, item.lightCount)) return;
+            if (item.lightCount > 0) {
+                std::array<glm::vec4, kMaxPointLights> positionRange;
+                std::array<glm::vec3, kMaxPointLights> colors;
+                for (int i = 0; i < item.lightCount; ++i) {
+                    positionRange[i] = lightPositionRange[item.lights[i]];
+                    colors[i] = lightColors[item.lights[i]];
+                }
+                glUniform4fv(current->pointPositionRange, item.lightCount, glm::value_ptr(positionRange[0]));
+                glUniform3fv(current->pointColor, item.lightCount, glm::value_ptr(colors[0]));
+            }
+            glUniformMatrix4fv(current->model, 1, GL_FALSE, glm::value_ptr(item.model));
+            glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
+            glUniformMatrix3fv(current->normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+            SetMaterial(*current, material, texture);
+            DrawMesh(*item.renderer->mesh);
+            ++drawCalls_;
+        };
+        for (Item* item : opaque) draw(*item);
+        if (!transparent.empty()) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            for (Item* item : transparent) draw(*item);
+            glDepthMask(GL_TRUE);
+            glDisable(GL_BLEND);
+        }
+    }
+
+    if (drewScaled) {
+        glDisable(GL_SCISSOR_TEST);
+        scaled->Bind();
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, scaled->width(), scaled->height(), 0, 0, Screen::width, Screen::height,
+                          GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    }
+
+    // Leave a plain state for whatever draws next (the user interface).
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, Screen::width, Screen::height);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+}
+
+} // namespace nb

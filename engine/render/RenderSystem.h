@@ -1,0 +1,40 @@
+#pragma once
+#include <glm/glm.hpp>
+
+#include "engine/core/Scene.h"
+
+namespace nb {
+
+// Draws the scene's 3D content: a shadow map from the first directional light, then every enabled
+// camera in depth order into its target. Made by the first camera, light or renderer of a scene.
+// Runs first among the systems' Render() (order 0); the user interface draws over it (order >= 100).
+class RenderSystem final : public SceneSystem {
+public:
+    static constexpr int kMaxPointLights = 8;
+
+    glm::vec3 ambientColor{0.10f, 0.09f, 0.11f};
+    glm::vec3 fogColor{0, 0, 0};
+    float fogDensity = 0; // per world unit; 0: no fog
+    int shadowMapSize = 1024;
+    // The 3D picture's size relative to the window (0.25..1): below 1 the screen cameras draw
+    // smaller and the picture is stretched, for slow GPUs; the interface stays sharp.
+    float renderScale = 1;
+
+    int order() const override { return 0; }
+    void Render() override;
+
+    // What the last Render() drew (all cameras), for benchmarks and tests.
+    int drawCalls() const { return drawCalls_; }
+
+private:
+    int drawCalls_ = 0;
+    static inline int pass_ = 0; // counts camera passes, across scenes (the GL programs are shared)
+};
+
+// Drops every GL object the renderer keeps across scenes; the window calls it before its context ends.
+void ReleaseRenderResources();
+// Builds the renderer's shaders now (start-up), so the first frame does not pay for them; false and
+// `error` set on failure.
+bool PrepareRenderResources(std::string* error);
+
+} // namespace nb

@@ -1,0 +1,211 @@
+#include "engine/render/Shaders.h"
+
+#include <epoxy/gl.h>
+
+namespace nb::shaders {
+
+namespace {
+
+const char* kLitVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform mat4 uViewProjection;
+uniform mat4 uShadowMatrix;
+uniform float uShadowNormalOffset;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vShadow;
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    vNormal = uNormalMatrix * aNormal;
+    vUv = aUv;
+    // Sampling the shadow a little off the surface keeps flat floors free of acne.
+    vShadow = uShadowMatrix * vec4(world.xyz + normalize(vNormal) * uShadowNormalOffset, 1.0);
+    gl_Position = uViewProjection * world;
+}
+)";
+
+// POINT_LIGHTS, SHADOWS, TEXTURED and FOG are set per variant, so nothing branches on uniforms per pixel
+// (software rasterisers pay for every branch side).
+const char* kLitFragment = R"(
+#ifndef POINT_LIGHTS
+#define POINT_LIGHTS 8
+#endif
+#ifndef SHADOWS
+#define SHADOWS 1
+#endif
+#ifndef TEXTURED
+#define TEXTURED 1
+#endif
+#ifndef FOG
+#define FOG 1
+#endif
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vShadow;
+out vec4 fragColor;
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform float uShininess;
+uniform float uSpecular;
+uniform sampler2D uTexture;
+uniform vec3 uCameraPosition;
+uniform vec3 uAmbient;
+uniform vec3 uDirectionalDirection;
+uniform vec3 uDirectionalColor;
+#if POINT_LIGHTS > 0
+uniform vec4 uPointPositionRange[POINT_LIGHTS];
+uniform vec3 uPointColor[POINT_LIGHTS];
+#endif
+uniform sampler2DShadow uShadowMap;
+uniform vec3 uFogColor;
+uniform float uFogDensity;
+
+float DirectionalShadow() {
+#if SHADOWS
+    vec3 p = vShadow.xyz / vShadow.w;
+    // One filtered tap: the sampler compares 2 x 2 texels, which softens the edge under things.
+    return p.z >= 1.0 ? 1.0 : texture(uShadowMap, p);
+#else
+    return 1.0;
+#endif
+}
+
+// x^n without pow: close enough for a highlight, and far cheaper on software rasterisers.
+float Highlight(float x, float n) {
+    return exp2(n * 1.4427 * (x - 1.0)) * step(0.0, x);
+}
+
+void main() {
+#if TEXTURED
+    vec4 texel = texture(uTexture, vUv);
+#else
+    vec4 texel = vec4(1.0);
+#endif
+    vec4 albedo = uColor * texel;
+    vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
+    vec3 toCamera = uCameraPosition - vWorld;
+    float cameraDistance = length(toCamera);
+    vec3 v = toCamera / max(cameraDistance, 1e-4);
+
+    float ndl = max(dot(n, -uDirectionalDirection), 0.0);
+    vec3 sun = uDirectionalColor * (ndl * DirectionalShadow());
+    vec3 diffuse = uAmbient + sun;
+    vec3 highlight = sun * Highlight(dot(n, normalize(v - uDirectionalDirection)), uShininess);
+#if POINT_LIGHTS > 0
+    for (int i = 0; i < POINT_LIGHTS; ++i) {
+        vec3 d = uPointPositionRange[i].xyz - vWorld;
+        float squared = max(dot(d, d), 1e-8);
+        float inverseDistance = inversesqrt(squared);
+        vec3 l = d * inverseDistance;
+        // w holds 1 / range: the light fades out smoothly at its range.
+        float fade = clamp(1.0 - squared * inverseDistance * uPointPositionRange[i].w, 0.0, 1.0);
+        // Lamps light diffusely only: their highlights cost more than they show.
+        diffuse += uPointColor[i] * (max(dot(n, l), 0.0) * fade * fade);
+    }
+#endif
+    vec3 color = albedo.rgb * diffuse + highlight * uSpecular + uEmission * texel.rgb;
+#if FOG
+    color = mix(uFogColor, color, exp2(-1.4427 * uFogDensity * cameraDistance));
+#endif
+    fragColor = vec4(color, albedo.a);
+}
+)";
+
+const char* kShadowVertex = R"(
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uModel;
+uniform mat4 uViewProjection;
+void main() {
+    gl_Position = uViewProjection * uModel * vec4(aPosition, 1.0);
+}
+)";
+
+const char* kShadowFragment = R"(
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(1.0);
+}
+)";
+
+unsigned Compile(GLenum stage, const std::string& text, const char* name, std::string* error) {
+    GLuint shader = glCreateShader(stage);
+    const char* data = text.c_str();
+    glShaderSource(shader, 1, &data, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        if (error)
+            *error = std::string("shader '") + name + "' (" +
+                     (stage == GL_VERTEX_SHADER ? "vertex" : "fragment") + "): " + log;
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+} // namespace
+
+const Source& Lit() {
+    static const Source s{"lit", kLitVertex, kLitFragment};
+    return s;
+}
+const Source& ShadowDepth() {
+    static const Source s{"shadow depth", kShadowVertex, kShadowFragment};
+    return s;
+}
+const std::vector<Source>& All() {
+    static const std::vector<Source> all{Lit(), ShadowDepth()};
+    return all;
+}
+
+std::string WithHeader(const char* body, bool es, bool fragment, const std::string& defines) {
+    std::string header = es ? "#version 300 es\n" : "#version 330 core\n";
+    if (es && fragment)
+        header += "precision highp float;\nprecision highp int;\nprecision mediump sampler2DShadow;\n";
+    return header + defines + body;
+}
+
+std::string LitDefines(int pointLights, bool shadows, bool textured, bool fog) {
+    return "#define POINT_LIGHTS " + std::to_string(pointLights) + "\n#define SHADOWS " +
+           (shadows ? "1" : "0") + "\n#define TEXTURED " + (textured ? "1" : "0") + "\n#define FOG " +
+           (fog ? "1" : "0") + "\n";
+}
+
+unsigned Build(const Source& source, bool es, std::string* error, const std::string& defines) {
+    GLuint vs = Compile(GL_VERTEX_SHADER, WithHeader(source.vertex, es, false, defines), source.name, error);
+    if (!vs) return 0;
+    GLuint fs =
+        Compile(GL_FRAGMENT_SHADER, WithHeader(source.fragment, es, true, defines), source.name, error);
+    if (!fs) {
+        glDeleteShader(vs);
+        return 0;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        if (error) *error = std::string("shader '") + source.name + "' (link): " + log;
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+} // namespace nb::shaders

@@ -1,0 +1,28 @@
+#pragma once
+#include <string>
+#include <vector>
+
+namespace nb::shaders {
+
+// Bodies without a #version line: the same text compiles as "#version 330 core" on desktops and
+// "#version 300 es" on phones.
+struct Source {
+    const char* name;
+    const char* vertex;
+    const char* fragment;
+};
+const std::vector<Source>& All();
+const Source& Lit();
+const Source& ShadowDepth();
+
+// The full text for one stage with the header of the GL flavour in use.
+// `defines` ("#define X 1\n" lines) pick a variant.
+std::string WithHeader(const char* body, bool es, bool fragment, const std::string& defines = {});
+
+// Compiles and links with the current context; 0 and `error` set (naming the shader) on failure.
+unsigned Build(const Source& source, bool es, std::string* error, const std::string& defines = {});
+
+// The defines of one variant of the lit shader.
+std::string LitDefines(int pointLights, bool shadows, bool textured, bool fog);
+
+} // namespace nb::shaders

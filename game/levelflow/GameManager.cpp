@@ -1,0 +1,113 @@
+#include "game/levelflow/GameManager.h"
+
+#include "engine/core/InstanceSlots.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
+#include "engine/platform/PreferenceStore.h"
+#include "game/levelflow/GameEvent.h"
+#include "game/levelflow/GamePlayUIManager.h"
+#include "game/player/PlayerAttr.h"
+#include "game/player/PlayerManager.h"
+#include "game/tasks/TaskManager.h"
+#include "game/woman/ChangingClothes.h"
+#include "game/woman/Mosaic.h"
+
+namespace nb {
+
+NB_INSTANCE_SLOT(GameManager);
+
+GameManager::GameManager() = default;
+GameManager::~GameManager() = default;
+
+void GameManager::OnWake() {
+    instance = this;
+    PreferenceStore& prefs = PreferenceStore::Global();
+    if (level == -1) level = prefs.GetInt("SelectLevel", 0);
+    // A win of the last level stores the number after it; play the last level again then.
+    if (gameMode == GameMode::Task && (level >= levelCount || level < 0)) {
+        int stored = level;
+        level = level < 0 ? 0 : levelCount - 1;
+        Log("level " + std::to_string(stored) + " does not exist; playing level " + std::to_string(level));
+    }
+    GameEvent::Clear();
+}
+
+void GameManager::OnStart() {
+    taskSystem = TaskManager::instance;
+}
+
+void GameManager::FirstFrame() {
+    start = false;
+    PreferenceStore& prefs = PreferenceStore::Global();
+    if (GamePlayUIManager::instance) GamePlayUIManager::instance->ShowTaskUI();
+
+    int skin = prefs.GetInt("PlayerSkinSet", 0);
+    if (skin < 0 || skin >= static_cast<int>(playerAttr.size())) {
+        Log("stored skin " + std::to_string(skin) + " is not in the skin list; using skin 0");
+        skin = 0;
+    }
+    if (player && !playerAttr.empty()) playerAttr[static_cast<size_t>(skin)].InitPlayer(*player);
+
+    if (!woman) return;
+    auto* clothes = woman->GetComponent<ChangingClothes>();
+    if (!clothes) return;
+    clothes->SetClothes(prefs.GetInt("UpBodySkinSet", -1));
+    clothes->SetTrousers(prefs.GetInt("DownBodySkinSet", -1));
+    if (clothes->clothesIndex == -1)
+        if (auto* mosaic = woman->GetComponent<Mosaic>()) mosaic->OpenMosaic();
+}
+
+void GameManager::OnFrame() {
+    if (start) FirstFrame();
+    if (gameEnd) return;
+
+    PlayerManager* playerManager = player ? player->GetComponent<PlayerManager>() : nullptr;
+    if (!playerManager || !taskSystem || !GamePlayUIManager::instance) {
+        if (!warnedMissing) Log("GameManager: the scene lacks the mosquito, the task system or the screens");
+        warnedMissing = true;
+        return;
+    }
+    if (playerManager->hp() <= 0) {
+        gameEnd = true;
+        GamePlayUIManager::instance->GameLose();
+        return;
+    }
+    if (!taskSystem->mainTaskOk) return;
+    for (const TaskManager::Tasking& t : taskSystem->taskings)
+        if (!t.ok) return;
+
+    gameEnd = true;
+    Log("游戏胜利");
+    level = level + 1;
+    PreferenceStore& prefs = PreferenceStore::Global();
+    prefs.SetInt("UnlockLevel" + std::to_string(level), 1);
+    prefs.SetInt("SelectLevel", level);
+    prefs.Save();
+    GamePlayUIManager::instance->GameWin();
+}
+
+void GameManager::Describe(Fields& f) {
+    f("level", level);
+    f("gameMode", gameMode);
+    f("player", player);
+    f("woman", woman);
+    f("sleepPath", sleepPath);
+    f("toOpenShowerDoorPath", toOpenShowerDoorPath);
+    f("toOpenFanPath", toOpenFanPath);
+    f("toOpenLightPath", toOpenLightPath);
+    f("toCloseTVPath", toCloseTVPath);
+    f("toBathPath", toBathPath);
+    f("toShowerPath", toShowerPath);
+    f("bathRoomSpawn", bathRoomSpawn);
+    f("taskSystem", taskSystem);
+    f("gameEnd", gameEnd);
+    f("start", start);
+    f("playerAttr", playerAttr);
+    f("levelCount", levelCount);
+}
+
+void DontDestoryObject::OnStart() {
+    SceneManager::DontDestroyOnLoad(object());
+}
+
+} // namespace nb

@@ -1,0 +1,44 @@
+#include "game/levelflow/GamePauseUI.h"
+
+#include "engine/ui/Control.h"
+#include "game/levelflow/GamePlayUIManager.h"
+#include "game/levelflow/ScreenPictures.h"
+
+namespace nb {
+
+namespace {
+
+void Bind(const Ref<Button>& button, void (GamePlayUIManager::*action)()) {
+    if (!button) return;
+    button->onClick.AddListener([action] {
+        if (GamePlayUIManager* m = GamePlayUIManager::instance.get()) (m->*action)();
+    });
+}
+
+} // namespace
+
+void GamePauseUI::OnStart() {
+    Bind(mainMenuButton, &GamePlayUIManager::MainMenu);
+    Bind(restartButton, &GamePlayUIManager::RestartGame);
+    Bind(musicClickButton, &GamePlayUIManager::Music);
+    Bind(soundClickButton, &GamePlayUIManager::Sound);
+    Bind(closeButton, &GamePlayUIManager::GamePlay);
+}
+
+void GamePauseUI::OnFrame() {
+    if (!cameraSpeedSlider || !GamePlayUIManager::instance) return;
+    GamePlayUIManager::instance->SetCameraSpeed(cameraSpeedSlider->value());
+}
+
+void GamePauseUI::Describe(Fields& f) {
+    f("mainMenuButton", mainMenuButton);
+    f("restartButton", restartButton);
+    f("musicClickButton", musicClickButton);
+    f("soundClickButton", soundClickButton);
+    f("cameraSpeedSlider", cameraSpeedSlider);
+    f("closeButton", closeButton);
+    DescribePictures(f, "musicImg", musicImg);
+    DescribePictures(f, "soundImg", soundImg);
+}
+
+} // namespace nb

@@ -1,0 +1,180 @@
+#include "game/levelflow/GamePlayUI.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Control.h"
+#include "engine/ui/TextLabel.h"
+#include "game/levelflow/GameEvent.h"
+#include "game/levelflow/GameManager.h"
+#include "game/levelflow/GamePlayUIManager.h"
+#include "game/levelflow/OnButtonPressed.h"
+#include "game/player/MobileVisionInput.h"
+#include "game/player/PlayerManager.h"
+
+namespace nb {
+
+namespace {
+
+Image* FirstChildImage(const Ref<SceneObject>& object) {
+    if (!object || object->ChildCount() == 0) return nullptr;
+    return object->Child(0).GetComponent<Image>();
+}
+
+float Share(float part, float whole) {
+    return whole != 0 ? part / whole : 0;
+}
+
+GameMode Mode() {
+    return GameManager::instance ? GameManager::instance->gameMode : GameMode::Task;
+}
+
+} // namespace
+
+bool GamePlayUI::Missing(const char* what) {
+    if (reported.insert(what).second) Log("GamePlayUI on " + object().Path() + ": " + what + " is not set");
+    return true;
+}
+
+void GamePlayUI::OnStart() {
+    playerManager = PlayerManager::instance;
+    if (pauseButton)
+        pauseButton->onClick.AddListener([] {
+            if (GamePlayUIManager::instance) GamePlayUIManager::instance->GamePause();
+        });
+    if (taskButton)
+        taskButton->onClick.AddListener([] {
+            if (GamePlayUIManager::instance) GamePlayUIManager::instance->ShowTaskUI();
+        });
+    if (smokingButton)
+        smokingButton->onClick.AddListener([self = Ref<GamePlayUI>(this)] {
+            if (self && self->playerManager) self->playerManager->OtherOperation();
+        });
+    if (tipsAnima) tipsAnima->object().SetActive(false);
+    if (playerManager) lastHp = playerManager->hp();
+    if (mobileVisionInput) {
+        lastMobileXSpeed = mobileVisionInput->xSpeed;
+        lastMobildYSpeed = mobileVisionInput->ySpeed;
+    }
+}
+
+void GamePlayUI::OnFrame() {
+    if (!playerManager && Missing("PlayerManager.instance")) return;
+    UpdateButton();
+    UpdateHp();
+    UpdateTips();
+    UpdateSmokingSlider();
+    UpdateUpCameraRaw();
+    if (Mode() == GameMode::Battle) UpdateWomanHp();
+}
+
+void GamePlayUI::UpdateButton() {
+    if (Mode() != GameMode::Task) return;
+    if (!aimAnima && Missing("aimAnima")) return;
+    bool aimShown = aimAnima->GetBool("Aim") && aimAnima->GetCurrentStateInfo(0).normalizedTime >= 1;
+    if (aimShown) {
+        OnButtonPressed* pressed = smokingButton ? smokingButton->GetComponent<OnButtonPressed>() : nullptr;
+        if (pressed && pressed->isDown)
+            playerManager->Smoking();
+        else
+            playerManager->StopSmoking();
+    } else {
+        playerManager->StopSmoking();
+        playerManager->StopHolding();
+        playerManager->StopSwitch();
+    }
+}
+
+void GamePlayUI::UpdateHp() {
+    int hp = playerManager->hp();
+    if (hpImg) hpImg->fillAmount = Share(static_cast<float>(hp), static_cast<float>(playerManager->maxHp));
+    if (hp < lastHp) {
+        lastHp = hp;
+        if (hpAnima) hpAnima->Play("UIHpBeAttack", 0);
+    } else if (hp > lastHp) {
+        lastHp = hp;
+    }
+    if (playerManager->beFind && hpAnima) {
+        AnimatorStateInfo info = hpAnima->GetCurrentStateInfo(0);
+        if (!info.IsName("UIHpBeFind") && !info.IsName("UIHpBeAttack")) hpAnima->Play("UIHpBeFind", 0);
+    }
+}
+
+void GamePlayUI::UpdateTips() {
+    if (aimAnima) aimAnima->SetBool("Aim", playerManager->aim);
+    if (!tipsAnima && Missing("tipsAnima")) return;
+    if (showTips) {
+        if (tipsAnima->GetCurrentStateInfo(0).normalizedTime > 1) showTips = false;
+    } else if (GameEvent::count >= 1) {
+        if (GameEvent::EventPtr e = GameEvent::PopEvent()) {
+            showTips = true;
+            tipsAnima->object().SetActive(true);
+            tipsAnima->Play("UIShowTips", 0, 0);
+            if (tipsText) tipsText->text = e->context;
+        }
+    }
+    if (tipsAnima->GetCurrentStateInfo(0).normalizedTime > 1) tipsAnima->object().SetActive(false);
+    if (!timer) return;
+    if (playerManager->beFind) {
+        timer->SetActive(true);
+        if (Animator* anim = timer->GetComponent<Animator>()) anim->Play("UITimer", 0);
+        if (Image* fill = FirstChildImage(timer))
+            fill->fillAmount =
+                Share(playerManager->fleeTime - playerManager->fleeTimer, playerManager->fleeTime);
+    } else {
+        timer->SetActive(false);
+    }
+}
+
+void GamePlayUI::UpdateSmokingSlider() {
+    if (!smoking) return;
+    if (!playerManager->inSmoking) {
+        smoking->SetActive(false);
+        return;
+    }
+    smoking->SetActive(true);
+    if (Image* fill = FirstChildImage(smoking))
+        fill->fillAmount = Share(playerManager->staSmokingTime, playerManager->smokingTime);
+}
+
+void GamePlayUI::UpdateUpCameraRaw() {
+    if (upCameraRaw) upCameraRaw->SetActive(playerManager->inSmoking);
+}
+
+void GamePlayUI::UpdateWomanHp() {
+    if (!womanHp || !GameManager::instance || !GameManager::instance->woman) return;
+    SceneObject& woman = *GameManager::instance->woman;
+    for (const auto& c : woman.components()) {
+        auto* body = dynamic_cast<IDestructibleObjects*>(c.get());
+        if (!body) continue;
+        // The woman's full hit points are a described field of her component.
+        FieldAccess maxHp("maxHp");
+        c->Describe(maxHp);
+        if (!maxHp.found()) return;
+        womanHp->fillAmount = Share(static_cast<float>(body->hp()), maxHp.Get().get<float>());
+        return;
+    }
+}
+
+void GamePlayUI::Describe(Fields& f) {
+    f("smokingButton", smokingButton);
+    f("pauseButton", pauseButton);
+    f("taskButton", taskButton);
+    f("hpImg", hpImg);
+    f("hpAnima", hpAnima);
+    f("smoking", smoking);
+    f("smokingOkAnima", smokingOkAnima);
+    f("aimAnima", aimAnima);
+    f("tipsAnima", tipsAnima);
+    f("tipsText", tipsText);
+    f("timer", timer);
+    f("upCameraRaw", upCameraRaw);
+    f("mobileVisionInput", mobileVisionInput);
+    f("lastMobileXSpeed", lastMobileXSpeed);
+    f("lastMobildYSpeed", lastMobildYSpeed);
+    f("womanHp", womanHp);
+    f("showTips", showTips);
+    f("lastHp", lastHp);
+    f("playerManager", playerManager);
+}
+
+} // namespace nb

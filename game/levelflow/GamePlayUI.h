@@ -1,0 +1,57 @@
+#pragma once
+#include <set>
+#include <string>
+
+#include "engine/core/Component.h"
+
+namespace nb {
+
+class Animator;
+class Button;
+class Image;
+class TextLabel;
+class PlayerManager;
+class MobileVisionInput;
+
+// The heads-up display: action, pause and task buttons, hit points, aim mark, draw progress, the
+// close-up picture, the escape countdown and the notice banners; turns the held action button
+// into the mosquito's draw.
+class GamePlayUI final : public Component {
+public:
+    Ref<Button> smokingButton; // also carries OnButtonPressed
+    Ref<Button> pauseButton;
+    Ref<Button> taskButton;
+    Ref<Image> hpImg;
+    Ref<Animator> hpAnima;        // "UIHpBeAttack", "UIHpBeFind", "UIHpAdd"
+    Ref<SceneObject> smoking;     // first child: the progress fill image
+    Ref<Animator> smokingOkAnima; // "UISmokingOk"
+    Ref<Animator> aimAnima;       // bool "Aim"
+    Ref<Animator> tipsAnima;      // "UIShowTips"
+    Ref<TextLabel> tipsText;
+    Ref<SceneObject> timer; // Animator with "UITimer"; first child: the time-left fill image
+    Ref<SceneObject> upCameraRaw;
+    Ref<MobileVisionInput> mobileVisionInput;
+    float lastMobileXSpeed = 0;
+    float lastMobildYSpeed = 0;
+    Ref<Image> womanHp;
+
+    void OnStart() override;
+    void OnFrame() override;
+    void Describe(Fields& f) override;
+
+private:
+    void UpdateButton();
+    void UpdateHp();
+    void UpdateTips();
+    void UpdateSmokingSlider();
+    void UpdateUpCameraRaw();
+    void UpdateWomanHp();
+    bool Missing(const char* what);
+
+    bool showTips = false;
+    int lastHp = 0;
+    Ref<PlayerManager> playerManager;
+    std::set<std::string> reported;
+};
+
+} // namespace nb

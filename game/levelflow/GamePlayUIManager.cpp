@@ -1,0 +1,228 @@
+#include "game/levelflow/GamePlayUIManager.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/InstanceSlots.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/platform/PreferenceStore.h"
+#include "engine/ui/Control.h"
+#include "game/frontend/AsyncLoadScene.h"
+#include "game/frontend/AudioManager.h"
+#include "game/frontend/RecommendState.h"
+#include "game/levelflow/GameManager.h"
+#include "game/levelflow/GamePauseUI.h"
+#include "game/levelflow/GamePlayUI.h"
+#include "game/player/MobileVisionInput.h"
+
+namespace nb {
+
+NB_INSTANCE_SLOT(GamePlayUIManager);
+
+namespace {
+
+void SetShown(const Ref<SceneObject>& object, bool shown) {
+    if (SceneObject* o = object.get()) o->SetActive(shown);
+}
+
+void SetPicture(const Ref<Button>& button, const std::vector<SpriteRef>& pictures, int index) {
+    Image* image = button ? button->image() : nullptr;
+    if (image && index >= 0 && index < static_cast<int>(pictures.size())) image->sprite = pictures[index];
+}
+
+} // namespace
+
+bool GamePlayUIManager::Missing(const char* what) {
+    if (reported.insert(what).second)
+        Log("GamePlayUIManager on " + object().Path() + ": " + what + " is not set");
+    return true;
+}
+
+void GamePlayUIManager::OnWake() {
+    instance = this;
+    audioSource = GetComponent<AudioSource>();
+}
+
+void GamePlayUIManager::ShowTaskUI() {
+    Animator* anim = gameTaskUI ? gameTaskUI->GetComponent<Animator>() : nullptr;
+    if (!anim) {
+        Missing("gameTaskUI (with an Animator)");
+        return;
+    }
+    AnimatorStateInfo info = anim->GetCurrentStateInfo(0);
+    if (info.IsName("UIShowTaskUI") && info.normalizedTime > 1) {
+        SetShown(gamePlayUI, true);
+        anim->speed = -1;
+        anim->Play("UIShowTaskUI", 0, 1);
+    } else {
+        SetShown(gamePlayUI, false);
+        anim->speed = 1;
+        anim->Play("UIShowTaskUI", 0, 0);
+    }
+}
+
+void GamePlayUIManager::GamePause() {
+    Animator* anim = gamePauseUI ? gamePauseUI->GetComponent<Animator>() : nullptr;
+    if (!anim) {
+        Missing("gamePauseUI (with an Animator)");
+        return;
+    }
+    gamePauseUI->SetActive(true);
+    SetShown(gamePlayUI, false);
+    // From the start each time: the controller keeps its place while the screen is hidden.
+    anim->Play("UIPauseUI", 0, 0);
+    StartRoutine(WaitPauseUIAnimaPlay(Ref<Animator>(anim)));
+}
+
+Routine GamePlayUIManager::WaitPauseUIAnimaPlay(Ref<Animator> animators) {
+    for (;;) {
+        if (!animators) co_return;
+        AnimatorStateInfo info = animators->GetCurrentStateInfo(0);
+        if (info.IsName("UIPauseUI") && info.normalizedTime > 1) break;
+        co_await NextFrame{};
+    }
+    co_await NextFrame{};
+    Time::timeScale = 0;
+}
+
+void GamePlayUIManager::GamePlay() {
+    Time::timeScale = 1;
+    SetShown(gamePauseUI, false);
+    SetShown(gamePlayUI, true);
+}
+
+void GamePlayUIManager::Music() {
+    AudioManager* audio = AudioManager::instance.get();
+    if (!audio) {
+        Missing("AudioManager.instance");
+        return;
+    }
+    int value;
+    if (audio->music == 1) {
+        if (audioSource) audioSource->Pause();
+        value = 0;
+    } else {
+        if (audioSource) audioSource->UnPause();
+        value = 1;
+    }
+    audio->music = value;
+    PreferenceStore::Global().SetInt("Music", value);
+    if (GamePauseUI* pause = gamePauseUI ? gamePauseUI->GetComponent<GamePauseUI>() : nullptr)
+        SetPicture(pause->musicClickButton, pause->musicImg, value);
+}
+
+void GamePlayUIManager::Sound() {
+    AudioManager* audio = AudioManager::instance.get();
+    if (!audio) {
+        Missing("AudioManager.instance");
+        return;
+    }
+    int value = audio->sound != 1 ? 1 : 0;
+    audio->sound = value;
+    PreferenceStore::Global().SetInt("Sound", value);
+    if (GamePauseUI* pause = gamePauseUI ? gamePauseUI->GetComponent<GamePauseUI>() : nullptr)
+        SetPicture(pause->soundClickButton, pause->soundImg, value);
+}
+
+void GamePlayUIManager::SetCameraSpeed(float value) {
+    GamePlayUI* hud = gamePlayUI ? gamePlayUI->GetComponent<GamePlayUI>() : nullptr;
+    if (!hud || !hud->mobileVisionInput) {
+        Missing("gamePlayUI (with GamePlayUI and its mobileVisionInput)");
+        return;
+    }
+    hud->mobileVisionInput->xSpeed = 2 * value + hud->lastMobileXSpeed;
+    hud->mobileVisionInput->ySpeed = 2 * value + hud->lastMobildYSpeed;
+}
+
+void GamePlayUIManager::LoadScene(const std::string& sceneName) {
+    Time::timeScale = 1;
+    AsyncLoadScene* loader = loadSceneUI ? loadSceneUI->GetComponent<AsyncLoadScene>() : nullptr;
+    if (!loader) {
+        Missing("loadSceneUI (with AsyncLoadScene)");
+        return;
+    }
+    loadSceneUI->SetActive(true);
+    loader->Load(sceneName);
+}
+
+void GamePlayUIManager::LoadLevel() {
+    bool battle = GameManager::instance && GameManager::instance->gameMode == GameMode::Battle;
+    LoadScene(battle ? "BattleMode" : "TaskMode");
+}
+
+void GamePlayUIManager::MainMenu() {
+    LoadScene("MainMenu");
+}
+
+void GamePlayUIManager::GoPlayerShop() {
+    MainMenu();
+    RecommendState::goPlayerShop = true;
+}
+
+void GamePlayUIManager::Recommend() {
+    if (!recommendUI) {
+        Missing("recommendUI");
+        return;
+    }
+    recommendUI->SetActive(!recommendUI->activeInHierarchy());
+}
+
+void GamePlayUIManager::GameWin() {
+    SetShown(gamePlayUI, false);
+    SetShown(gameWinUI, true);
+    if (AudioManager::instance && audioSource) AudioManager::instance->PlayMusic(*audioSource, "GameWin");
+}
+
+void GamePlayUIManager::GameLose() {
+    SetShown(gamePlayUI, false);
+    SetShown(gameLoseUI, true);
+    if (AudioManager::instance && audioSource) AudioManager::instance->PlayMusic(*audioSource, "GameLose");
+}
+
+void GamePlayUIManager::GameWinContinue() {
+    SetShown(gameWinUI, false);
+    MainMenu();
+}
+
+void GamePlayUIManager::GameLoseContinue() {
+    SetShown(gameLoseUI, false);
+    MainMenu();
+}
+
+void GamePlayUIManager::Describe(Fields& f) {
+    f("gamePlayUI", gamePlayUI);
+    f("gamePauseUI", gamePauseUI);
+    f("gameWinUI", gameWinUI);
+    f("gameLoseUI", gameLoseUI);
+    f("loadSceneUI", loadSceneUI);
+    f("gameTaskUI", gameTaskUI);
+    f("recommendUI", recommendUI);
+    f("audioSource", audioSource);
+    auto method = [&f](const char* name, auto action) {
+        f.Method(name, [action](const Json&) {
+            action();
+            return Json();
+        });
+    };
+    method("ShowTaskUI", [this] { ShowTaskUI(); });
+    method("GamePause", [this] { GamePause(); });
+    method("GamePlay", [this] { GamePlay(); });
+    method("Music", [this] { Music(); });
+    method("Sound", [this] { Sound(); });
+    method("RestartGame", [this] { RestartGame(); });
+    method("NextLevel", [this] { NextLevel(); });
+    method("MainMenu", [this] { MainMenu(); });
+    method("GoPlayerShop", [this] { GoPlayerShop(); });
+    method("Recommend", [this] { Recommend(); });
+    method("GameWin", [this] { GameWin(); });
+    method("GameLose", [this] { GameLose(); });
+    method("GameWinContinue", [this] { GameWinContinue(); });
+    method("GameLoseContinue", [this] { GameLoseContinue(); });
+    f.Method("SetCameraSpeed", [this](const Json& args) {
+        if (args.size() != 1 || !args[0].is_number()) throw FieldError("SetCameraSpeed takes a number");
+        SetCameraSpeed(args[0].get<float>());
+        return Json();
+    });
+}
+
+} // namespace nb

@@ -1,0 +1,55 @@
+#pragma once
+#include <set>
+#include <string>
+
+#include "engine/core/Component.h"
+
+namespace nb {
+
+class Animator;
+class AudioSource;
+
+// The level scene's screens: heads-up display, task panel, pause, win and loss screens, the
+// recommendation panel and the loading panel. Pauses through the time scale and leaves the level.
+class GamePlayUIManager final : public Component {
+public:
+    static inline Ref<GamePlayUIManager> instance;
+
+    Ref<SceneObject> gamePlayUI;  // carries GamePlayUI
+    Ref<SceneObject> gamePauseUI; // carries GamePauseUI and an Animator with "UIPauseUI"
+    Ref<SceneObject> gameWinUI;   // carries GameWinUI; inactive at start
+    Ref<SceneObject> gameLoseUI;  // carries GameLoseUI and an Animator opening in its first state
+    Ref<SceneObject> loadSceneUI; // carries AsyncLoadScene
+    Ref<SceneObject> gameTaskUI;  // carries an Animator with "UIShowTaskUI"
+    Ref<SceneObject> recommendUI; // inactive at start
+    Ref<AudioSource> audioSource; // taken from this object when waking
+
+    void OnWake() override;
+    void Describe(Fields& f) override;
+
+    void ShowTaskUI();
+    void GamePause();
+    void GamePlay();
+    void Music();
+    void Sound();
+    void SetCameraSpeed(float value);
+    void RestartGame() { LoadLevel(); }
+    void NextLevel() { LoadLevel(); }
+    void MainMenu();
+    void GoPlayerShop();
+    void Recommend();
+    void GameWin();
+    void GameLose();
+    void GameWinContinue();
+    void GameLoseContinue();
+
+private:
+    void LoadLevel();
+    void LoadScene(const std::string& sceneName);
+    Routine WaitPauseUIAnimaPlay(Ref<Animator> animators);
+    // Logs a reference the content left empty, once per name.
+    bool Missing(const char* what);
+    std::set<std::string> reported;
+};
+
+} // namespace nb

@@ -1,0 +1,45 @@
+#include "game/tasks/HoldItme.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace nb {
+
+void HoldItme::OnStart() {
+    if (rig) rigFather = rig->object();
+}
+
+void HoldItme::Hold(SceneObject& user) {
+    bool wasHeld = hold;
+    hold = !hold;
+    if (!wasHeld) {
+        object().transform().SetParent(&user.transform(), true);
+        if (rig) scene().Destroy(*rig);
+        rig = nullptr;
+        return;
+    }
+    Transform& attachment = user.transform();
+    while (attachment.childCount() > 0) attachment.GetChild(0)->SetParent(nullptr, true);
+    if (!rigFather) {
+        if (!warnedMissing) Log("HoldItme on " + object().Path() + ": no rigFather to give a body to");
+        warnedMissing = true;
+        return;
+    }
+    Rigidbody& body = rigFather->AddComponent<Rigidbody>();
+    body.useGravity = true;
+    rig = body;
+}
+
+void HoldItme::Describe(Fields& f) {
+    f("hold", hold);
+    f("rig", rig);
+    f("rigFather", rigFather);
+    f.Method("Hold", [this](const Json& args) -> Json {
+        if (!args.is_string()) throw FieldError("Hold expects the scene path of the attachment point");
+        Hold(*ResolveObjectPath(args));
+        return nullptr;
+    });
+}
+
+} // namespace nb

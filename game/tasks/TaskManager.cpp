@@ -1,0 +1,108 @@
+#include "game/tasks/TaskManager.h"
+
+#include "engine/core/InstanceSlots.h"
+#include "engine/core/Log.h"
+#include "game/frontend/AudioManager.h"
+#include "game/levelflow/GameEvent.h"
+#include "game/levelflow/GameManager.h"
+#include "game/levelflow/GamePlayUIManager.h"
+
+namespace nb {
+
+NB_INSTANCE_SLOT(TaskManager);
+
+void TaskManager::Tasking::Describe(Fields& f) {
+    f("ok", ok);
+    f("count", count);
+    f.Property(
+        "task", [this] { return task ? FieldCodec<Task::_Task>::ToJson(*task) : Json(); }, [](Json) {});
+}
+
+void TaskManager::OnWake() {
+    instance = this;
+}
+
+void TaskManager::OnStart() {
+    if (!GameManager::instance) {
+        Log("TaskManager: no GameManager in this scene; no tasks are set");
+        return;
+    }
+    int level = GameManager::instance->level;
+    if (level < 0 || level >= static_cast<int>(tasks.size())) {
+        Log("TaskManager: no side tasks for level " + std::to_string(level));
+        return;
+    }
+    asset = &tasks[static_cast<size_t>(level)];
+    taskings.clear();
+    for (const Task::_Task& entry : asset->tasks) taskings.push_back(Tasking{false, 0, &entry});
+
+    if (level >= static_cast<int>(mainTasks.size()) || !mainTasks[static_cast<size_t>(level)]) {
+        Log("TaskManager: no main task for level " + std::to_string(level) + "; the level cannot be won yet");
+        return;
+    }
+    SceneObject& holder = *mainTasks[static_cast<size_t>(level)];
+    holder.SetActive(true);
+    for (auto& c : holder.components())
+        if (auto* task = dynamic_cast<IMainTask*>(c.get())) {
+            mainTask = task;
+            mainTaskComponent = c.get();
+            break;
+        }
+}
+
+void TaskManager::OnPhysicsStep() {
+    CheckTasking();
+    CheckMainTasking();
+}
+
+void TaskManager::SetTasking(BloodType bloodType, int change) {
+    for (Tasking& t : taskings)
+        if (t.task->bloodType == bloodType) t.count += change;
+}
+
+void TaskManager::CheckTasking() {
+    for (Tasking& t : taskings) {
+        if (t.ok || t.count != t.task->count) continue; // equality, not at-least
+        t.ok = true;
+        PlayTaskOk();
+        GameEvent::PushEvent("tips", "完成" + t.task->taskTip + "(" + std::to_string(t.task->count) + "/" +
+                                         std::to_string(t.count) + ")");
+    }
+}
+
+void TaskManager::CheckMainTasking() {
+    IMainTask* task = currentMainTask();
+    if (mainTaskOk || !task || !task->ok()) return;
+    mainTaskOk = true;
+    PlayTaskOk();
+    GameEvent::PushEvent("tips", "完成" + task->taskTips());
+}
+
+void TaskManager::PlayTaskOk() {
+    if (!AudioManager::instance || !GamePlayUIManager::instance || !GamePlayUIManager::instance->audioSource)
+        return;
+    AudioManager::instance->PlayMusic(*GamePlayUIManager::instance->audioSource, "TaskOk");
+}
+
+void TaskManager::Describe(Fields& f) {
+    f("tasks", tasks);
+    f.Property(
+        "asset", [this] { return asset ? static_cast<int>(asset - tasks.data()) : -1; }, [](int) {});
+    f("taskings", taskings);
+    f("mainTasks", mainTasks);
+    f.Property(
+        "mainTask", [this] { return mainTaskComponent ? Json(mainTaskComponent->object().Path()) : Json(); },
+        [](Json) {});
+    f("mainTaskOk", mainTaskOk);
+    f.Method("SetTasking", [this](const Json& args) {
+        if (args.size() != 2) throw FieldError("SetTasking takes a body part and a change");
+        BloodType type{};
+        FieldCodec<BloodType>::FromJson(args[0], type);
+        int change = 0;
+        FieldCodec<int>::FromJson(args[1], change);
+        SetTasking(type, change);
+        return Json();
+    });
+}
+
+} // namespace nb

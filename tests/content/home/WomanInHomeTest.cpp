@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "content/home/Home.h"
+#include "content/woman/WomanPrefab.h"
+#include "engine/anim/Animator.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/nav/NavAgent.h"
+#include "engine/nav/NavWorld.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "game/shared/Interfaces.h"
+#include "game/woman/ChangingClothes.h"
+#include "game/woman/Human.h"
+#include "game/woman/HumanSkin.h"
+#include "game/woman/NavMeshAI.h"
+
+using namespace nb;
+
+namespace {
+
+// Tests only: drives her body record like her behaviour will, sending her along one route marker.
+class BodyDriver final : public Component, public IHuman, public IDestructibleObjects {
+public:
+    Human record;
+    Ref<Transform> goal;
+    int _hp = 0;
+
+    Human* human() const override { return const_cast<Human*>(&record); }
+    void SetHuman(Human* value) override {
+        if (value) record = *value;
+    }
+    SceneObject* eye() const override { return nullptr; }
+    void SetEye(SceneObject*) override {}
+    int hp() const override { return _hp; }
+    void SetHp(int value) override { _hp = value; }
+    void BeAttack(int attack) override { record.BeAttack(attack); }
+
+    void OnStart() override {
+        record.Init(object());
+        if (!goal) return;
+        record.SetMeshAIPath({goal});
+        record.meshAI->ExecutionPath(0);
+    }
+    void OnFrame() override {
+        if (goal) record.Move();
+    }
+};
+
+struct World {
+    HomeMarkers home;
+    Ref<SceneObject> woman;
+};
+World world;
+
+class WomanInHome : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Time::Reset();
+        SceneManager::Shutdown();
+    }
+    void TearDown() override { SceneManager::Shutdown(); }
+
+    // The whole home with her standing at `start` (a marker of the home), sent to `goal` if given.
+    void Load(Ref<Transform> HomeMarkers::*start, Ref<Transform> HomeMarkers::*goal) {
+        SceneManager::Register("WomanInHome", [start, goal](Scene& scene) {
+            world.home = BuildHome(scene);
+            SceneObject& woman = BuildWoman(scene, nullptr);
+            woman.transform().SetPosition((world.home.*start)->position());
+            auto& driver = woman.AddComponent<BodyDriver>();
+            if (goal) driver.goal = world.home.*goal;
+            world.woman = woman;
+        });
+        SceneManager::LoadSceneNow("WomanInHome");
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) SceneManager::RunFrame(1.0f / 60, false);
+    }
+    Animator& ModelAnimator() {
+        return *world.woman->transform().GetChild(0)->object().GetComponent<Animator>();
+    }
+};
+
+float Horizontal(const glm::vec3& a, const glm::vec3& b) {
+    return glm::length(glm::vec2(a.x - b.x, a.z - b.z));
+}
+
+TEST_F(WomanInHome, WalksFromTheLivingRoomToHerBed) {
+    Load(&HomeMarkers::livingRoomSpawn, &HomeMarkers::sleepPath);
+    NavAgent* agent = world.woman->GetComponent<NavAgent>();
+    ASSERT_NE(agent, nullptr);
+    const glm::vec3 bed = world.home.sleepPath->position();
+    int arrivedAt = -1;
+    float walked = 0;
+    glm::vec3 last = world.woman->transform().position();
+    for (int frame = 0; frame < 60 * 40 && arrivedAt < 0; ++frame) {
+        Frames(1);
+        glm::vec3 now = world.woman->transform().position();
+        walked += Horizontal(now, last);
+        last = now;
+        if (frame > 2 && NavMeshAI::Arrived(*agent)) arrivedAt = frame;
+    }
+    ASSERT_GE(arrivedAt, 0) << "still " << Horizontal(last, bed) << " m from the bed after 40 s";
+    EXPECT_LT(Horizontal(last, bed), 0.2f);
+    // Through the bedroom door, not through the wall: the straight line is 5.2 m.
+    EXPECT_GT(walked, 5.5f);
+    EXPECT_LT(arrivedAt, 60 * 15) << "at 1 m/s the walk takes well under 15 s";
+    // Stopped there (as lying down does), the walk blend settles.
+    world.woman->GetComponent<BodyDriver>()->record.StopMove();
+    Frames(90);
+    EXPECT_LT(ModelAnimator().GetFloat("Forward"), 0.05f);
+}
+
+TEST_F(WomanInHome, EveryRouteMarkerIsReachableFromTheLivingRoom) {
+    Load(&HomeMarkers::livingRoomSpawn, nullptr);
+    Frames(1);
+    NavWorld& nav = SceneManager::Active().System<NavWorld>();
+    const glm::vec3 from = world.home.livingRoomSpawn->position();
+    for (auto marker :
+         {&HomeMarkers::sleepPath, &HomeMarkers::toOpenFanPath, &HomeMarkers::toOpenLightPath,
+          &HomeMarkers::toCloseTVPath, &HomeMarkers::toBathPath, &HomeMarkers::toOpenShowerDoorPath}) {
+        NavPath path;
+        nav.CalculatePath(from, (world.home.*marker)->position(), path);
+        EXPECT_EQ(path.status, NavPathStatus::Complete) << (world.home.*marker)->object().name;
+    }
+    // The shower lies behind its closed door until the door's collider is switched off.
+    NavPath shower;
+    nav.CalculatePath(from, world.home.toShowerPath->position(), shower);
+    EXPECT_NE(shower.status, NavPathStatus::Complete);
+    world.home.showerDoorCollider->SetEnabled(false);
+    Frames(1);
+    nav.CalculatePath(from, world.home.toShowerPath->position(), shower);
+    EXPECT_EQ(shower.status, NavPathStatus::Complete);
+}
+
+// Every hit zone is met by a 0.05-unit mouth ray cast from a point outside her body.
+void ExpectEveryZoneReachable(const std::string& pose) {
+    Scene& scene = SceneManager::Active();
+    PhysicsWorld& physics = scene.System<PhysicsWorld>();
+    physics.SyncTransforms();
+    std::vector<Collider*> body;
+    for (Collider* c : world.woman->GetComponentsInChildren<Collider>()) body.push_back(c);
+    std::vector<glm::vec3> directions;
+    for (int x = -1; x <= 1; ++x)
+        for (int y = -1; y <= 1; ++y)
+            for (int z = -1; z <= 1; ++z)
+                if (x || y || z) directions.push_back(glm::normalize(glm::vec3(x, y, z)));
+    int zones = 0;
+    for (HumanSkin* skin : world.woman->GetComponentsInChildren<HumanSkin>()) {
+        ++zones;
+        Collider* zone = skin->GetComponent<Collider>();
+        ASSERT_NE(zone, nullptr);
+        EXPECT_EQ(skin->object().tag, "Human");
+        glm::vec3 lo, hi;
+        zone->WorldBounds(lo, hi);
+        glm::vec3 centre = (lo + hi) * 0.5f;
+        bool met = false;
+        for (const glm::vec3& d : directions) {
+            RaycastHit probe;
+            if (!physics.Raycast(centre + d * 1.5f, -d, 1.5f, probe, kAllLayers, QueryTriggers::Ignore))
+                continue;
+            if (probe.collider != zone) continue;
+            glm::vec3 mouth = probe.point + d * 0.03f;
+            bool inside = false;
+            for (Collider* c : body) inside = inside || c->ContainsPoint(mouth);
+            RaycastHit hit;
+            if (!inside && physics.Raycast(mouth, -d, 0.05f, hit) && hit.collider == zone) {
+                met = true;
+                break;
+            }
+        }
+        EXPECT_TRUE(met) << pose << ": no mouth ray meets " << skin->object().Path();
+    }
+    EXPECT_GE(zones, 7);
+}
+
+TEST_F(WomanInHome, EveryHitZoneCanBeMetStandingAndLying) {
+    Load(&HomeMarkers::livingRoomSpawn, nullptr);
+    Frames(10);
+    ExpectEveryZoneReachable("standing");
+
+    world.woman->GetComponent<NavAgent>()->SetEnabled(false);
+    world.woman->transform().SetPosition(world.home.sleepPath->position());
+    ModelAnimator().SetBool("InBed", true);
+    for (const char* lying : {"SleepUp", "SleepRight", "SleepClimb"}) {
+        ModelAnimator().SetBool("ToRightSleep", std::string(lying) == "SleepRight");
+        ModelAnimator().SetBool("ToClimbSleep", std::string(lying) == "SleepClimb");
+        ModelAnimator().Play(lying, 0, 0);
+        Frames(5);
+        ASSERT_EQ(ModelAnimator().GetCurrentStateInfo(0).name, lying);
+        ExpectEveryZoneReachable(lying);
+    }
+}
+
+TEST_F(WomanInHome, HerBodyPartsAndWardrobe) {
+    Load(&HomeMarkers::livingRoomSpawn, nullptr);
+    Frames(1);
+    std::vector<BloodType> seen;
+    for (HumanSkin* skin : world.woman->GetComponentsInChildren<HumanSkin>()) seen.push_back(skin->bloodType);
+    for (BloodType t : {BloodType::Arm, BloodType::Leg, BloodType::Chest, BloodType::Butt, BloodType::Belly,
+                        BloodType::Back, BloodType::Face})
+        EXPECT_NE(std::find(seen.begin(), seen.end(), t), seen.end()) << EnumName(t);
+    auto* clothes = world.woman->GetComponent<ChangingClothes>();
+    ASSERT_NE(clothes, nullptr);
+    EXPECT_GE(clothes->clothes.size(), 14u);
+    EXPECT_GE(clothes->trousers.size(), 4u);
+    EXPECT_EQ(clothes->clothes[13]->name, "BathTowel");
+    clothes->SetTrousers(3);
+    EXPECT_FALSE(clothes->foot->activeSelf());
+    clothes->SetTrousers(-1);
+    EXPECT_TRUE(clothes->foot->activeSelf());
+    // The model is her first child, with every state her behaviour names.
+    Animator& animator = ModelAnimator();
+    for (const char* state : {"Move", "GoBed", "SleepUp", "SleepRight", "SleepClimb", "OutBed",
+                              "SleepRightWave", "SleepUpWave", "SleepRightAttack", "SleepUpAttack", "Dead",
+                              "BeAttack", "WipeFace", "ToBathtub", "Scrub", "DigOut"})
+        EXPECT_GE(animator.controller()->layers[0].FindState(state), 0) << state;
+    EXPECT_GE(animator.controller()->layers[3].FindState("StandAttack"), 0);
+    for (const char* parameter : {"Forward", "InBed", "Dead", "WipeFace", "ToBathtub", "Scrub", "DigOut",
+                                  "HitWeight", "ToWave", "SleepAttack", "ToRightSleep", "ToClimbSleep"})
+        EXPECT_GE(animator.controller()->FindParameter(parameter), 0) << parameter;
+}
+
+// A swat from bed raises "HitWeight"-free states; the hand attack layer gives "HitWeight" a peak.
+TEST_F(WomanInHome, TheHandAttackDrivesHitWeight) {
+    Load(&HomeMarkers::livingRoomSpawn, nullptr);
+    Animator& animator = ModelAnimator();
+    Frames(2);
+    EXPECT_LT(animator.GetFloat("HitWeight"), 0.01f);
+    animator.SetLayerWeight(1, 1);
+    float peak = 0;
+    for (int i = 0; i < 50; ++i) {
+        Frames(1);
+        peak = std::max(peak, animator.GetFloat("HitWeight"));
+    }
+    EXPECT_GT(peak, 0.5f);
+    animator.SetLayerWeight(1, 0);
+    Frames(2);
+    EXPECT_LT(animator.GetFloat("HitWeight"), 0.01f);
+}
+
+} // namespace

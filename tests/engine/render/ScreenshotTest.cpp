@@ -1,0 +1,205 @@
+// Renders through a real window under Xvfb (or the current display) in a child process.
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <unordered_map>
+
+#include <gtest/gtest.h>
+
+#include "content/demo/DemoScene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/platform/Png.h"
+#include "engine/render/Camera.h"
+
+namespace nb {
+namespace {
+
+struct Run {
+    int status = -1;
+    std::string output;
+};
+
+// Runs `command` with a display: a private Xvfb when xvfb-run is there, else $DISPLAY. Empty
+// optional when neither is available.
+std::optional<Run> RunWithDisplay(const std::string& command) {
+    // GL drivers and D-Bus hold allocations until exit; under the sanitizers the child still checks
+    // memory errors, and our own code's leaks are checked by the in-process tests.
+    std::string line = "ASAN_OPTIONS=detect_leaks=0 ";
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") == 0)
+        line += "xvfb-run -a -s \"-screen 0 1280x720x24\" " + command;
+    else if (std::getenv("DISPLAY"))
+        line += command;
+    else
+        return std::nullopt;
+    Run run;
+    FILE* pipe = popen((line + " 2>&1").c_str(), "r");
+    if (!pipe) return std::nullopt;
+    std::array<char, 512> buffer;
+    while (fgets(buffer.data(), int(buffer.size()), pipe)) run.output += buffer.data();
+    int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+uint32_t Quantized(const uint8_t* p) {
+    return uint32_t(p[0] >> 3) << 10 | uint32_t(p[1] >> 3) << 5 | uint32_t(p[2] >> 3);
+}
+
+struct Region {
+    int x0, y0, x1, y1; // pixel rows counted from the top, ends excluded
+};
+
+// Where the demo's television screen lands in the main camera's picture, from the same scene built
+// headless (so the projection math and the GL picture must agree).
+Region TelevisionOnScreen(int width, int height) {
+    Time::Reset();
+    SceneManager::Shutdown();
+    Screen::width = width;
+    Screen::height = height;
+    RegisterDemoScene();
+    SceneManager::LoadSceneNow("Demo");
+    SceneObject* screen = SceneManager::Active().Find("TV/Screen");
+    Camera* camera = Camera::main();
+    EXPECT_TRUE(screen && camera);
+    Region r{width, height, 0, 0};
+    if (!screen || !camera) return r;
+    for (float x : {-0.8f, 0.8f})
+        for (float z : {-0.45f, 0.45f}) {
+            glm::vec3 p = camera->WorldToScreenPoint(screen->transform().TransformPoint({x, 0, z}));
+            int px = int(p.x), row = height - 1 - int(p.y);
+            r.x0 = std::min(r.x0, px);
+            r.x1 = std::max(r.x1, px);
+            r.y0 = std::min(r.y0, row);
+            r.y1 = std::max(r.y1, row);
+        }
+    SceneManager::Shutdown();
+    // Keep off the edges so the frame around the screen does not count.
+    int insetX = (r.x1 - r.x0) / 10, insetY = (r.y1 - r.y0) / 10;
+    return {r.x0 + insetX, r.y0 + insetY, r.x1 - insetX, r.y1 - insetY};
+}
+
+// Takes the demo's screenshot with `exe` and checks the picture.
+void CheckDemoScreenshot(const std::string& exe) {
+    std::string path = (std::filesystem::temp_directory_path() / "nb_demo_screenshot.png").string();
+    std::filesystem::remove(path);
+    auto run = RunWithDisplay("'" + exe + "' --screenshot '" + path + "' --frames 3 --scene Demo");
+    if (!run) GTEST_SKIP() << "no xvfb-run and no DISPLAY: the screenshot test needs a display";
+    if (run->status == 1 && run->output.find("cannot open a window") != std::string::npos)
+        GTEST_SKIP() << "no display could be opened: " << run->output;
+    ASSERT_EQ(run->status, 0) << run->output;
+
+    Image image;
+    std::string error;
+    ASSERT_TRUE(ReadPng(path, image, &error)) << error;
+    ASSERT_EQ(image.width, 1280);
+    ASSERT_EQ(image.height, 720);
+    ASSERT_EQ(image.channels, 3);
+
+    // Not blank: many colours, and no single colour covering most of the picture.
+    std::unordered_map<uint32_t, int> counts;
+    for (size_t i = 0; i < image.pixels.size(); i += 3) ++counts[Quantized(&image.pixels[i])];
+    int most = 0;
+    for (auto& [colour, count] : counts) most = std::max(most, count);
+    EXPECT_GT(counts.size(), 200u);
+    EXPECT_LT(most, image.width * image.height / 2);
+
+    // The television shows the top camera: its picture, with the camera's teal background at the edge.
+    Region tv = TelevisionOnScreen(image.width, image.height);
+    ASSERT_LT(tv.x0 + 20, tv.x1);
+    ASSERT_LT(tv.y0 + 10, tv.y1);
+    std::set<uint32_t> tvColours;
+    int teal = 0, total = 0;
+    auto isTeal = [](const uint8_t* p) {
+        return p[0] < 12 && std::abs(p[1] - 153) < 12 && std::abs(p[2] - 153) < 12;
+    };
+    for (int y = tv.y0; y < tv.y1; ++y)
+        for (int x = tv.x0; x < tv.x1; ++x) {
+            const uint8_t* p = &image.pixels[(size_t(y) * image.width + x) * 3];
+            tvColours.insert(Quantized(p));
+            teal += isTeal(p);
+            ++total;
+        }
+    EXPECT_GT(tvColours.size(), 30u) << "television region " << tv.x0 << "," << tv.y0 << " - " << tv.x1 << ","
+                                     << tv.y1;
+    EXPECT_GT(teal, total / 20) << "the top camera's background should show along the picture's lower edge";
+    // And teal appears nowhere else: the wall above the television is not the render texture.
+    int tealAbove = 0;
+    for (int y = std::max(0, tv.y0 - 60); y < tv.y0 - 20; ++y)
+        for (int x = tv.x0; x < tv.x1; ++x)
+            tealAbove += isTeal(&image.pixels[(size_t(y) * image.width + x) * 3]);
+    EXPECT_EQ(tealAbove, 0);
+    std::filesystem::remove(path);
+}
+
+TEST(Screenshot, DemoSceneIsDrawnWithTheSecondCamerasPictureOnTheTelevision) {
+    CheckDemoScreenshot(NB_RENDER_DEMO_EXE);
+}
+
+// The game's own executable, once it is built with the demo scene.
+TEST(Screenshot, NightbiteTakesTheSameScreenshot) {
+#ifdef NB_NIGHTBITE_EXE
+    if (!std::filesystem::exists(NB_NIGHTBITE_EXE)) GTEST_SKIP() << NB_NIGHTBITE_EXE << " is not built";
+    auto probe = RunWithDisplay(std::string("'") + NB_NIGHTBITE_EXE + "' --help");
+    if (!probe || probe->output.find("--screenshot") == std::string::npos) GTEST_SKIP() << "no --screenshot";
+    auto scene = RunWithDisplay(std::string("'") + NB_NIGHTBITE_EXE +
+                                "' --frames 1 --screenshot /dev/null --scene Demo");
+    if (scene && scene->status == 2 && scene->output.find("Demo") != std::string::npos)
+        GTEST_SKIP() << "this nightbite build has no Demo scene yet: " << scene->output;
+    CheckDemoScreenshot(NB_NIGHTBITE_EXE);
+#else
+    GTEST_SKIP() << "there is no nightbite target";
+#endif
+}
+
+TEST(Screenshot, ShadersCompileAsGlslEs300) {
+    auto run = RunWithDisplay(std::string("'") + NB_RENDER_DEMO_EXE + "' --check-gles-shaders");
+    if (!run) GTEST_SKIP() << "no xvfb-run and no DISPLAY";
+    if (run->status == 3) GTEST_SKIP() << "no OpenGL ES 3.0 context here: " << run->output;
+    EXPECT_EQ(run->status, 0) << run->output;
+}
+
+TEST(Screenshot, MinimisedWindowRunsNoFramesAndResumesWithoutTheElapsedPause) {
+    auto run = RunWithDisplay(std::string("'") + NB_RENDER_DEMO_EXE + "' --check-hold");
+    if (!run) GTEST_SKIP() << "no xvfb-run and no DISPLAY";
+    if (run->status == 1 && run->output.find("cannot open a window") != std::string::npos)
+        GTEST_SKIP() << run->output;
+    EXPECT_EQ(run->status, 0) << run->output;
+}
+
+TEST(Screenshot, UnknownSceneIsAnErrorNamingIt) {
+    auto run =
+        RunWithDisplay(std::string("'") + NB_RENDER_DEMO_EXE + "' --screenshot /tmp/x.png --scene Nowhere");
+    if (!run) GTEST_SKIP() << "no xvfb-run and no DISPLAY";
+    EXPECT_EQ(run->status, 2);
+    EXPECT_NE(run->output.find("unknown scene 'Nowhere'"), std::string::npos) << run->output;
+}
+
+} // namespace
+} // namespace nb
+
+namespace nb {
+namespace {
+
+TEST(Screenshot, NoDisplayIsExitStatusOneNamingTheDisplay) {
+    std::string command = std::string("env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:12345 '") +
+                          NB_RENDER_DEMO_EXE + "' --frames 1 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    std::array<char, 512> buffer;
+    while (fgets(buffer.data(), int(buffer.size()), pipe)) output += buffer.data();
+    int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << output;
+    EXPECT_NE(output.find("cannot open a window (DISPLAY=:12345)"), std::string::npos) << output;
+}
+
+} // namespace
+} // namespace nb

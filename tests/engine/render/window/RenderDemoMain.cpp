@@ -1,0 +1,102 @@
+// nb-render-demo [--screenshot FILE] [--frames N] [--scene NAME] | --check-gles-shaders | --check-hold
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include <SDL.h>
+
+#include "content/demo/DemoScene.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Window.h"
+#include "engine/platform/WindowedRun.h"
+#include "engine/render/Shaders.h"
+
+namespace {
+
+// Exit 0: every shader compiles as GLSL ES 3.00; 3: no ES context here; 1: a shader failed.
+int CheckGlesShaders() {
+    nb::WindowOptions options;
+    options.gles = true;
+    options.width = 64;
+    options.height = 64;
+    std::string error;
+    auto window = nb::Window::Open(options, &error);
+    if (!window) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 3;
+    }
+    int status = 0;
+    // The shaders as written (every feature on) and the plainest lit variant.
+    for (const auto& source : nb::shaders::All())
+        for (const std::string& defines : {std::string(), nb::shaders::LitDefines(0, false, false, false)}) {
+            if (!nb::shaders::Build(source, true, &error, defines)) {
+                std::fprintf(stderr, "%s\n", error.c_str());
+                status = 1;
+            }
+        }
+    return status;
+}
+
+// Minimises the window after frame 2 and restores it 0.4 s later from another thread: no frame may
+// run meanwhile, and the next frame's time must not include the pause. Exit 0 when both hold.
+int CheckHold() {
+    nb::WindowedOptions options;
+    options.startScene = "Demo";
+    options.frames = 4;
+    options.vsync = false;
+    std::thread restorer;
+    auto pausedAt = std::chrono::steady_clock::now();
+    int frame = 0, status = 1;
+    options.afterFrame = [&] {
+        ++frame;
+        if (frame == 2) {
+            SDL_Event e{};
+            e.type = SDL_WINDOWEVENT;
+            e.window.event = SDL_WINDOWEVENT_MINIMIZED;
+            SDL_PushEvent(&e);
+            pausedAt = std::chrono::steady_clock::now();
+            restorer = std::thread([] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                SDL_Event r{};
+                r.type = SDL_WINDOWEVENT;
+                r.window.event = SDL_WINDOWEVENT_RESTORED;
+                SDL_PushEvent(&r);
+            });
+        } else if (frame == 3) {
+            double away = std::chrono::duration<double>(std::chrono::steady_clock::now() - pausedAt).count();
+            std::printf("away %.3f s, next frame time %.3f s\n", away, nb::Time::unscaledDeltaTime);
+            status = away >= 0.39 && nb::Time::unscaledDeltaTime < 0.2f ? 0 : 1;
+        }
+        return true;
+    };
+    int run = nb::RunWindowed(options);
+    if (restorer.joinable()) restorer.join();
+    return run != 0 ? run : status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    RegisterDemoScene();
+    nb::WindowedOptions options;
+    options.startScene = "Demo";
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        bool hasValue = i + 1 < argc;
+        if (arg == "--check-gles-shaders") return CheckGlesShaders();
+        if (arg == "--check-hold") return CheckHold();
+        if (arg == "--screenshot" && hasValue)
+            options.screenshotPath = argv[++i];
+        else if (arg == "--frames" && hasValue)
+            options.frames = std::atoi(argv[++i]);
+        else if (arg == "--scene" && hasValue)
+            options.startScene = argv[++i];
+        else {
+            std::fprintf(stderr, "nb-render-demo: unknown or incomplete argument '%s'\n", arg.c_str());
+            return 2;
+        }
+    }
+    return nb::RunWindowed(options);
+}

@@ -1,0 +1,126 @@
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <unistd.h>
+
+#include "content/player/MosquitoLean.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/render/RenderTexture.h"
+#include "tests/game/player/PlayerTestScene.h"
+
+namespace nb::test {
+namespace {
+
+TEST_F(PlayerTest, PrefabCarriesWhatTheLevelExpects) {
+    Load(-1);
+    EXPECT_EQ(player->name, "Player");
+    EXPECT_EQ(player->tag, "Player");
+    EXPECT_FALSE(body->useGravity);
+    auto* capsule = player->GetComponent<CapsuleCollider>();
+    ASSERT_NE(capsule, nullptr);
+    EXPECT_LT(capsule->height / 2, PlayerManager::kMouthRay); // the mouth reaches past the body
+    EXPECT_NE(player->GetComponent<AudioSource>(), nullptr);
+    ASSERT_EQ(manager->FBX.size(), static_cast<size_t>(kMosquitoModelCount));
+    for (int i = 0; i < kMosquitoModelCount; ++i) {
+        SceneObject& model = player->Child(i);
+        EXPECT_EQ(model.name, std::to_string(i));
+        EXPECT_EQ(manager->FBX[i].get(), &model);
+        EXPECT_EQ(model.activeSelf(), i == 0);
+        auto* animator = model.GetComponent<Animator>();
+        ASSERT_NE(animator, nullptr);
+        const AnimatorController& c = *animator->controller();
+        for (const char* state : {"Move", "BeAttack", "Dead", "Attack", "Smoking"})
+            EXPECT_GE(c.layers[0].FindState(state), 0) << state;
+        for (const char* parameter : {"Forward", "Turn", "Smoking"}) EXPECT_GE(c.FindParameter(parameter), 0);
+    }
+    EXPECT_EQ(manager->backCamera->object().tag, "MainCamera");
+    EXPECT_EQ(Camera::main(), manager->backCamera.get());
+    RenderTexture* picture = MosquitoCloseUpTexture(*player);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->colorTextureId(), 0u); // headless: no GL made
+    Frames(1);
+    EXPECT_EQ(controller->animator.get(), player->Child(0).GetComponent<Animator>());
+    EXPECT_FALSE(manager->upCamera->object().activeSelf());
+    EXPECT_TRUE(manager->attackEffectAnima->GetCurrentStateInfo(0).IsName("Idle"));
+}
+
+TEST_F(PlayerTest, ModelsLeanIntoTheFlight) {
+    Load(-1);
+    Input::SetScriptAxis("Vertical", 1);
+    Frames(60);
+    auto* lean = player->Child(0).GetComponent<MosquitoLean>();
+    EXPECT_GT(controller->animator->GetFloat("Forward"), 0.9f);
+    EXPECT_GT(lean->lean->localEulerAngles().x, 10);
+}
+
+TEST_F(PlayerTest, SkinsDifferAndApplyToTheMosquito) {
+    std::vector<PlayerAttr> skins = LoadMosquitoSkins();
+    ASSERT_EQ(skins.size(), static_cast<size_t>(kMosquitoModelCount));
+    std::set<std::string> names;
+    std::set<float> speeds;
+    std::set<int> hps;
+    for (const PlayerAttr& s : skins) names.insert(s.name), speeds.insert(s.speed), hps.insert(s.maxHp);
+    EXPECT_EQ(names.size(), skins.size());
+    EXPECT_EQ(speeds.size(), skins.size());
+    EXPECT_EQ(hps.size(), skins.size());
+    EXPECT_EQ(skins[0].speed, .01f);
+
+    Load(-1);
+    Frames(1);
+    const PlayerAttr& skin = skins[2];
+    skin.InitPlayer(*player);
+    EXPECT_EQ(manager->maxHp, skin.maxHp);
+    EXPECT_EQ(manager->hp(), skin.maxHp);
+    EXPECT_EQ(manager->attack, skin.attack);
+    EXPECT_EQ(controller->forwardSpeed, skin.speed);
+    EXPECT_EQ(controller->turnSpeed, skin.speed);
+    EXPECT_EQ(manager->smokingTime, 15); // the skin's draw time is for the shop only
+    for (int i = 0; i < kMosquitoModelCount; ++i) EXPECT_EQ(player->Child(i).activeSelf(), i == skin.id);
+    EXPECT_EQ(controller->animator.get(), player->Child(skin.id).GetComponent<Animator>());
+    // A model number that does not exist shows the first model.
+    PlayerAttr broken = skin;
+    broken.id = 9;
+    broken.InitPlayer(*player);
+    EXPECT_TRUE(player->Child(0).activeSelf());
+    EXPECT_FALSE(player->Child(2).activeSelf());
+}
+
+struct BadSkins {
+    const char* json;
+    const char* message; // part of the error
+};
+
+class SkinFileTest : public ::testing::TestWithParam<BadSkins> {};
+
+TEST_P(SkinFileTest, BadEntriesNameFileEntryAndField) {
+    // ctest runs the cases side by side: each writes its own file.
+    std::string path = ::testing::TempDir() + "skins_test_" + std::to_string(getpid()) + ".json";
+    std::ofstream(path) << GetParam().json;
+    try {
+        LoadPlayerAttrs(path, 4);
+        FAIL() << "accepted " << GetParam().json;
+    } catch (const FieldError& e) {
+        EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(GetParam().message), std::string::npos) << e.what();
+    }
+    std::remove(path.c_str());
+}
+
+#define SKIN(id, extra)                                                                                      \
+    "{\"id\": " #id ", \"name\": \"蚊\", \"maxHp\": 10, \"speed\": 0.01, \"attack\": 1" extra "}"
+INSTANTIATE_TEST_SUITE_P(
+    Files, SkinFileTest,
+    ::testing::Values(BadSkins{"{\"skins\": [", "not valid JSON"}, BadSkins{"{\"skins\": []}", "non-empty"},
+                      BadSkins{"{\"skins\": [" SKIN(4, "") "]}", "skins[0].id"},
+                      BadSkins{"{\"skins\": [" SKIN(0, "") ", " SKIN(0, "") "]}",
+                               "skins[1].id: model 0 is used twice"},
+                      BadSkins{"{\"skins\": [" SKIN(1, ", \"speed\": 0") "]}", "skins[0].speed"},
+                      BadSkins{"{\"skins\": [{\"id\": 0, \"maxHp\": 10, \"speed\": 0.01, \"attack\": 1}]}",
+                               "skins[0].name: missing"},
+                      BadSkins{"{\"skins\": [" SKIN(0, ", \"colour\": 1") "]}", "unknown field \"colour\""},
+                      BadSkins{"{\"skins\": [" SKIN(0, ", \"maxHp\": \"lots\"") "]}", "maxHp"}),
+    [](const ::testing::TestParamInfo<BadSkins>& info) { return "case" + std::to_string(info.index); });
+#undef SKIN
+
+} // namespace
+} // namespace nb::test

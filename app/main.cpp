@@ -76,12 +76,12 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.seed) Random::InitState(*options.seed);
-    PreferenceStore::OpenGlobal(options.prefs.empty() ? PreferenceStore::DefaultPath() : options.prefs);
     RegisterGameScenes();
     if (!options.scene.empty() && !SceneManager::Has(options.scene)) {
         std::cerr << "nightbite: no scene \"" << options.scene << "\"\n" << Usage();
         return 2;
     }
+    PreferenceStore::OpenGlobal(options.prefs.empty() ? PreferenceStore::DefaultPath() : options.prefs);
 
     int status = 0;
     if (options.headless) {

@@ -33,7 +33,9 @@ struct List {
 
 class DataFileTest : public ::testing::Test {
 protected:
-    std::string dir = ::testing::TempDir() + "/datafile-test";
+    // ctest runs tests side by side: a folder of each test's own.
+    std::string dir =
+        ::testing::TempDir() + "/datafile-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::vector<std::string> savedFolders = Resources::Folders();
     void SetUp() override {
         std::filesystem::create_directories(dir);

@@ -2,6 +2,7 @@
 
 #include "engine/core/SceneManager.h"
 
+#include "content/home/HomeTourScene.h"
 #include "content/scenes/LevelScenes.h"
 
 #if __has_include("content/demo/DemoScene.h")
@@ -24,6 +25,7 @@ void BuildProbeScene(Scene& scene) {
 void RegisterGameScenes() {
     SceneManager::Register("Probe", BuildProbeScene);
     RegisterLevelScenes();
+    RegisterHomeTourScene();
 #ifdef NB_HAVE_DEMO
     RegisterDemoScene();
 #endif

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <sstream>
 #include <stdexcept>
+#include <variant>
 #include <vector>
 
 #include "engine/core/InstanceSlots.h"
@@ -198,9 +199,110 @@ FieldRef SplitField(const std::string& text) {
     return {text.substr(0, dot), text.substr(dot + 1)};
 }
 
+// A field may go on into its value: "taskings[0].count" reads element 0's "count".
+struct FieldPath {
+    std::string name;
+    std::vector<std::variant<size_t, std::string>> steps;
+};
+
+// `end` is where the field's own name stops (names may hold dots: "layer0.state").
+FieldPath SplitFieldPath(const std::string& field, size_t end) {
+    FieldPath path;
+    path.name = field.substr(0, end);
+    size_t i = end;
+    while (i != std::string::npos && i < field.size()) {
+        if (field[i] == '[') {
+            size_t close = field.find(']', i);
+            if (close == std::string::npos) throw ScriptError("missing ] in " + field);
+            std::string index = field.substr(i + 1, close - i - 1);
+            if (index.empty() || index.find_first_not_of("0123456789") != std::string::npos)
+                throw ScriptError("bad index [" + index + "] in " + field);
+            path.steps.emplace_back(static_cast<size_t>(std::stoul(index)));
+            i = close + 1;
+        } else {
+            size_t next = field.find_first_of(".[", i + 1);
+            std::string key =
+                field.substr(i + 1, next == std::string::npos ? std::string::npos : next - i - 1);
+            if (key.empty()) throw ScriptError("empty name in " + field);
+            path.steps.emplace_back(key);
+            i = next;
+        }
+    }
+    return path;
+}
+
+Json& Step(Json& value, const std::variant<size_t, std::string>& step, const std::string& field) {
+    if (auto* index = std::get_if<size_t>(&step)) {
+        if (!value.is_array() || *index >= value.size())
+            throw ScriptError(field + ": no element " + std::to_string(*index) + " in " + Tidy(value).dump());
+        return value[*index];
+    }
+    const std::string& key = std::get<std::string>(step);
+    if (!value.is_object() || !value.contains(key))
+        throw ScriptError(field + ": no \"" + key + "\" in the value");
+    return value[key];
+}
+
+// Reads and writes a field, or a part of its value.
+class FieldHandle {
+public:
+    FieldHandle(FieldAccess& access, FieldPath path, std::string field)
+        : access_(access), path_(std::move(path)), field_(std::move(field)) {}
+    bool isMethod() const { return access_.isMethod(); }
+    Json Call(const Json& args) const { return access_.Call(args); }
+    Json Get() const {
+        Json value = access_.Get();
+        Json* part = &value;
+        for (auto& step : path_.steps) part = &Step(*part, step, field_);
+        return *part;
+    }
+    void Set(const Json& newValue) const {
+        if (path_.steps.empty()) return access_.Set(newValue);
+        Json value = access_.Get();
+        Json* part = &value;
+        for (auto& step : path_.steps) part = &Step(*part, step, field_);
+        *part = newValue;
+        access_.Set(value);
+    }
+
+private:
+    FieldAccess& access_;
+    FieldPath path_;
+    std::string field_;
+};
+
 // Runs `use` on the described member `ref` of the object.
-void WithField(SceneObject& o, const FieldRef& ref, const std::function<void(FieldAccess&)>& use) {
-    FieldAccess access(ref.field);
+void WithField(SceneObject& o, const FieldRef& ref, const std::function<void(FieldHandle&)>& use) {
+    // The longest leading part of the text that names a field is the field; the rest goes into its value.
+    std::vector<size_t> ends{std::string::npos};
+    for (size_t i = ref.field.size(); i-- > 1;)
+        if (ref.field[i] == '.' || ref.field[i] == '[') ends.push_back(i);
+    auto describe = [&](Fields& f) {
+        if (ref.type == "SceneObject") {
+            ObjectFields of{o};
+            of.Describe(f);
+            return true;
+        }
+        for (auto& c : o.components())
+            if (c->TypeName() == ref.type) {
+                c->Describe(f);
+                return true;
+            }
+        return false;
+    };
+    for (size_t end : ends) {
+        FieldAccess probe(ref.field.substr(0, end));
+        if (!describe(probe)) break;
+        if (!probe.found()) continue;
+        FieldPath path = SplitFieldPath(ref.field, end == std::string::npos ? ref.field.size() : end);
+        FieldAccess access(path.name);
+        describe(access);
+        FieldHandle handle(access, std::move(path), ref.type + "." + ref.field);
+        use(handle);
+        return;
+    }
+    FieldPath path = SplitFieldPath(ref.field, ref.field.find_first_of(".["));
+    FieldAccess access(path.name);
     if (ref.type == "SceneObject") {
         ObjectFields of{o};
         of.Describe(access);
@@ -222,11 +324,12 @@ void WithField(SceneObject& o, const FieldRef& ref, const std::function<void(Fie
             std::string names;
             for (auto it = dump.values.begin(); it != dump.values.end(); ++it)
                 names += (names.empty() ? "" : ", ") + it.key();
-            throw ScriptError("no field " + ref.field + " in " + ref.type + " (fields: " + names + ")");
+            throw ScriptError("no field " + path.name + " in " + ref.type + " (fields: " + names + ")");
         }
     }
-    if (!access.found()) throw ScriptError("no field " + ref.field + " in " + ref.type);
-    use(access);
+    if (!access.found()) throw ScriptError("no field " + path.name + " in " + ref.type);
+    FieldHandle handle(access, std::move(path), ref.type + "." + ref.field);
+    use(handle);
 }
 
 bool NumbersClose(double a, double b) {
@@ -357,7 +460,7 @@ int ScenarioRunner::Run(std::istream& script) {
                     long limit = std::lround(within / kFrameTime);
                     for (long i = 0;; ++i) {
                         Json value;
-                        WithField(ResolvePath(w[1]), ref, [&](FieldAccess& a) { value = a.Get(); });
+                        WithField(ResolvePath(w[1]), ref, [&](FieldHandle& a) { value = a.Get(); });
                         if (Compare(value, w[3], expected)) break;
                         if (i >= limit)
                             throw ScriptError("until " + w[1] + " " + w[2] + " " + w[3] + " " +
@@ -408,7 +511,7 @@ int ScenarioRunner::Run(std::istream& script) {
                     if (w.size() == 2) {
                         m.Print(DumpObject(o));
                     } else {
-                        WithField(o, SplitField(w[2]), [&](FieldAccess& a) {
+                        WithField(o, SplitField(w[2]), [&](FieldHandle& a) {
                             if (a.isMethod()) throw ScriptError(w[2] + " is a method: use call");
                             m.Print({{"path", w[1]}, {"field", w[2]}, {"value", Tidy(a.Get())}});
                         });
@@ -416,7 +519,7 @@ int ScenarioRunner::Run(std::istream& script) {
                 } else if (cmd == "set") {
                     if (w.size() < 4) throw ScriptError("usage: set PATH Type.field JSON");
                     Json value = ParseJson(Rest(line, 3));
-                    WithField(ResolvePath(w[1]), SplitField(w[2]), [&](FieldAccess& a) {
+                    WithField(ResolvePath(w[1]), SplitField(w[2]), [&](FieldHandle& a) {
                         if (a.isMethod()) throw ScriptError(w[2] + " is a method: use call");
                         try {
                             a.Set(value);
@@ -436,7 +539,7 @@ int ScenarioRunner::Run(std::istream& script) {
                             for (auto& word : Words(rest)) args.push_back(ParseJson(word));
                         }
                     }
-                    WithField(ResolvePath(w[1]), SplitField(w[2]), [&](FieldAccess& a) {
+                    WithField(ResolvePath(w[1]), SplitField(w[2]), [&](FieldHandle& a) {
                         if (!a.isMethod()) throw ScriptError(w[2] + " is a field, not a method");
                         Json result = a.Call(args);
                         m.Print({{"path", w[1]}, {"call", w[2]}, {"value", Tidy(result)}});
@@ -444,7 +547,7 @@ int ScenarioRunner::Run(std::istream& script) {
                 } else if (cmd == "expect") {
                     if (w.size() < 5) throw ScriptError("usage: expect PATH Type.field OP JSON");
                     Json expected = ParseJson(Rest(line, 4));
-                    WithField(ResolvePath(w[1]), SplitField(w[2]), [&](FieldAccess& a) {
+                    WithField(ResolvePath(w[1]), SplitField(w[2]), [&](FieldHandle& a) {
                         Json value = a.Get();
                         bool ok = Compare(value, w[3], expected);
                         if (!ok) m.anyExpectFailed = true;

@@ -32,10 +32,10 @@ const View kViews[] = {
     {"HomeTour.Shower", {3.2f, 1.7f, 2.6f}, {5.4f, 1.0f, 5.2f}, "toShowerPath", "Scrub"},
     {"HomeTour.WomanStanding", {-0.45f, 1.2f, -2.75f}, {-0.8f, 0.9f, -0.4f}, nullptr, nullptr},
     {"HomeTour.WomanFace", {-0.7f, 1.6f, -1.05f}, {-0.8f, 1.5f, -0.4f}, nullptr, nullptr},
-    {"HomeTour.WomanLying", {-0.4f, 1.75f, 3.7f}, {-1.95f, 0.55f, 4.8f}, "sleepPath", "SleepUp"},
+    {"HomeTour.WomanLying", {-0.35f, 1.55f, 4.3f}, {-2.0f, 0.6f, 4.85f}, "sleepPath", "SleepUp"},
     {"HomeTour.WomanSide", {-0.4f, 1.75f, 3.7f}, {-1.95f, 0.55f, 4.8f}, "sleepPath", "SleepRight"},
     {"HomeTour.WomanBath", {3.4f, 1.7f, 2.0f}, {5.6f, 0.4f, 2.0f}, "toBathPath", "InBathtub"},
-    {"HomeTour.WomanDead", {1.2f, 1.6f, 1.6f}, {-0.8f, 0.3f, -0.9f}, nullptr, "Dead"},
+    {"HomeTour.WomanDead", {0.9f, 1.7f, -2.0f}, {-0.8f, 0.2f, 0.1f}, nullptr, "Dead"},
 };
 
 Transform* MarkerOf(const HomeMarkers& home, const std::string& name) {

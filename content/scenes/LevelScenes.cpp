@@ -35,11 +35,13 @@ void BuildLevel(Scene& scene, GameMode mode) {
     auto bodyFile = Resources::Find("data/woman.json");
     if (!bodyFile) throw DataFileError("data/woman.json: not found in the resource folders");
     standIn.body = Human::Load(*bodyFile);
-    // Asleep on her back on the bed, head toward the headboard.
-    woman.transform().SetPosition(home.sleepPath->position() + glm::vec3(0, 0.55f, 0));
+    // Asleep on her back in bed: her lying poses are laid out from the bed's marker.
+    woman.transform().SetPosition(home.sleepPath->position());
 
+    // The mosquito starts in the bedroom, a metre from the bed, facing her.
     SceneObject& mosquito = scene.Instantiate(BuildMosquito, nullptr);
-    mosquito.transform().SetPosition(home.sleepPath->position() + glm::vec3(0.6f, 1.3f, -0.6f));
+    mosquito.transform().SetPosition(home.sleepPath->position() + glm::vec3(1.1f, 0.7f, -0.35f));
+    mosquito.transform().SetEulerAngles({0, 288, 0});
 
     auto& hub = scene.CreateObject("GameManager");
     auto& game = hub.AddComponent<GameManager>();

@@ -2,6 +2,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/nav/NavAgent.h"
+#include "game/woman/ChangingFace.h"
 
 namespace nb {
 
@@ -9,8 +10,12 @@ void WomanStandIn::OnStart() {
     _hp = body.hp;
     // Asleep in bed: nothing walks her, and the agent would pull her down to the floor.
     if (auto* agent = GetComponent<NavAgent>()) agent->SetEnabled(false);
+    if (auto* face = GetComponent<ChangingFace>()) face->Play("Sleeping", 0);
     if (object().ChildCount() == 0) return;
-    if (auto* animator = object().Child(0).GetComponent<Animator>()) animator->Play(pose, 0, 0);
+    if (auto* animator = object().Child(0).GetComponent<Animator>()) {
+        animator->SetBool("InBed", true);
+        animator->Play(pose, 0, 0);
+    }
 }
 
 void WomanStandIn::Describe(Fields& f) {

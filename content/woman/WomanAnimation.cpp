@@ -117,7 +117,7 @@ Pose LieUp() {
     Pose p;
     p.Set("Neck", {18, 0, 0}).Set("Head", {10, 0, 0});
     p.Set("LeftUpperArm", {-4, 0, -10}).Set("RightUpperArm", {-4, 0, 10});
-    p.Set("LeftLowerArm", {-20, 0, 0}).Set("RightLowerArm", {-30, 0, 0});
+    p.Set("LeftLowerArm", {-35, 0, 0}).Set("RightLowerArm", {-8, 0, 0});
     p.Set("LeftUpperLeg", {-4, 0, -3}).Set("RightUpperLeg", {-8, 0, 4}).Set("RightLowerLeg", {10, 0, 0});
     p.Set("LeftFoot", {20, 0, 0}).Set("RightFoot", {20, 0, 0});
     PlacePelvis(p, Orient({0, 1, 0}, {0, 0, 1}), kBedPelvisUp);
@@ -169,7 +169,7 @@ Pose InTub() {
     glm::vec3 up = glm::normalize(glm::vec3(0, 0.55f, 0.84f));
     glm::vec3 fwd = glm::normalize(glm::vec3(0, 0.84f, -0.55f));
     p.Set("Neck", {18, 0, 0}).Set("Head", {8, 0, 0});
-    p.Set("LeftUpperArm", {-10, 0, -38}).Set("RightUpperArm", {-10, 0, 38});
+    p.Set("LeftUpperArm", {-20, 0, -14}).Set("RightUpperArm", {-20, 0, 14});
     p.Set("LeftLowerArm", {-35, 0, 0}).Set("RightLowerArm", {-35, 0, 0});
     p.Set("LeftUpperLeg", {-45, 0, -4}).Set("RightUpperLeg", {-55, 0, 5});
     p.Set("LeftLowerLeg", {30, 0, 0}).Set("RightLowerLeg", {45, 0, 0});
@@ -218,7 +218,8 @@ ClipPtr OutBed() {
 }
 ClipPtr Breathing(const std::string& name, Pose p) {
     Pose b = p;
-    b.Add("Chest", {-2, 0, 0}).Add("Head", {0, 2, 0});
+    // A gentle heave: the arms hang from the chest, and a mosquito landed on them should stay put.
+    b.Add("Chest", {-0.8f, 0, 0}).Add("Head", {0, 2, 0});
     return MakeClip(name, 4, true, {{0, p}, {2, b}, {4, p}});
 }
 ClipPtr Wave(const std::string& name, const Pose& lying, bool side) {

@@ -56,6 +56,11 @@ PhysicsWorld::PhysicsWorld()
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
     world_->setGravity(btVector3(0, 0, 0)); // each body gets its own, following useGravity
     world_->setForceUpdateAllAabbs(false);
+    // Push overlapping bodies apart by position only, at any depth: the default adds the separating
+    // push to the velocity for overlaps under 4 cm, so a small body held still against another (a
+    // mosquito drawing blood) would keep drifting away.
+    world_->getSolverInfo().m_splitImpulse = 1;
+    world_->getSolverInfo().m_splitImpulsePenetrationThreshold = 0;
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -425,6 +430,12 @@ void PhysicsWorld::CollectContacts() {
                         : !IsDynamic(ca) && !IsDynamic(cb))
                 continue;
             Pair& pair = pairs_[PairKey(*ca, *cb)];
+            if (pair.a && pair.trigger != trigger && pair.firstStep != stepId_) {
+                // A collider switched between trigger and solid while touching: the old kind of
+                // contact ends and the new one begins.
+                events_.push_back(Event{pair.a, pair.b, Phase::Exit, pair.trigger, {}});
+                pair = Pair{};
+            }
             if (!pair.a) { // new this step
                 pair.a = ca;
                 pair.b = cb;

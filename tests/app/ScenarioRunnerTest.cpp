@@ -25,6 +25,7 @@ struct Walker : Component {
     int steps = 0;
     Mood mood = Mood::Calm;
     Ref<SceneObject> target;
+    std::vector<glm::vec3> marks{{1, 2, 3}, {4, 5, 6}};
     void OnWake() override { instance = this; }
     void OnPhysicsStep() override {
         ++steps;
@@ -35,6 +36,8 @@ struct Walker : Component {
         f("steps", steps);
         f("mood", mood);
         f("target", target);
+        f("marks", marks);
+        f("layer0.state", mood); // names may hold dots
         f.Method("Shout", [this](const Json& args) {
             Log("shout " + args.dump());
             mood = Mood::Angry;
@@ -111,6 +114,23 @@ expect Walker Walker.speed > 100
     EXPECT_EQ(r.out, expected);
 }
 
+TEST(ScenarioRunnerTest, FieldsReadAndWriteIntoTheirValues) {
+    auto r = RunScript(R"(load Walk
+expect Walker Walker.marks[1][2] == 6
+set Walker Walker.marks[0] [7, 8, 9]
+get Walker Walker.marks[0]
+expect Walker Walker.layer0.state == "Calm"
+get Walker Walker.marks[5]
+)");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.out.find(R"("field":"Walker.marks[1][2]","value":6.0,"ok":true)"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find(R"("field":"Walker.marks[0]","value":[7.0,8.0,9.0])"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(R"("field":"Walker.layer0.state","value":"Calm","ok":true)"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("line 6: Walker.marks[5]: no element 5"), std::string::npos) << r.out;
+}
+
 TEST(ScenarioRunnerTest, BadScriptsNameTheLineAndExitWithTwo) {
     struct Case {
         const char* script;
@@ -123,7 +143,7 @@ TEST(ScenarioRunnerTest, BadScriptsNameTheLineAndExitWithTwo) {
         {"load Walk\nset Walker Walker.speed \"fast\"\n", "line 2: Walker.speed: expected a number"},
         {"load Walk\nset Walker Walker.mood \"Sad\"\n", "expected one of Calm, Angry"},
         {"load Walk\nget Walker Walker.height\n",
-         "no field height in Walker (fields: mood, speed, steps, target)"},
+         "no field height in Walker (fields: layer0.state, marks, mood, speed, steps, target)"},
         {"load Walk\nget Walker Runner.speed\n", "no component Runner on \\\"Walker\\\""},
         {"load Nowhere\n", "line 1: no scene \\\"Nowhere\\\""},
         {"frames many\n", "line 1: expected a whole number"},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/platform/WindowedRun.h"
+#include "engine/render/RenderSystem.h"
 
 using namespace nb;
 
@@ -49,10 +51,18 @@ TEST(HomeTour, Screenshots) {
         Time::Reset();
         WindowedOptions options;
         options.startScene = view;
-        options.frames = 40;
+        options.frames =
+            std::getenv("NB_SCREENSHOT_FRAMES") ? std::atoi(std::getenv("NB_SCREENSHOT_FRAMES")) : 40;
         options.vsync = false;
         options.screenshotPath = std::string(dir) + "/" + view + ".png";
+        int draws = 0;
+        options.afterFrame = [&draws] {
+            if (auto* render = SceneManager::Active().FindSystem<RenderSystem>()) draws = render->drawCalls();
+            return true;
+        };
         EXPECT_EQ(RunWindowed(options), 0) << view;
+        std::printf("%s: %d draws\n", view, draws);
+        EXPECT_LE(draws, 300) << view;
     }
     SceneManager::Shutdown();
 }

@@ -181,10 +181,13 @@ struct ObjectFields {
         f("name", o.name);
         f("tag", o.tag);
         f("layer", o.layer);
+        // The accessors outlive this little wrapper, so they hold the object itself.
+        SceneObject* object = &o;
         f.Property(
-            "activeSelf", [this] { return o.activeSelf(); }, [this](bool v) { o.SetActive(v); });
+            "activeSelf", [object] { return object->activeSelf(); },
+            [object](bool v) { object->SetActive(v); });
         f.Property(
-            "activeInHierarchy", [this] { return o.activeInHierarchy(); }, [](bool) {});
+            "activeInHierarchy", [object] { return object->activeInHierarchy(); }, [](bool) {});
     }
 };
 

@@ -224,6 +224,12 @@ bool Input::GetKey(Key key) {
 bool Input::GetKeyDown(Key key) {
     return S().down[static_cast<int>(key)];
 }
+bool Input::TakeKeyDown(Key key) {
+    bool& down = S().down[static_cast<int>(key)];
+    bool was = down;
+    down = false;
+    return was;
+}
 bool Input::GetKeyUp(Key key) {
     return S().up[static_cast<int>(key)];
 }

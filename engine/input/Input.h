@@ -41,7 +41,10 @@ public:
     // ---- keys ----
     static bool GetKey(Key key);     // held
     static bool GetKeyDown(Key key); // went down this frame
-    static bool GetKeyUp(Key key);   // went up this frame
+    // Went down this frame and nobody took it yet: one press reaches one taker (the back key
+    // closing a screen must not also reopen the one under it).
+    static bool TakeKeyDown(Key key);
+    static bool GetKeyUp(Key key); // went up this frame
 
     // ---- the on-screen action button (Space, gamepad A) ----
     static bool actionHeld();

@@ -1,5 +1,7 @@
 #include "game/levelflow/GamePauseUI.h"
 
+#include "engine/input/Input.h"
+
 #include "engine/ui/Control.h"
 #include "game/levelflow/GamePlayUIManager.h"
 #include "game/levelflow/ScreenPictures.h"
@@ -26,8 +28,13 @@ void GamePauseUI::OnStart() {
 }
 
 void GamePauseUI::OnFrame() {
-    if (!cameraSpeedSlider || !GamePlayUIManager::instance) return;
-    GamePlayUIManager::instance->SetCameraSpeed(cameraSpeedSlider->value());
+    if (!GamePlayUIManager::instance) return;
+    // The back key closes the pause screen again, as its close button does.
+    if (Input::TakeKeyDown(Key::Escape)) {
+        GamePlayUIManager::instance->GamePlay();
+        return;
+    }
+    if (cameraSpeedSlider) GamePlayUIManager::instance->SetCameraSpeed(cameraSpeedSlider->value());
 }
 
 void GamePauseUI::Describe(Fields& f) {

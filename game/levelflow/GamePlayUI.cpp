@@ -2,6 +2,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Control.h"
 #include "engine/ui/TextLabel.h"
 #include "game/levelflow/GameEvent.h"
@@ -65,6 +66,9 @@ void GamePlayUI::OnFrame() {
     UpdateSmokingSlider();
     UpdateUpCameraRaw();
     if (Mode() == GameMode::Battle) UpdateWomanHp();
+    // The back key (Esc on a desktop) pauses, as the pause button does.
+    if (Input::TakeKeyDown(Key::Escape) && GamePlayUIManager::instance)
+        GamePlayUIManager::instance->GamePause();
 }
 
 void GamePlayUI::UpdateButton() {

@@ -140,6 +140,8 @@ TEST_F(InputTest, KeysAndAxes) {
     EXPECT_EQ(Input::GetAxis("Vertical"), 1);
     EXPECT_EQ(Input::GetAxis("Horizontal"), -1);
     EXPECT_TRUE(Input::GetKeyDown(Key::Escape));
+    EXPECT_TRUE(Input::TakeKeyDown(Key::Escape)); // one press reaches one taker
+    EXPECT_FALSE(Input::TakeKeyDown(Key::Escape));
     Key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, true); // auto-repeat is not a new press
     Frame();
     EXPECT_FALSE(Input::GetKeyDown(Key::Escape));

@@ -5,6 +5,7 @@
 #include "app/GameScenes.h"
 #include "app/Options.h"
 #include "app/ScenarioRunner.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
 #include "engine/platform/PreferenceStore.h"
@@ -89,6 +90,8 @@ int main(int argc, char** argv) {
     } else {
 #ifdef NB_HAVE_WINDOW
         if (!options.script.empty()) return RunScriptInWindow(options);
+        // Sound for a player; a screenshot run stays silent (and quick).
+        if (options.screenshot.empty()) Audio::UseBackend(AudioBackendKind::Mixer);
         WindowedOptions w;
         w.startScene = options.scene.empty() ? FirstScene() : options.scene;
         w.frames = options.frames;

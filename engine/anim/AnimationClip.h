@@ -36,6 +36,9 @@ struct AnimationCurve {
     // As Sample, but rotations come out only nearly unit length (the animator normalizes once
     // after blending).
     void SampleRaw(float time, glm::vec4& out) const;
+    // As SampleRaw, starting the key search at `segment` (the caller keeps it per curve between
+    // frames; time mostly moves a little forward) and leaving there the segment it found.
+    void SampleRaw(float time, glm::vec4& out, int& segment) const;
 };
 
 struct AnimationEvent {
@@ -104,6 +107,11 @@ inline glm::quat FastSlerpRaw(const glm::quat& a, const glm::quat& b, float t) {
 }
 
 inline void AnimationCurve::SampleRaw(float time, glm::vec4& out) const {
+    int segment = 0;
+    SampleRaw(time, out, segment);
+}
+
+inline void AnimationCurve::SampleRaw(float time, glm::vec4& out, int& segment) const {
     if (keys.empty()) {
         out = glm::vec4(0);
     } else if (time <= keys.front().time) {
@@ -111,10 +119,16 @@ inline void AnimationCurve::SampleRaw(float time, glm::vec4& out) const {
     } else if (time >= keys.back().time) {
         out = keys.back().value;
     } else {
-        auto next = std::upper_bound(keys.begin(), keys.end(), time,
-                                     [](float t, const Keyframe& k) { return t < k.time; });
-        const Keyframe& b = *next;
-        const Keyframe& a = *(next - 1);
+        // Find the last key at or before `time` (it has a later key, as time is before the last).
+        int last = static_cast<int>(keys.size()) - 1;
+        if (segment < 0 || segment >= last || keys[segment].time > time) {
+            auto next = std::upper_bound(keys.begin(), keys.end(), time,
+                                         [](float t, const Keyframe& k) { return t < k.time; });
+            segment = static_cast<int>(next - keys.begin()) - 1;
+        }
+        while (keys[segment + 1].time <= time) ++segment;
+        const Keyframe& a = keys[segment];
+        const Keyframe& b = keys[segment + 1];
         float span = b.time - a.time;
         float u = span > 0 ? (time - a.time) / span : 1.0f;
         if (interpolation == Interpolation::Constant) u = 0;

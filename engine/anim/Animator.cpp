@@ -47,7 +47,8 @@ void Animator::ResetRuntime() {
     velocities_.clear();
     conditionParameters_.clear();
     channels_.clear();
-    curveChannels_.clear();
+    bones_.clear();
+    curveBindings_.clear();
     bound_ = false;
     if (!controller_) return;
     for (const auto& p : controller_->parameters) values_.push_back(p.defaultValue);
@@ -336,10 +337,20 @@ int Animator::BindCurve(const AnimationCurve& curve, std::vector<std::string>& k
             c.component = target;
             c.field = name;
         } else {
-            c.transform = t;
+            auto bone = std::find_if(bones_.begin(), bones_.end(),
+                                     [t](const Bone& b) { return b.transform.get() == t; });
+            c.bone = static_cast<int>(bone - bones_.begin());
+            if (bone == bones_.end()) bones_.push_back(Bone{.transform = t});
         }
     }
     if (!ok) return -1;
+    if (c.bone >= 0) {
+        Bone& b = bones_[c.bone];
+        int& slot = c.target == CurveTarget::Position ? b.position
+                    : c.target == CurveTarget::Rotation ? b.rotation
+                                                        : b.scale;
+        slot = static_cast<int>(channels_.size());
+    }
     keys.push_back(std::move(key));
     mixes_.push_back(Mix{.rotation = c.target == CurveTarget::Rotation});
     channels_.push_back(std::move(c));
@@ -350,28 +361,30 @@ void Animator::Bind() {
     bound_ = true;
     channels_.clear();
     mixes_.clear();
-    curveChannels_.clear();
+    bones_.clear();
+    curveBindings_.clear();
     std::vector<std::string> keys;
     for (const auto& layer : controller_->layers) {
-        auto& states = curveChannels_.emplace_back();
+        auto& states = curveBindings_.emplace_back();
         for (const auto& state : layer.states) {
             auto& curves = states.emplace_back();
             if (state.clip)
-                for (const auto& curve : state.clip->curves) curves.push_back(BindCurve(curve, keys));
+                for (const auto& curve : state.clip->curves) curves.push_back({BindCurve(curve, keys)});
         }
     }
 }
 
 glm::vec4 Animator::Read(const Channel& c, const glm::vec4& fallback) const {
-    if (c.target != CurveTarget::Field && c.target != CurveTarget::Parameter && !c.transform) return fallback;
+    const Transform* t = c.bone >= 0 ? bones_[c.bone].transform.get() : nullptr;
+    if (c.bone >= 0 && !t) return fallback;
     if (c.target == CurveTarget::Field && !c.component) return fallback;
     switch (c.target) {
     case CurveTarget::Position:
-        return glm::vec4(c.transform->localPosition(), 0);
+        return glm::vec4(t->localPosition(), 0);
     case CurveTarget::Rotation:
-        return AsVec4(c.transform->localRotation());
+        return AsVec4(t->localRotation());
     case CurveTarget::Scale:
-        return glm::vec4(c.transform->localScale(), 0);
+        return glm::vec4(t->localScale(), 0);
     case CurveTarget::Parameter:
         return glm::vec4(values_[c.parameter], 0, 0, 0);
     case CurveTarget::Field: {
@@ -386,13 +399,9 @@ glm::vec4 Animator::Read(const Channel& c, const glm::vec4& fallback) const {
 void Animator::Write(Channel& c, const glm::vec4& value) {
     switch (c.target) {
     case CurveTarget::Position:
-        if (Transform* t = c.transform.get()) t->SetLocalPosition(glm::vec3(value));
-        break;
     case CurveTarget::Rotation:
-        if (Transform* t = c.transform.get()) t->SetLocalRotation(AsQuat(value));
-        break;
     case CurveTarget::Scale:
-        if (Transform* t = c.transform.get()) t->SetLocalScale(glm::vec3(value));
+        WriteBone(bones_[c.bone]);
         break;
     case CurveTarget::Parameter:
         values_[c.parameter] = value.x;
@@ -415,19 +424,35 @@ void Animator::Write(Channel& c, const glm::vec4& value) {
     }
 }
 
+// The whole pose of a bone at its first channel written this frame, skipping what did not change.
+void Animator::WriteBone(Bone& b) {
+    if (b.frameStamp == frameStamp_) return;
+    b.frameStamp = frameStamp_;
+    Transform* t = b.transform.get();
+    if (!t) return;
+    auto written = [this](int channel) { return channel >= 0 && mixes_[channel].frameStamp == frameStamp_; };
+    glm::vec3 position = written(b.position) ? glm::vec3(mixes_[b.position].value) : t->localPosition();
+    glm::quat rotation = written(b.rotation) ? AsQuat(mixes_[b.rotation].value) : t->localRotation();
+    if (position != t->localPosition() || rotation != t->localRotation()) t->SetLocalPose(position, rotation);
+    if (written(b.scale)) {
+        glm::vec3 scale(mixes_[b.scale].value);
+        if (scale != t->localScale()) t->SetLocalScale(scale);
+    }
+}
+
 void Animator::Sample(int layer, const Playhead& p, float weight) {
     const AnimatorState* s = StateOf(layer, p);
     if (weight <= 0 || !s || !s->clip) return;
     const AnimationClip& clip = *s->clip;
     double n = s->loop ? p.time - std::floor(p.time) : std::clamp(p.time, 0.0, 1.0);
     float t = static_cast<float>(n) * clip.length;
-    const auto& map = curveChannels_[layer][p.state];
+    auto& bindings = curveBindings_[layer][p.state];
     for (size_t i = 0; i < clip.curves.size(); ++i) {
-        int ci = map[i];
+        int ci = bindings[i].channel;
         if (ci < 0) continue;
         Mix& m = mixes_[ci];
         glm::vec4 v;
-        clip.curves[i].SampleRaw(t, v);
+        clip.curves[i].SampleRaw(t, v, bindings[i].segment);
         if (m.layerStamp != layerStamp_) {
             m.layerStamp = layerStamp_;
             m.layerValue = v * weight;

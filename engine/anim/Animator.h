@@ -95,7 +95,7 @@ private:
     };
     struct Channel {
         CurveTarget target;
-        Ref<Transform> transform;
+        int bone = -1; // for the local pose targets
         Ref<Component> component;
         std::string field; // as the component's Describe names it
         int size = 3;
@@ -107,6 +107,17 @@ private:
         float layerWeight = 0;
         unsigned frameStamp = 0, layerStamp = 0;
         bool rotation = false;
+    };
+    // A transform the clips pose, with its pose channels (-1 where none), written in one change.
+    struct Bone {
+        Ref<Transform> transform;
+        int position = -1, rotation = -1, scale = -1;
+        unsigned frameStamp = 0; // written this frame
+    };
+    // A clip curve bound to its channel, with the key segment it was last sampled in.
+    struct CurveBinding {
+        int channel = -1;
+        int segment = 0;
     };
     struct PendingEvent {
         const AnimationEvent* event;
@@ -124,6 +135,7 @@ private:
     void Sample(int layer, const Playhead& p, float weight);
     glm::vec4 Read(const Channel& c, const glm::vec4& fallback) const;
     void Write(Channel& c, const glm::vec4& value);
+    void WriteBone(Bone& b);
     void LogOnce(const std::string& message) const;
 
     ControllerPtr controller_;
@@ -134,8 +146,9 @@ private:
     bool playback_ = false;
     bool bound_ = false;
     std::vector<Channel> channels_;
-    std::vector<Mix> mixes_;                                   // one per channel
-    std::vector<std::vector<std::vector<int>>> curveChannels_; // [layer][state][curve] -> channel or -1
+    std::vector<Mix> mixes_; // one per channel
+    std::vector<Bone> bones_;
+    std::vector<std::vector<std::vector<CurveBinding>>> curveBindings_; // [layer][state][curve]
     std::vector<int> frameTouched_, layerTouched_;
     unsigned frameStamp_ = 0, layerStamp_ = 0;
     std::vector<PendingEvent> pendingEvents_;

@@ -59,6 +59,12 @@ void Transform::SetLocalRotation(const glm::quat& q) {
     dirty_ = false;
     MarkDirty();
 }
+void Transform::SetLocalPose(const glm::vec3& p, const glm::quat& q) {
+    localPosition_ = p;
+    localRotation_ = std::abs(glm::dot(q, q) - 1.0f) < 1e-6f ? q : glm::normalize(q);
+    dirty_ = false;
+    MarkDirty();
+}
 void Transform::SetLocalScale(const glm::vec3& s) {
     localScale_ = s;
     dirty_ = false;

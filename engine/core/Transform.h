@@ -25,6 +25,8 @@ public:
     void SetLocalPosition(const glm::vec3& p);
     void SetLocalRotation(const glm::quat& q);
     void SetLocalScale(const glm::vec3& s);
+    // Position and rotation in one change; a rotation already of unit length is kept as given.
+    void SetLocalPose(const glm::vec3& p, const glm::quat& q);
     glm::vec3 localEulerAngles() const { return EulerFromQuat(localRotation_); }
     void SetLocalEulerAngles(const glm::vec3& degrees) { SetLocalRotation(QuatFromEuler(degrees)); }
 

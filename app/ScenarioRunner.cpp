@@ -42,8 +42,10 @@ Json Tidy(const Json& j) {
 std::string StripComment(const std::string& line) {
     size_t first = line.find_first_not_of(" \t");
     if (first != std::string::npos && line[first] == '#') return "";
+    bool quoted = false;
     for (size_t i = 1; i < line.size(); ++i) {
-        if (line[i] != '#' || (line[i - 1] != ' ' && line[i - 1] != '\t')) continue;
+        if (line[i] == '"' && line[i - 1] != '\\') quoted = !quoted;
+        if (quoted || line[i] != '#' || (line[i - 1] != ' ' && line[i - 1] != '\t')) continue;
         if (i + 1 == line.size() || line[i + 1] == ' ' || line[i + 1] == '\t') return line.substr(0, i);
     }
     return line;
@@ -454,8 +456,11 @@ int ScenarioRunner::Run(std::istream& script) {
                         throw ScriptError("usage: until PATH Type.field OP JSON [within SECONDS]");
                     std::string rest = Rest(line, 4);
                     float within = 60;
-                    if (size_t at = rest.rfind(" within "); at != std::string::npos) {
-                        within = ParseFloat(Words(rest.substr(at + 8)).at(0), "within");
+                    if (size_t at = rest.rfind(" within");
+                        at != std::string::npos && Words(rest.substr(at))[0] == "within") {
+                        auto bound = Words(rest.substr(at + 7));
+                        if (bound.size() != 1) throw ScriptError("within needs one number of seconds");
+                        within = ParseFloat(bound[0], "within");
                         rest = rest.substr(0, at);
                     }
                     Json expected = ParseJson(rest);
@@ -575,6 +580,8 @@ int ScenarioRunner::Run(std::istream& script) {
             } catch (const ScriptError& e) {
                 throw ScriptError("line " + std::to_string(lineNumber) + ": " + e.what());
             } catch (const FieldError& e) {
+                throw ScriptError("line " + std::to_string(lineNumber) + ": " + e.what());
+            } catch (const std::exception& e) { // a method given arguments it cannot use, say
                 throw ScriptError("line " + std::to_string(lineNumber) + ": " + e.what());
             }
         }

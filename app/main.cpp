@@ -54,7 +54,12 @@ int RunScriptInWindow(const Options& options) {
         return 1;
     }
     ScenarioRunner runner(std::cout, std::cerr);
-    runner.runFrame = [&] { loop->Step(1.0f / 60.0f); };
+    runner.runFrame = [&] {
+        // A minimised window runs no frame: wait until one has run.
+        do {
+            if (!loop->Step(1.0f / 60.0f)) throw std::runtime_error("the window was closed");
+        } while (loop->held());
+    };
     runner.screenshot = [](const std::string& path) { return SaveScreenshot(path); };
     int status = RunScript(options, runner);
     PreferenceStore::Global().Save();

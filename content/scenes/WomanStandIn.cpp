@@ -7,7 +7,7 @@
 namespace nb {
 
 void WomanStandIn::OnStart() {
-    _hp = body.hp;
+    _hp = maxHp = body.hp;
     // Asleep in bed: nothing walks her, and the agent would pull her down to the floor.
     if (auto* agent = GetComponent<NavAgent>()) agent->SetEnabled(false);
     if (auto* face = GetComponent<ChangingFace>()) face->Play("Sleeping", 0);
@@ -22,6 +22,7 @@ void WomanStandIn::Describe(Fields& f) {
     f("pose", pose);
     f("body", body);
     f("eyePoint", eyePoint);
+    f("maxHp", maxHp);
     f("_hp", _hp);
     f.Property(
         "hp", [this] { return _hp; }, [this](int v) { _hp = v; });

@@ -13,6 +13,7 @@ class WomanStandIn final : public Component, public IHuman, public IDestructible
 public:
     std::string pose = "SleepUp";
     Human body;
+    int maxHp = 0; // her full hit points, for the battle display's bar
     Ref<SceneObject> eyePoint;
 
     void OnStart() override;

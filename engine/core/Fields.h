@@ -1,5 +1,7 @@
 #pragma once
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -142,7 +144,9 @@ struct FieldCodec<T> {
                     throw FieldError("number out of range: " + j.dump());
                 v = static_cast<T>(wide);
             } else {
-                v = j.get<T>();
+                T value = static_cast<T>(j.get<double>());
+                if (!std::isfinite(value)) throw FieldError("number out of range: " + j.dump());
+                v = value;
             }
         }
     }
@@ -193,8 +197,9 @@ template <int N, class V> struct VectorCodec {
         if (!j.is_array() || j.size() != N)
             throw FieldError("expected an array of " + std::to_string(N) + " numbers, got " + j.dump());
         for (int i = 0; i < N; ++i) {
-            if (!j[i].is_number()) throw FieldError("expected numbers in " + j.dump());
-            v[i] = j[i].get<float>();
+            float value = j[i].is_number() ? static_cast<float>(j[i].get<double>()) : NAN;
+            if (!std::isfinite(value)) throw FieldError("expected finite numbers in " + j.dump());
+            v[i] = value;
         }
     }
 };

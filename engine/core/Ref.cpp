@@ -10,9 +10,10 @@ struct SlotTable {
     std::deque<HandleSlot> slots; // deque: growing never moves existing slots
     std::vector<uint32_t> free;
 };
+// Never freed: objects still alive at program exit (a scene not shut down) release into it.
 SlotTable& Table() {
-    static SlotTable table;
-    return table;
+    static SlotTable* table = new SlotTable;
+    return *table;
 }
 } // namespace
 

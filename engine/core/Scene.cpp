@@ -116,6 +116,7 @@ void Scene::AddSystem(std::type_index type, std::unique_ptr<SceneSystem> system)
 void Scene::RemoveRoot(SceneObject& o) {
     auto it = std::find(roots_.begin(), roots_.end(), &o);
     if (it != roots_.end()) roots_.erase(it);
+    std::erase(persistent_, &o); // only roots survive a scene change
 }
 
 void Scene::MoveRoot(SceneObject& o, int index) {
@@ -189,7 +190,11 @@ void Scene::AddRoutine(Component& owner, Routine::Handle h) {
 void Scene::StopRoutines(Component& owner) {
     for (RoutineEntry& r : routines_)
         if (r.owner == &owner && r.handle) {
-            r.handle.destroy();
+            // A routine stopping its own owner's routines is still running: it goes once it yields.
+            if (r.handle == running_)
+                stopRunning_ = true;
+            else
+                r.handle.destroy();
             r.handle = nullptr;
         }
 }
@@ -209,8 +214,12 @@ void Scene::RunRoutines() {
         if (promise.resumeAtReal >= 0 && Time::unscaledTime < promise.resumeAtReal) continue;
         promise.resumeAtScaled = promise.resumeAtReal = -1;
         Routine::Handle h = r.handle;
+        running_ = h;
         h.resume(); // may add routines (and grow the vector), so no reference is kept over it
-        if (h.done()) {
+        running_ = nullptr;
+        bool stopped = stopRunning_;
+        stopRunning_ = false;
+        if (stopped || h.done()) {
             h.destroy();
             for (RoutineEntry& e : routines_)
                 if (e.handle == h) e.handle = nullptr;
@@ -272,11 +281,13 @@ void Scene::DestroyNow(SceneObject& root) {
     CollectSubtree(root, all);
     for (SceneObject* o : all) o->destroying_ = true;
     for (SceneObject* o : all)
-        for (auto& c : o->components_)
-            if (c->enableNotified_) {
-                c->enableNotified_ = false;
-                c->OnDisable();
+        for (size_t i = 0; i < o->components_.size(); ++i) { // a handler may add a component
+            Component& c = *o->components_[i];
+            if (c.enableNotified_) {
+                c.enableNotified_ = false;
+                c.OnDisable();
             }
+        }
     for (SceneObject* o : all)
         for (size_t i = 0; i < o->components_.size(); ++i) {
             Component& c = *o->components_[i];
@@ -288,7 +299,7 @@ void Scene::DestroyNow(SceneObject& root) {
         }
     CompactLists();
     std::erase_if(startQueue_, [](Component* c) { return c->destroying_; });
-    std::erase(persistent_, &root);
+    for (SceneObject* o : all) std::erase(persistent_, o);
 
     Transform& t = root.transform();
     if (t.parent_) {
@@ -328,7 +339,8 @@ void Scene::MarkPersistent(SceneObject& object) {
 
 std::vector<std::unique_ptr<SceneObject>> Scene::TakePersistent() {
     std::vector<std::unique_ptr<SceneObject>> out;
-    for (SceneObject* root : persistent_) {
+    std::vector<SceneObject*> survivors = persistent_;
+    for (SceneObject* root : survivors) {
         if (root->destroying_) continue;
         std::vector<SceneObject*> all;
         CollectSubtree(*root, all);
@@ -337,7 +349,10 @@ std::vector<std::unique_ptr<SceneObject>> Scene::TakePersistent() {
                 std::erase(frameList_, c.get());
                 std::erase(physicsList_, c.get());
                 std::erase(lateList_, c.get());
-                std::erase(startQueue_, c.get());
+                if (c->startQueued_) {
+                    std::erase(startQueue_, c.get());
+                    c->startQueued_ = false; // Adopt queues it again in the next scene
+                }
             }
         }
         RemoveRoot(*root);
@@ -356,6 +371,18 @@ std::vector<std::unique_ptr<SceneObject>> Scene::TakePersistent() {
     persistent_.clear();
     // Routines of survivors end with the old scene; their components may start new ones.
     return out;
+}
+
+std::vector<std::pair<Ref<Object>, float>> Scene::TakePendingDestroys() {
+    std::vector<std::pair<Ref<Object>, float>> out;
+    for (PendingDestroy& p : pendingDestroys_) out.emplace_back(p.target, p.due);
+    pendingDestroys_.clear();
+    return out;
+}
+
+void Scene::AddPendingDestroys(const std::vector<std::pair<Ref<Object>, float>>& pending) {
+    for (auto& [target, due] : pending)
+        if (target) pendingDestroys_.push_back(PendingDestroy{target, due});
 }
 
 void Scene::Adopt(std::unique_ptr<SceneObject> object) {

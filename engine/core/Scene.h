@@ -98,6 +98,9 @@ public:
     void MarkPersistent(SceneObject& object);
     std::vector<std::unique_ptr<SceneObject>> TakePersistent();
     void Adopt(std::unique_ptr<SceneObject> root);
+    // Destroys still due, carried over a scene change (those of survivors still happen).
+    std::vector<std::pair<Ref<Object>, float>> TakePendingDestroys();
+    void AddPendingDestroys(const std::vector<std::pair<Ref<Object>, float>>& pending);
 
     // ---- for engine internals ----
     void AddRoot(SceneObject& o) { roots_.push_back(&o); }
@@ -137,6 +140,8 @@ private:
     std::vector<Component*> frameList_, physicsList_, lateList_;
     std::vector<Component*> startQueue_;
     std::vector<RoutineEntry> routines_;
+    Routine::Handle running_ = nullptr; // the routine being resumed
+    bool stopRunning_ = false;          // it was stopped while it ran
     std::vector<PendingDestroy> pendingDestroys_;
     std::vector<SceneObject*> persistent_;
     bool listsDirty_ = false;

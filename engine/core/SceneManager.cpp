@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -32,9 +33,12 @@ std::unique_ptr<Scene> Build(const std::string& name) {
 void Switch(std::unique_ptr<Scene> next) {
     Manager& m = M();
     auto survivors = m.active->TakePersistent();
-    m.active.reset(); // ends the old scene: its objects are destroyed and their Refs read null
-    m.active = std::move(next);
+    auto pending = m.active->TakePendingDestroys();
+    // The new scene is active while the old one ends, so handlers that look it up find a scene.
+    std::unique_ptr<Scene> old = std::exchange(m.active, std::move(next));
+    old.reset(); // ends the old scene: its objects are destroyed and their Refs read null
     for (auto& o : survivors) m.active->Adopt(std::move(o));
+    m.active->AddPendingDestroys(pending); // only those of survivors still have a target
     m.active->Activate();
 }
 

@@ -182,7 +182,9 @@ void UiSystem::RouteActionKey() {
         auto canvases = SortedCanvases();
         for (auto it = canvases.rbegin(); it != canvases.rend(); ++it)
             if (Control* c = FindActionControl((*it)->object())) {
-                glm::vec2 centre = c->GetComponent<RectTransform>()->screenRect().center();
+                auto* rect = c->GetComponent<RectTransform>();
+                if (!rect) continue; // a control laid out without a rect has no place to press
+                glm::vec2 centre = rect->screenRect().center();
                 if (presses_.count(kActionFinger)) PointerUp(kActionFinger, centre, true);
                 presses_[kActionFinger] = Press{Ref<Control>(c), true, true, centre, centre};
                 c->PointerDown(EventAt(kActionFinger, centre, centre));

@@ -136,6 +136,9 @@ void GamePlayUIManager::SetCameraSpeed(float value) {
 
 void GamePlayUIManager::LoadScene(const std::string& sceneName) {
     Time::timeScale = 1;
+    // A pause routine still waiting for its screen's opening would stop time again under the
+    // loading panel, and the load (which waits in game time) would never finish.
+    StopAllRoutines();
     AsyncLoadScene* loader = loadSceneUI ? loadSceneUI->GetComponent<AsyncLoadScene>() : nullptr;
     if (!loader) {
         Missing("loadSceneUI (with AsyncLoadScene)");
@@ -170,13 +173,22 @@ void GamePlayUIManager::Recommend() {
 void GamePlayUIManager::GameWin() {
     SetShown(gamePlayUI, false);
     SetShown(gameWinUI, true);
-    if (AudioManager::instance && audioSource) AudioManager::instance->PlayMusic(*audioSource, "GameWin");
+    PlayTune("GameWin");
 }
 
 void GamePlayUIManager::GameLose() {
     SetShown(gamePlayUI, false);
     SetShown(gameLoseUI, true);
-    if (AudioManager::instance && audioSource) AudioManager::instance->PlayMusic(*audioSource, "GameLose");
+    PlayTune("GameLose");
+}
+
+void GamePlayUIManager::PlayTune(const std::string& name) {
+    if (!AudioManager::instance || !audioSource) return;
+    // The last task's short "TaskOk" chime plays on this source a frame before the win; the tune
+    // would not start over a playing source, so the chime (never the tune itself) gives way.
+    if (audioSource->isPlaying() && audioSource->clip && audioSource->clip->name == "TaskOk")
+        audioSource->Stop();
+    AudioManager::instance->PlayMusic(*audioSource, name);
 }
 
 void GamePlayUIManager::GameWinContinue() {

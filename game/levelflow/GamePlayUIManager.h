@@ -44,6 +44,7 @@ public:
     void GameLoseContinue();
 
 private:
+    void PlayTune(const std::string& name);
     void LoadLevel();
     void LoadScene(const std::string& sceneName);
     Routine WaitPauseUIAnimaPlay(Ref<Animator> animators);

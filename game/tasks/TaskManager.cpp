@@ -48,6 +48,7 @@ void TaskManager::OnStart() {
             mainTaskComponent = c.get();
             break;
         }
+    if (!mainTask) Log("TaskManager: " + holder.Path() + " has no main task; the level cannot be won yet");
 }
 
 void TaskManager::OnPhysicsStep() {
@@ -57,12 +58,12 @@ void TaskManager::OnPhysicsStep() {
 
 void TaskManager::SetTasking(BloodType bloodType, int change) {
     for (Tasking& t : taskings)
-        if (t.task->bloodType == bloodType) t.count += change;
+        if (t.task && t.task->bloodType == bloodType) t.count += change;
 }
 
 void TaskManager::CheckTasking() {
     for (Tasking& t : taskings) {
-        if (t.ok || t.count != t.task->count) continue; // equality, not at-least
+        if (!t.task || t.ok || t.count != t.task->count) continue; // equality, not at-least
         t.ok = true;
         PlayTaskOk();
         GameEvent::PushEvent("tips", "完成" + t.task->taskTip + "(" + std::to_string(t.task->count) + "/" +
@@ -88,7 +89,9 @@ void TaskManager::Describe(Fields& f) {
     f("tasks", tasks);
     f.Property(
         "asset", [this] { return asset ? static_cast<int>(asset - tasks.data()) : -1; }, [](int) {});
-    f("taskings", taskings);
+    // Read only: a progress entry written from outside would lose its task.
+    f.Property(
+        "taskings", [this] { return FieldCodec<std::vector<Tasking>>::ToJson(taskings); }, [](Json) {});
     f("mainTasks", mainTasks);
     f.Property(
         "mainTask", [this] { return mainTaskComponent ? Json(mainTaskComponent->object().Path()) : Json(); },

@@ -38,8 +38,8 @@ public:
     void SetTasking(BloodType bloodType, int change);
     void CheckTasking();
     void CheckMainTasking();
-    const Task::_Task& GetTask(int i) const { return asset->tasks[static_cast<size_t>(i)]; }
-    Tasking& GetTasking(int i) { return taskings[static_cast<size_t>(i)]; }
+    const Task::_Task& GetTask(int i) const { return asset->tasks.at(static_cast<size_t>(i)); }
+    Tasking& GetTasking(int i) { return taskings.at(static_cast<size_t>(i)); }
     // The main task, or null when the level has none (or it is gone).
     IMainTask* currentMainTask() const { return mainTaskComponent ? mainTask : nullptr; }
 

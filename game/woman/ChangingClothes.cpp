@@ -36,11 +36,15 @@ void ChangingClothes::Describe(Fields& f) {
     f("clothesIndex", clothesIndex);
     f("trousersIndex", trousersIndex);
     f.Method("SetClothes", [this](const Json& args) {
-        SetClothes(args.value("index", -1));
+        if (args.size() != 1 || !args[0].is_number_integer())
+            throw FieldError("SetClothes takes a garment index");
+        SetClothes(args[0].get<int>());
         return Json();
     });
     f.Method("SetTrousers", [this](const Json& args) {
-        SetTrousers(args.value("index", -1));
+        if (args.size() != 1 || !args[0].is_number_integer())
+            throw FieldError("SetTrousers takes a garment index");
+        SetTrousers(args[0].get<int>());
         return Json();
     });
 }

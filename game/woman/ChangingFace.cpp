@@ -130,8 +130,11 @@ void ChangingFace::Describe(Fields& f) {
     f("isPause", isPause);
     f("playTimer", playTimer);
     f("playIndex", playIndex);
+    // Arguments come as a list: ["Sleeping"] or ["Sleeping", 0].
     f.Method("Play", [this](const Json& args) {
-        Play(args.value("name", std::string()), args.value("staIndex", -1));
+        if (args.empty() || !args[0].is_string()) throw FieldError("Play takes a face animation name");
+        int staIndex = args.size() > 1 && args[1].is_number_integer() ? args[1].get<int>() : -1;
+        Play(args[0].get<std::string>(), staIndex);
         return Json();
     });
     f.Method("Stop", [this](const Json&) {
@@ -143,8 +146,10 @@ void ChangingFace::Describe(Fields& f) {
         return Json();
     });
     f.Method("GetCurrentAnimaNormalTime", [this](const Json&) { return Json(GetCurrentAnimaNormalTime()); });
-    f.Method("IsPlaying",
-             [this](const Json& args) { return Json(IsPlaying(args.value("name", std::string()))); });
+    f.Method("IsPlaying", [this](const Json& args) {
+        if (args.empty() || !args[0].is_string()) throw FieldError("IsPlaying takes a face animation name");
+        return Json(IsPlaying(args[0].get<std::string>()));
+    });
 }
 
 } // namespace nb

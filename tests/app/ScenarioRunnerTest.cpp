@@ -151,6 +151,9 @@ TEST(ScenarioRunnerTest, BadScriptsNameTheLineAndExitWithTwo) {
         {"load Walk\nget @Nobody\n", "no component Nobody in the scene"},
         {"pref get\n", "usage: pref get KEY DEFAULT"},
         {"touch sideways 0 1 1\n", "touch phase must be down, move or up"},
+        {"load Walk\nuntil Walker Walker.steps > 1 within\n", "line 2: within needs one number of seconds"},
+        {"load Walk\nset Walker Walker.speed 1e40\n", "line 2: Walker.speed: number out of range"},
+        {"load Walk\nset Walker Transform.position [1, 2, 1e39]\n", "expected finite numbers"},
     };
     for (const Case& c : cases) {
         auto r = RunScript(c.script);

@@ -233,3 +233,80 @@ TEST(TransformTest, ReparentingKeepsWorldPoseOrLocalPose) {
 }
 
 } // namespace
+
+namespace {
+
+class SceneChangeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        calls.clear();
+        Time::Reset();
+        SceneManager::Shutdown();
+        SceneManager::Register("Next", [](Scene& s) { s.CreateObject("Fresh"); });
+    }
+    void TearDown() override { SceneManager::Shutdown(); }
+    static void Frame(int n = 1) {
+        for (int i = 0; i < n; ++i) SceneManager::RunFrame(1.0f / 60.0f);
+    }
+};
+
+// Stops every routine of its owner from inside one of them.
+struct SelfStopper : Component {
+    int ran = 0;
+    Routine Run() {
+        for (;;) {
+            ++ran;
+            if (ran == 2) StopAllRoutines();
+            co_await NextFrame{};
+        }
+    }
+    void OnStart() override { StartRoutine(Run()); }
+};
+
+// Looks up the active scene while it is being torn down.
+struct LooksAround : Component {
+    static inline std::string seen;
+    void OnDestroy() override { seen = SceneManager::Active().name(); }
+};
+
+TEST_F(SceneChangeTest, ARoutineMayStopItsOwnRoutines) {
+    Ref<SelfStopper> stopper;
+    SceneManager::Register("Here", [&](Scene& s) { stopper = s.CreateObject("A").AddComponent<SelfStopper>(); });
+    SceneManager::LoadSceneNow("Here");
+    Frame(5);
+    EXPECT_EQ(stopper->ran, 2);
+}
+
+TEST_F(SceneChangeTest, SurvivorsAndTheSceneBeingLeft) {
+    Ref<SceneObject> keeper, parent;
+    Ref<Recorder> late;
+    SceneManager::Register("Here", [&](Scene& s) {
+        keeper = s.CreateObject("Keeper");
+        parent = s.CreateObject("Parent");
+        s.CreateObject("Looker").AddComponent<LooksAround>();
+    });
+    SceneManager::LoadSceneNow("Here");
+    Frame();
+    // Marked, then put under an object that goes: it is no longer a survivor, and nothing dangles.
+    auto& moved = SceneManager::Active().CreateObject("Moved");
+    SceneManager::DontDestroyOnLoad(moved);
+    moved.transform().SetParent(&parent->transform());
+    Destroy(*parent);
+    Frame();
+    // A survivor whose new component has not started yet, and one due to be destroyed later.
+    SceneManager::DontDestroyOnLoad(*keeper);
+    late = keeper->AddComponent<Recorder>();
+    late->id = "late";
+    Destroy(*keeper, 0.5f);
+    SceneManager::LoadSceneAsync("Next");
+    Frame();
+    EXPECT_EQ(SceneManager::Active().name(), "Next");
+    EXPECT_EQ(LooksAround::seen, "Next"); // a scene is active while the old one ends
+    ASSERT_TRUE(keeper);
+    Frame();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "late.start"), calls.end());
+    Frame(40);
+    EXPECT_FALSE(keeper); // its destroy came along
+}
+
+} // namespace

@@ -1,5 +1,4 @@
 #include <benchmark/benchmark.h>
-#include <xmmintrin.h>
 
 #include <memory>
 #include <string>
@@ -51,7 +50,6 @@ ControllerPtr MakeController() {
 
 // The argument is how many of the rigs are in a base-layer crossfade (sampling both states).
 void BM_AnimateControllers(benchmark::State& state) {
-    _mm_setcsr(_mm_getcsr() | 0x8040);
     const int crossfading = static_cast<int>(state.range(0));
     Time::Reset();
     SceneManager::Shutdown();

@@ -23,10 +23,6 @@ template <class V, class F> std::vector<Keyframe> ToKeys(const AnimationClip::Ke
 }
 } // namespace
 
-glm::quat FastSlerp(const glm::quat& a, const glm::quat& b, float t) {
-    return glm::normalize(FastSlerpRaw(a, b, t));
-}
-
 glm::vec4 AnimationCurve::Sample(float time) const {
     glm::vec4 v;
     SampleRaw(time, v);
@@ -38,53 +34,67 @@ AnimationClip::AnimationClip(std::string name_, float length_, bool loop_)
     if (!(length > 0)) throw std::invalid_argument("animation clip \"" + name + "\" needs a length above 0");
 }
 
-AnimationClip& AnimationClip::Add(AnimationCurve curve) {
+AnimationClip& AnimationClip::Add(CurveTarget target, std::string path, std::string field, int size,
+                                  Interpolation i, std::vector<Keyframe> keys) {
+    AnimationCurve curve{.target = target,
+                         .interpolation = i,
+                         .size = size,
+                         .keys = std::move(keys),
+                         .path = std::move(path),
+                         .field = std::move(field)};
     if (curve.keys.empty())
         throw std::invalid_argument("animation clip \"" + name + "\": curve on \"" + curve.path + "\" " +
                                     curve.field + " has no keys");
+    if (curve.target == CurveTarget::Rotation)
+        for (size_t i = 0; i + 1 < curve.keys.size(); ++i) {
+            const glm::vec4& a = curve.keys[i].value;
+            const glm::vec4& b = curve.keys[i + 1].value;
+            curve.rotationShapes.push_back(
+                SlerpShapeOf(glm::quat(a.w, a.x, a.y, a.z), glm::quat(b.w, b.x, b.y, b.z)));
+        }
     curves.push_back(std::move(curve));
     return *this;
 }
 
 AnimationClip& AnimationClip::Position(std::string path, const Keys<glm::vec3>& keys, Interpolation i) {
-    return Add({CurveTarget::Position, std::move(path), "", 3, i,
-                ToKeys(keys, [](const glm::vec3& v) { return glm::vec4(v, 0); })});
+    return Add(CurveTarget::Position, std::move(path), "", 3, i,
+               ToKeys(keys, [](const glm::vec3& v) { return glm::vec4(v, 0); }));
 }
 AnimationClip& AnimationClip::Rotation(std::string path, const Keys<glm::quat>& keys, Interpolation i) {
-    return Add({CurveTarget::Rotation, std::move(path), "", 4, i,
-                ToKeys(keys, [](const glm::quat& q) { return AsVec4(glm::normalize(q)); })});
+    return Add(CurveTarget::Rotation, std::move(path), "", 4, i,
+               ToKeys(keys, [](const glm::quat& q) { return AsVec4(glm::normalize(q)); }));
 }
 AnimationClip& AnimationClip::Euler(std::string path, const Keys<glm::vec3>& degrees, Interpolation i) {
-    return Add({CurveTarget::Rotation, std::move(path), "", 4, i,
-                ToKeys(degrees, [](const glm::vec3& d) { return AsVec4(QuatFromEuler(d)); })});
+    return Add(CurveTarget::Rotation, std::move(path), "", 4, i,
+               ToKeys(degrees, [](const glm::vec3& d) { return AsVec4(QuatFromEuler(d)); }));
 }
 AnimationClip& AnimationClip::Scale(std::string path, const Keys<glm::vec3>& keys, Interpolation i) {
-    return Add({CurveTarget::Scale, std::move(path), "", 3, i,
-                ToKeys(keys, [](const glm::vec3& v) { return glm::vec4(v, 0); })});
+    return Add(CurveTarget::Scale, std::move(path), "", 3, i,
+               ToKeys(keys, [](const glm::vec3& v) { return glm::vec4(v, 0); }));
 }
 AnimationClip& AnimationClip::Float(std::string path, std::string field, const Keys<float>& keys,
                                     Interpolation i) {
-    return Add({CurveTarget::Field, std::move(path), std::move(field), 1, i,
-                ToKeys(keys, [](float v) { return glm::vec4(v, 0, 0, 0); })});
+    return Add(CurveTarget::Field, std::move(path), std::move(field), 1, i,
+               ToKeys(keys, [](float v) { return glm::vec4(v, 0, 0, 0); }));
 }
 AnimationClip& AnimationClip::Vector2(std::string path, std::string field, const Keys<glm::vec2>& keys,
                                       Interpolation i) {
-    return Add({CurveTarget::Field, std::move(path), std::move(field), 2, i,
-                ToKeys(keys, [](const glm::vec2& v) { return glm::vec4(v, 0, 0); })});
+    return Add(CurveTarget::Field, std::move(path), std::move(field), 2, i,
+               ToKeys(keys, [](const glm::vec2& v) { return glm::vec4(v, 0, 0); }));
 }
 AnimationClip& AnimationClip::Vector3(std::string path, std::string field, const Keys<glm::vec3>& keys,
                                       Interpolation i) {
-    return Add({CurveTarget::Field, std::move(path), std::move(field), 3, i,
-                ToKeys(keys, [](const glm::vec3& v) { return glm::vec4(v, 0); })});
+    return Add(CurveTarget::Field, std::move(path), std::move(field), 3, i,
+               ToKeys(keys, [](const glm::vec3& v) { return glm::vec4(v, 0); }));
 }
 AnimationClip& AnimationClip::Color(std::string path, std::string field, const Keys<glm::vec4>& keys,
                                     Interpolation i) {
-    return Add({CurveTarget::Field, std::move(path), std::move(field), 4, i,
-                ToKeys(keys, [](const glm::vec4& v) { return v; })});
+    return Add(CurveTarget::Field, std::move(path), std::move(field), 4, i,
+               ToKeys(keys, [](const glm::vec4& v) { return v; }));
 }
 AnimationClip& AnimationClip::Parameter(std::string parameter, const Keys<float>& keys, Interpolation i) {
-    return Add({CurveTarget::Parameter, "", std::move(parameter), 1, i,
-                ToKeys(keys, [](float v) { return glm::vec4(v, 0, 0, 0); })});
+    return Add(CurveTarget::Parameter, "", std::move(parameter), 1, i,
+               ToKeys(keys, [](float v) { return glm::vec4(v, 0, 0, 0); }));
 }
 AnimationClip& AnimationClip::Event(float time, std::string eventName,
                                     std::function<void(Animator&)> callback) {

@@ -24,13 +24,23 @@ struct Keyframe {
     glm::vec4 value; // rotations as (x, y, z, w)
 };
 
+// The part of a fast slerp that depends only on its two ends.
+struct SlerpShape {
+    float A, B;
+    bool opposite; // the ends lie in opposite hemispheres: go the short way round
+};
+
+// What sampling reads comes first, to share a cache line.
 struct AnimationCurve {
     CurveTarget target = CurveTarget::Position;
+    Interpolation interpolation = Interpolation::Linear;
+    int size = 3;               // components used of the value
+    std::vector<Keyframe> keys; // sorted by time
+    // Of a rotation curve, one per pair of neighbouring keys (the clip fills them as it adds the
+    // curve; without them they are worked out at each sample).
+    std::vector<SlerpShape> rotationShapes;
     std::string path;  // descendant relative to the animator's object ("" is the object itself)
     std::string field; // "RectTransform.anchoredPosition" for fields, the parameter name for parameters
-    int size = 3;      // components used of the value
-    Interpolation interpolation = Interpolation::Linear;
-    std::vector<Keyframe> keys; // sorted by time
 
     glm::vec4 Sample(float time) const;
     // As Sample, but rotations come out only nearly unit length (the animator normalizes once
@@ -84,26 +94,35 @@ public:
     AnimationClip& Event(float time, std::string name, std::function<void(Animator&)> callback = {});
 
 private:
-    AnimationClip& Add(AnimationCurve curve);
+    AnimationClip& Add(CurveTarget target, std::string path, std::string field, int size, Interpolation i,
+                       std::vector<Keyframe> keys);
 };
 
 using ClipPtr = std::shared_ptr<const AnimationClip>;
 
-// Spherical interpolation by a corrected normalized lerp: within a hair of slerp, without its
-// trigonometry (animation samples thousands of these a frame). Takes the short way round.
-glm::quat FastSlerp(const glm::quat& a, const glm::quat& b, float t);
-
-// Not normalized.
-inline glm::quat FastSlerpRaw(const glm::quat& a, const glm::quat& b, float t) {
+inline SlerpShape SlerpShapeOf(const glm::quat& a, const glm::quat& b) {
     float cosAngle = glm::dot(a, b);
     float d = std::abs(cosAngle);
-    float A = 1.0904f + d * (-3.2452f + d * (3.55645f - d * 1.43519f));
-    float B = 0.848013f + d * (-1.06021f + d * 0.215638f);
-    float k = A * (t - 0.5f) * (t - 0.5f) + B;
+    return {1.0904f + d * (-3.2452f + d * (3.55645f - d * 1.43519f)),
+            0.848013f + d * (-1.06021f + d * 0.215638f), cosAngle < 0};
+}
+
+// Not normalized.
+inline glm::quat FastSlerpRaw(const glm::quat& a, const glm::quat& b, float t, const SlerpShape& shape) {
+    float k = shape.A * (t - 0.5f) * (t - 0.5f) + shape.B;
     float u = t + t * (t - 0.5f) * (t - 1) * k;
-    float wb = cosAngle < 0 ? -u : u;
+    float wb = shape.opposite ? -u : u;
     return glm::quat(a.w * (1 - u) + b.w * wb, a.x * (1 - u) + b.x * wb, a.y * (1 - u) + b.y * wb,
                      a.z * (1 - u) + b.z * wb);
+}
+inline glm::quat FastSlerpRaw(const glm::quat& a, const glm::quat& b, float t) {
+    return FastSlerpRaw(a, b, t, SlerpShapeOf(a, b));
+}
+
+// Spherical interpolation by a corrected normalized lerp: within a hair of slerp, without its
+// trigonometry (animation samples thousands of these a frame). Takes the short way round.
+inline glm::quat FastSlerp(const glm::quat& a, const glm::quat& b, float t) {
+    return glm::normalize(FastSlerpRaw(a, b, t));
 }
 
 inline void AnimationCurve::SampleRaw(float time, glm::vec4& out) const {
@@ -111,7 +130,8 @@ inline void AnimationCurve::SampleRaw(float time, glm::vec4& out) const {
     SampleRaw(time, out, segment);
 }
 
-inline void AnimationCurve::SampleRaw(float time, glm::vec4& out, int& segment) const {
+// Forced inline: it is the body of the animator's sampling loop, and the compiler would not by itself.
+[[gnu::always_inline]] inline void AnimationCurve::SampleRaw(float time, glm::vec4& out, int& segment) const {
     if (keys.empty()) {
         out = glm::vec4(0);
     } else if (time <= keys.front().time) {
@@ -134,8 +154,11 @@ inline void AnimationCurve::SampleRaw(float time, glm::vec4& out, int& segment) 
         if (interpolation == Interpolation::Constant) u = 0;
         if (interpolation == Interpolation::Smooth) u = u * u * (3 - 2 * u); // flat tangents at the keys
         if (target == CurveTarget::Rotation) {
-            glm::quat q = FastSlerpRaw(glm::quat(a.value.w, a.value.x, a.value.y, a.value.z),
-                                       glm::quat(b.value.w, b.value.x, b.value.y, b.value.z), u);
+            glm::quat qa(a.value.w, a.value.x, a.value.y, a.value.z);
+            glm::quat qb(b.value.w, b.value.x, b.value.y, b.value.z);
+            glm::quat q = rotationShapes.size() == keys.size() - 1
+                              ? FastSlerpRaw(qa, qb, u, rotationShapes[segment])
+                              : FastSlerpRaw(qa, qb, u);
             out = glm::vec4(q.x, q.y, q.z, q.w);
         } else {
             out = a.value + (b.value - a.value) * u;

@@ -21,6 +21,11 @@ glm::vec4 Blend(CurveTarget target, const glm::vec4& from, const glm::vec4& to, 
     if (target == CurveTarget::Rotation) return AsVec4(FastSlerp(AsQuat(from), AsQuat(to), t));
     return glm::mix(from, to, t);
 }
+// How far a layer's crossfade has got: the weight of its next state.
+float TransitionBlend(bool inTransition, float elapsed, float duration) {
+    if (!inTransition) return 0;
+    return duration > 0 ? std::clamp(elapsed / duration, 0.0f, 1.0f) : 1.0f;
+}
 glm::vec4 FromJson(const Json& j) {
     glm::vec4 v(0);
     if (j.is_number()) v.x = j.get<float>();
@@ -346,7 +351,7 @@ int Animator::BindCurve(const AnimationCurve& curve, std::vector<std::string>& k
     if (!ok) return -1;
     if (c.bone >= 0) {
         Bone& b = bones_[c.bone];
-        int& slot = c.target == CurveTarget::Position ? b.position
+        int& slot = c.target == CurveTarget::Position   ? b.position
                     : c.target == CurveTarget::Rotation ? b.rotation
                                                         : b.scale;
         slot = static_cast<int>(channels_.size());
@@ -401,8 +406,7 @@ void Animator::Write(Channel& c, const glm::vec4& value) {
     case CurveTarget::Position:
     case CurveTarget::Rotation:
     case CurveTarget::Scale:
-        WriteBone(bones_[c.bone]);
-        break;
+        break; // a whole bone at a time, by WriteBone
     case CurveTarget::Parameter:
         values_[c.parameter] = value.x;
         break;
@@ -424,13 +428,12 @@ void Animator::Write(Channel& c, const glm::vec4& value) {
     }
 }
 
-// The whole pose of a bone at its first channel written this frame, skipping what did not change.
-void Animator::WriteBone(Bone& b) {
-    if (b.frameStamp == frameStamp_) return;
-    b.frameStamp = frameStamp_;
+// The channels of a bone blended this frame, in one change, skipping what did not change.
+void Animator::WriteBone(const Bone& b) {
+    auto written = [this](int channel) { return channel >= 0 && mixes_[channel].frameStamp == frameStamp_; };
+    if (!written(b.position) && !written(b.rotation) && !written(b.scale)) return;
     Transform* t = b.transform.get();
     if (!t) return;
-    auto written = [this](int channel) { return channel >= 0 && mixes_[channel].frameStamp == frameStamp_; };
     glm::vec3 position = written(b.position) ? glm::vec3(mixes_[b.position].value) : t->localPosition();
     glm::quat rotation = written(b.rotation) ? AsQuat(mixes_[b.rotation].value) : t->localRotation();
     if (position != t->localPosition() || rotation != t->localRotation()) t->SetLocalPose(position, rotation);
@@ -451,6 +454,7 @@ void Animator::Sample(int layer, const Playhead& p, float weight) {
         int ci = bindings[i].channel;
         if (ci < 0) continue;
         Mix& m = mixes_[ci];
+        if (m.coverStamp == frameStamp_ && m.coveredBy > layer) continue;
         glm::vec4 v;
         clip.curves[i].SampleRaw(t, v, bindings[i].segment);
         if (m.layerStamp != layerStamp_) {
@@ -466,36 +470,59 @@ void Animator::Sample(int layer, const Playhead& p, float weight) {
     }
 }
 
+// Marks the channels this layer, at full weight, sets outright: the layers below need not sample them.
+void Animator::Cover(int layer, const Playhead& p, float weight) {
+    const AnimatorState* s = StateOf(layer, p);
+    if (weight <= 0 || !s || !s->clip) return;
+    for (const CurveBinding& b : curveBindings_[layer][p.state])
+        if (b.channel >= 0) {
+            mixes_[b.channel].coverStamp = frameStamp_;
+            mixes_[b.channel].coveredBy = layer;
+        }
+}
+
 void Animator::Apply() {
     if (!controller_ || playback_) return;
     if (!bound_) Bind();
     if (channels_.empty()) return;
     ++frameStamp_;
     frameTouched_.clear();
+    for (int l = 1; l < layerCount(); ++l) {
+        const LayerRuntime& L = layers_[l];
+        if (GetLayerWeight(l) < 1) continue;
+        float blend = TransitionBlend(L.inTransition, L.elapsed, L.duration);
+        Cover(l, L.current, 1 - blend);
+        if (L.inTransition) Cover(l, L.next, blend);
+    }
     for (int l = 0; l < layerCount(); ++l) {
         const LayerRuntime& L = layers_[l];
         float w = GetLayerWeight(l);
         if (w <= 0) continue; // a silent layer leaves the pose below it
         ++layerStamp_;
         layerTouched_.clear();
-        float blend =
-            L.inTransition ? (L.duration > 0 ? std::clamp(L.elapsed / L.duration, 0.0f, 1.0f) : 1.0f) : 0;
+        float blend = TransitionBlend(L.inTransition, L.elapsed, L.duration);
         Sample(l, L.current, 1 - blend);
         if (L.inTransition) Sample(l, L.next, blend);
+        // Two passes keep each loop's dependency chain short, so several channels run at once.
         for (int ci : layerTouched_) {
             Mix& m = mixes_[ci];
-            glm::vec4 v = m.layerValue / m.layerWeight;
-            if (m.rotation) v = glm::normalize(v);
+            m.layerValue = m.rotation ? glm::normalize(m.layerValue) : m.layerValue / m.layerWeight;
+        }
+        for (int ci : layerTouched_) {
+            Mix& m = mixes_[ci];
+            const glm::vec4& v = m.layerValue;
             if (m.frameStamp != frameStamp_) {
                 m.frameStamp = frameStamp_;
                 frameTouched_.push_back(ci);
                 m.value = w >= 1 ? v : Blend(channels_[ci].target, Read(channels_[ci], v), v, w);
             } else {
-                m.value = Blend(channels_[ci].target, m.value, v, w);
+                m.value = w >= 1 ? v : Blend(channels_[ci].target, m.value, v, w);
             }
         }
     }
-    for (int ci : frameTouched_) Write(channels_[ci], mixes_[ci].value);
+    for (const Bone& b : bones_) WriteBone(b);
+    for (int ci : frameTouched_)
+        if (channels_[ci].bone < 0) Write(channels_[ci], mixes_[ci].value);
 }
 
 // ---- description ------------------------------------------------------------------------------

@@ -106,13 +106,14 @@ private:
         glm::vec4 value{0}, layerValue{0};
         float layerWeight = 0;
         unsigned frameStamp = 0, layerStamp = 0;
+        unsigned coverStamp = 0; // coveredBy holds this frame
+        int coveredBy = -1;      // the top layer at full weight that sets it outright
         bool rotation = false;
     };
     // A transform the clips pose, with its pose channels (-1 where none), written in one change.
     struct Bone {
         Ref<Transform> transform;
         int position = -1, rotation = -1, scale = -1;
-        unsigned frameStamp = 0; // written this frame
     };
     // A clip curve bound to its channel, with the key segment it was last sampled in.
     struct CurveBinding {
@@ -133,9 +134,10 @@ private:
     bool TransitionReady(int layer, const AnimatorTransition& t, int transitionIndex) const;
     void CollectEvents(int layer, const Playhead& p);
     void Sample(int layer, const Playhead& p, float weight);
+    void Cover(int layer, const Playhead& p, float weight);
     glm::vec4 Read(const Channel& c, const glm::vec4& fallback) const;
     void Write(Channel& c, const glm::vec4& value);
-    void WriteBone(Bone& b);
+    void WriteBone(const Bone& b);
     void LogOnce(const std::string& message) const;
 
     ControllerPtr controller_;

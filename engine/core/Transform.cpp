@@ -62,8 +62,7 @@ void Transform::SetLocalRotation(const glm::quat& q) {
 void Transform::SetLocalPose(const glm::vec3& p, const glm::quat& q) {
     localPosition_ = p;
     localRotation_ = std::abs(glm::dot(q, q) - 1.0f) < 1e-6f ? q : glm::normalize(q);
-    dirty_ = false;
-    MarkDirty();
+    MarkDirty(); // when already dirty, so is everything below
 }
 void Transform::SetLocalScale(const glm::vec3& s) {
     localScale_ = s;

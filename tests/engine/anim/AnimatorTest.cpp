@@ -1,3 +1,4 @@
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -286,6 +287,45 @@ TEST_F(AnimatorTest, ClipEventsFireOncePerPass) {
     rig.animator->speed = -1; // backward passes count too
     Frame(4);
     EXPECT_EQ(std::count(heard.begin(), heard.end(), "Tick"), 4);
+}
+
+// The animator resumes each curve's key search where the last frame left it; whatever the jump
+// (forward, round the loop, backward), the pose must still be the curve's own sample.
+TEST_F(AnimatorTest, PoseMatchesTheCurvesAsTimeRunsForwardRoundTheLoopAndBackward) {
+    auto clip = std::make_shared<AnimationClip>("Wobble", 1.0f, true);
+    clip->Position("Bone", {{0.0f, glm::vec3(0)},
+                            {0.1f, glm::vec3(3, 0, 0)},
+                            {0.3f, glm::vec3(-2, 1, 0)},
+                            {0.6f, glm::vec3(4, 0, 2)},
+                            {0.9f, glm::vec3(1, 1, 1)},
+                            {1.0f, glm::vec3(0)}})
+        .Euler("Bone", {{0.0f, glm::vec3(0)},
+                        {0.2f, glm::vec3(0, 120, 0)},
+                        {0.5f, glm::vec3(40, 250, 0)},
+                        {0.7f, glm::vec3(0, 10, 30)},
+                        {1.0f, glm::vec3(0)}});
+    auto c = std::make_shared<AnimatorController>();
+    c->AddLayer("Base").AddState("Wobble", clip);
+    Rig rig = Build(c);
+    const AnimationCurve& position = clip->curves[0];
+    const AnimationCurve& rotation = clip->curves[1];
+    struct Step {
+        float speed;
+        int frames;
+    } steps[] = {{0.4f, 7}, {1.6f, 3}, {-1.2f, 6}, {0.2f, 4}};
+    for (const Step& step : steps) {
+        rig.animator->speed = step.speed;
+        for (int f = 0; f < step.frames; ++f) {
+            Frame();
+            float n = rig.animator->GetCurrentStateInfo(0).normalizedTime;
+            float t = n - std::floor(n);
+            SCOPED_TRACE(t);
+            EXPECT_NEAR(glm::length(rig.bone->localPosition() - glm::vec3(position.Sample(t))), 0, 1e-4);
+            glm::vec4 q = rotation.Sample(t);
+            EXPECT_NEAR(std::abs(glm::dot(rig.bone->localRotation(), glm::quat(q.w, q.x, q.y, q.z))), 1,
+                        1e-5);
+        }
+    }
 }
 
 TEST_F(AnimatorTest, DescribeListsLayersAndParameters) {

@@ -467,14 +467,20 @@ int ScenarioRunner::Run(std::istream& script) {
                     FieldRef ref = SplitField(w[2]);
                     long limit = std::lround(within / kFrameTime);
                     for (long i = 0;; ++i) {
+                        // The object may not be there yet (a scene still loading): that is "not yet".
                         Json value;
-                        WithField(ResolvePath(w[1]), ref, [&](FieldHandle& a) { value = a.Get(); });
-                        if (Compare(value, w[3], expected)) break;
+                        std::string missing;
+                        try {
+                            WithField(ResolvePath(w[1]), ref, [&](FieldHandle& a) { value = a.Get(); });
+                        } catch (const ScriptError& e) {
+                            missing = e.what();
+                        }
+                        if (missing.empty() && Compare(value, w[3], expected)) break;
                         if (i >= limit)
-                            throw ScriptError("until " + w[1] + " " + w[2] + " " + w[3] + " " +
-                                              expected.dump() + " did not hold within " +
-                                              std::to_string(within) + " s (last value " +
-                                              Tidy(value).dump() + ")");
+                            throw ScriptError(
+                                "until " + w[1] + " " + w[2] + " " + w[3] + " " + expected.dump() +
+                                " did not hold within " + std::to_string(within) + " s (" +
+                                (missing.empty() ? "last value " + Tidy(value).dump() : missing) + ")");
                         runFrame();
                     }
                 } else if (cmd == "axis") {

@@ -152,6 +152,8 @@ TEST(ScenarioRunnerTest, BadScriptsNameTheLineAndExitWithTwo) {
         {"pref get\n", "usage: pref get KEY DEFAULT"},
         {"touch sideways 0 1 1\n", "touch phase must be down, move or up"},
         {"load Walk\nuntil Walker Walker.steps > 1 within\n", "line 2: within needs one number of seconds"},
+        // until waits for an object to appear, and names what was missing when it never does
+        {"load Walk\nuntil Attic Walker.steps > 1 within 0.1\n", "did not hold within 0.100000 s (no root object"},
         {"load Walk\nset Walker Walker.speed 1e40\n", "line 2: Walker.speed: number out of range"},
         {"load Walk\nset Walker Transform.position [1, 2, 1e39]\n", "expected finite numbers"},
     };

@@ -7,10 +7,9 @@
 
 namespace nb {
 
-Json ReadDataFile(const std::string& resource) {
-    auto path = Resources::Find(resource);
-    if (!path) throw DataFileError(resource + ": not found in the resource folders");
-    std::ifstream in(*path, std::ios::binary);
+Json ReadJsonFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw DataFileError(path + ": cannot open the file");
     std::stringstream text;
     text << in.rdbuf();
     std::string s = text.str();
@@ -25,9 +24,16 @@ Json ReadDataFile(const std::string& resource) {
             }
         std::string what = e.what();
         size_t colon = what.rfind(": ");
-        throw DataFileError(*path + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " +
-                            (colon == std::string::npos ? what : what.substr(colon + 2)));
+        throw DataFileError(
+            path + ":" + std::to_string(line) + ":" + std::to_string(column) +
+            ": not valid JSON: " + (colon == std::string::npos ? what : what.substr(colon + 2)));
     }
+}
+
+Json ReadDataFile(const std::string& resource) {
+    auto path = Resources::Find(resource);
+    if (!path) throw DataFileError(resource + ": not found in the resource folders");
+    return ReadJsonFile(*path);
 }
 
 } // namespace nb

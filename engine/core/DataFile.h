@@ -8,10 +8,12 @@ namespace nb {
 
 // A data file that cannot be used; the message names the file, the line or field, and what was
 // expected.
-struct DataFileError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+struct DataFileError : FieldError {
+    using FieldError::FieldError;
 };
 
+// Reads a JSON file; a syntax error names the file, line and column.
+Json ReadJsonFile(const std::string& path);
 // Reads a JSON resource ("data/skins.json") through the resource folders.
 Json ReadDataFile(const std::string& resource);
 

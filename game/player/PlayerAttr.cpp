@@ -1,6 +1,7 @@
 #include "game/player/PlayerAttr.h"
 
-#include <fstream>
+#include "engine/core/DataFile.h"
+
 #include <set>
 #include <sstream>
 
@@ -24,14 +25,7 @@ void PlayerAttr::InitPlayer(SceneObject& player) const {
 }
 
 std::vector<PlayerAttr> LoadPlayerAttrs(const std::string& path, int modelCount) {
-    std::ifstream file(path);
-    if (!file) throw FieldError(path + ": cannot open the skin list");
-    Json json;
-    try {
-        json = Json::parse(file);
-    } catch (const Json::parse_error& e) {
-        throw FieldError(path + ": not valid JSON: " + e.what());
-    }
+    Json json = ReadJsonFile(path);
     if (!json.is_object() || !json.contains("skins") || !json["skins"].is_array() || json["skins"].empty())
         throw FieldError(path + ": expected an object with a non-empty array \"skins\"");
     std::vector<PlayerAttr> skins;

@@ -1,7 +1,8 @@
 #include "game/woman/Human.h"
 
+#include "engine/core/DataFile.h"
+
 #include <algorithm>
-#include <fstream>
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/LookAtIK.h"
@@ -33,14 +34,7 @@ float Clamp01(float t) {
 } // namespace
 
 Human Human::Load(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw FieldError(path + ": cannot open the file");
-    Json json;
-    try {
-        json = Json::parse(in);
-    } catch (const Json::parse_error& e) {
-        throw FieldError(path + ": " + e.what());
-    }
+    Json json = ReadJsonFile(path);
     Human record;
     LoadFields(
         json, [&](Fields& f) { record.Describe(f); }, path);

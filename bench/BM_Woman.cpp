@@ -15,30 +15,11 @@
 #include "game/shared/Interfaces.h"
 #include "game/woman/Human.h"
 #include "game/woman/NavMeshAI.h"
+#include "tests/game/WomanDouble.h"
 
 using namespace nb;
 
 namespace {
-
-// Just enough of her to walk: the body record's walking step every frame.
-class WalkingWoman final : public Component, public IHuman, public IDestructibleObjects {
-public:
-    Human record;
-    Ref<SceneObject> eyePoint;
-    int _hp = 0;
-
-    Human* human() const override { return const_cast<Human*>(&record); }
-    void SetHuman(Human* value) override {
-        if (value) record = *value;
-    }
-    SceneObject* eye() const override { return eyePoint.get(); }
-    void SetEye(SceneObject* value) override { eyePoint = value; }
-    int hp() const override { return _hp; }
-    void SetHp(int value) override { _hp = value; }
-    void BeAttack(int attack) override { record.BeAttack(attack); }
-    void OnStart() override { record.Init(object()); }
-    void OnFrame() override { record.Move(); }
-};
 
 void Box(Scene& s, const char* name, glm::vec3 centre, glm::vec3 size, NavSourceKind kind) {
     SceneObject& o = s.CreateObject(name);
@@ -126,7 +107,8 @@ void BuildHome(Scene& s) {
     ai.SetFixedPath(route);
     ai.run = true;
     root.AddComponent<AudioSource>().playOnAwake = false;
-    auto& woman = root.AddComponent<WalkingWoman>();
+    auto& woman = root.AddComponent<test::WomanDouble>();
+    woman.walks = true;
     woman.eyePoint = eye.object();
 
     SceneObject& mosquito = s.CreateObject("Mosquito");

@@ -7,7 +7,7 @@
 namespace nb {
 
 void WomanStandIn::OnStart() {
-    _hp = maxHp = body.hp;
+    _hp = maxHp = body.settings.hp;
     // Asleep in bed: nothing walks her, and the agent would pull her down to the floor.
     if (auto* agent = GetComponent<NavAgent>()) agent->SetEnabled(false);
     if (auto* face = GetComponent<ChangingFace>()) face->Play("Sleeping", 0);

@@ -35,10 +35,30 @@ float Clamp01(float t) {
 
 Human Human::Load(const std::string& path) {
     Json json = ReadJsonFile(path);
-    Human record;
+    Settings settings;
     LoadFields(
-        json, [&](Fields& f) { record.Describe(f); }, path);
-    return record;
+        json, [&](Fields& f) { settings.Describe(f); }, path);
+    return Human(settings);
+}
+
+Human& Human::operator=(const Human& other) {
+    settings = other.settings;
+    Unbind();
+    return *this;
+}
+
+void Human::Unbind() {
+    human = nullptr;
+    transform = nullptr;
+    eye = nullptr;
+    animator = nullptr;
+    meshAgent = nullptr;
+    meshAI = nullptr;
+    lookAtIK = nullptr;
+    audioSource = nullptr;
+    sleep = false;
+    _lastFindPlayer = _findPlayer = _lookPlayer = false;
+    warnedMissing = false;
 }
 
 bool Human::Ready(bool ok, const char* what) {
@@ -54,7 +74,7 @@ void Human::Init(SceneObject& owner) {
     transform = owner.transform();
     auto* person = owner.GetComponent<IHuman>();
     eye = person ? person->eye() : nullptr;
-    if (auto* body = owner.GetComponent<IDestructibleObjects>()) body->SetHp(hp);
+    if (auto* body = owner.GetComponent<IDestructibleObjects>()) body->SetHp(settings.hp);
     Transform* model = owner.transform().childCount() > 0 ? owner.transform().GetChild(0) : nullptr;
     animator = model ? model->object().GetComponent<Animator>() : nullptr;
     meshAgent = owner.GetComponent<NavAgent>();
@@ -88,14 +108,14 @@ bool Human::AttackPlayer() {
     glm::vec3 toTarget = player->transform().position() - transform->position();
     glm::vec3 flat = toTarget - glm::vec3(0, toTarget.y, 0);
     float distance = glm::length(flat);
-    if (distance > attackDis) return false;
+    if (distance > settings.attackDis) return false;
     float angle = LMath::GetToTargetRotateAngle(transform->forward(), toTarget, transform->up());
     if (std::abs(angle) > 20) {
         glm::vec3 euler = transform->localEulerAngles();
         euler.y = glm::mix(euler.y, euler.y + angle, Clamp01(Time::deltaTime));
         transform->SetLocalEulerAngles(euler);
     }
-    return distance <= targetDis;
+    return distance <= settings.targetDis;
 }
 
 void Human::Move() {
@@ -113,7 +133,7 @@ void Human::Move() {
         return;
     }
     if (audioSource && AudioManager::instance) AudioManager::instance->PlayMusic(*audioSource, "HumanWalk");
-    meshAgent->speed = walkSpeed;
+    meshAgent->speed = settings.walkSpeed;
     animator->SetFloat("Forward", glm::mix(forward, 1.0f, Clamp01(Time::deltaTime)));
 }
 
@@ -158,11 +178,15 @@ void Human::BeAttack(int attack) {
     if (animator) animator->Play("Dead", 0);
 }
 
-void Human::Describe(Fields& f) {
+void Human::Settings::Describe(Fields& f) {
     f("hp", hp);
     f("walkSpeed", walkSpeed);
     f("attackDis", attackDis);
     f("targetDis", targetDis);
+}
+
+void Human::Describe(Fields& f) {
+    settings.Describe(f);
     f("human", human);
     f("transform", transform);
     f("eye", eye);

@@ -14,11 +14,18 @@ class NavMeshAI;
 
 // A character's body record: a data asset (content/data/woman.json) that the owner binds to its
 // own parts with Init, and that then carries out her sight, reach, walking, chase and damage.
+// Copying a record copies its settings only: the copy is unbound until its own Init.
 struct Human {
-    int hp = 100;
-    float walkSpeed = 1;
-    float attackDis = 1;
-    float targetDis = 0.7f;
+    // What the data file holds.
+    struct Settings {
+        int hp = 100;           // given to the owner at Init
+        float walkSpeed = 1;    // agent speed while walking
+        float attackDis = 1;    // within this she turns toward the mosquito
+        float targetDis = 0.7f; // within this she attacks
+        void Describe(Fields& f);
+    };
+    Settings settings;
+
     // Run-time state from here on, set by Init.
     Ref<SceneObject> human;
     Ref<Transform> transform;
@@ -30,7 +37,12 @@ struct Human {
     bool sleep = false;
     Ref<AudioSource> audioSource;
 
-    // Reads the editor fields from a data file; throws FieldError naming the file and field.
+    Human() = default;
+    explicit Human(const Settings& values) : settings(values) {}
+    Human(const Human& other) : settings(other.settings) {}
+    Human& operator=(const Human& other);
+
+    // Reads the settings from a data file; throws FieldError naming the file and field.
     static Human Load(const std::string& path);
 
     void Init(SceneObject& owner);
@@ -53,6 +65,8 @@ struct Human {
 
 private:
     void ToPlayer();
+    // Back to the state before Init: no parts, no flags.
+    void Unbind();
     // Logs a missing part once per record and says whether the step can go on.
     bool Ready(bool ok, const char* what);
 

@@ -20,38 +20,12 @@
 #include "game/woman/Human.h"
 #include "game/woman/HumanSkin.h"
 #include "game/woman/NavMeshAI.h"
+#include "tests/game/WomanDouble.h"
 
 using namespace nb;
+using nb::test::WomanDouble;
 
 namespace {
-
-// Tests only: drives her body record like her behaviour will, sending her along one route marker.
-class BodyDriver final : public Component, public IHuman, public IDestructibleObjects {
-public:
-    Human record;
-    Ref<Transform> goal;
-    int _hp = 0;
-
-    Human* human() const override { return const_cast<Human*>(&record); }
-    void SetHuman(Human* value) override {
-        if (value) record = *value;
-    }
-    SceneObject* eye() const override { return nullptr; }
-    void SetEye(SceneObject*) override {}
-    int hp() const override { return _hp; }
-    void SetHp(int value) override { _hp = value; }
-    void BeAttack(int attack) override { record.BeAttack(attack); }
-
-    void OnStart() override {
-        record.Init(object());
-        if (!goal) return;
-        record.SetMeshAIPath({goal});
-        record.meshAI->ExecutionPath(0);
-    }
-    void OnFrame() override {
-        if (goal) record.Move();
-    }
-};
 
 struct World {
     HomeMarkers home;
@@ -73,7 +47,7 @@ protected:
             world.home = BuildHome(scene);
             SceneObject& woman = BuildWoman(scene, nullptr);
             woman.transform().SetPosition((world.home.*start)->position());
-            auto& driver = woman.AddComponent<BodyDriver>();
+            auto& driver = woman.AddComponent<WomanDouble>();
             if (goal) driver.goal = world.home.*goal;
             world.woman = woman;
         });
@@ -112,7 +86,7 @@ TEST_F(WomanInHome, WalksFromTheLivingRoomToHerBed) {
     EXPECT_GT(walked, 5.5f);
     EXPECT_LT(arrivedAt, 60 * 15) << "at 1 m/s the walk takes well under 15 s";
     // Stopped there (as lying down does), the walk blend settles.
-    world.woman->GetComponent<BodyDriver>()->record.StopMove();
+    world.woman->GetComponent<WomanDouble>()->record.StopMove();
     Frames(90);
     EXPECT_LT(ModelAnimator().GetFloat("Forward"), 0.05f);
 }

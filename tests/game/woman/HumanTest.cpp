@@ -37,7 +37,7 @@ protected:
         Load([this, playerAt](Scene& s) {
             MakeFloor(s, "Floor", glm::vec3(0), glm::vec2(10, 10));
             parts = MakeWoman(s, glm::vec3(0), playerAt);
-            parts.woman->record.hp = 3;
+            parts.woman->record.settings.hp = 3;
         });
         Frame();
     }
@@ -83,11 +83,36 @@ TEST_F(HumanTest, InitBindsTheOwnersParts) {
     EXPECT_EQ(parts.woman->hp(), 3);
 }
 
+// A record handed to a second character must not keep driving the first one's parts.
+TEST_F(HumanTest, CopyingABoundRecordCopiesOnlyItsSettings) {
+    Build();
+    record().SetFindPlayer(true);
+    record().sleep = true;
+    Human copied(record());
+    Human assigned;
+    assigned = record();
+    for (Human* h : {&copied, &assigned}) {
+        EXPECT_EQ(h->settings.hp, 3);
+        EXPECT_EQ(h->human.get(), nullptr);
+        EXPECT_EQ(h->transform.get(), nullptr);
+        EXPECT_EQ(h->animator.get(), nullptr);
+        EXPECT_EQ(h->meshAI.get(), nullptr);
+        EXPECT_EQ(h->audioSource.get(), nullptr);
+        EXPECT_FALSE(h->findPlayer());
+        EXPECT_FALSE(h->sleep);
+    }
+    // Through the interface too: the owner's record stays bound to its own parts.
+    parts.woman->SetHuman(&copied);
+    EXPECT_EQ(record().human.get(), nullptr);
+    record().Init(*parts.root);
+    EXPECT_EQ(record().human.get(), parts.root);
+}
+
 TEST_F(HumanTest, ReachIgnoresHeightAndIncludesTargetDis) {
     Build();
     Human& h = record();
-    h.attackDis = 1;
-    h.targetDis = 0.7f;
+    h.settings.attackDis = 1;
+    h.settings.targetDis = 0.7f;
     struct Case {
         glm::vec3 player;
         bool inReach;
@@ -107,8 +132,8 @@ TEST_F(HumanTest, ReachIgnoresHeightAndIncludesTargetDis) {
 TEST_F(HumanTest, TurnsOnlyBeyondTwentyDegrees) {
     Build();
     Human& h = record();
-    h.attackDis = 2;
-    h.targetDis = 0.1f;
+    h.settings.attackDis = 2;
+    h.settings.targetDis = 0.1f;
     Time::deltaTime = 0.1f;
     float distance = 1.5f, atTwenty = 0, justBeyond = 0;
     while (!FindTwentyDegrees(distance, atTwenty, justBeyond) && distance < 1.9f) distance += 0.01f;
@@ -157,7 +182,7 @@ TEST_F(HumanTest, BeAttackToZeroPlaysDeadAndStopsNavigation) {
 TEST_F(HumanTest, MoveWalksBlendsAndYieldsToAHitReaction) {
     Build();
     Human& h = record();
-    h.walkSpeed = 1.25f;
+    h.settings.walkSpeed = 1.25f;
     MakePoint(parts.root->scene(), "Goal", glm::vec3(3, 0, 0));
     h.SetMeshAIPath({parts.root->scene().Find("Goal")->transform()});
     parts.ai->ExecutionPath(0);
@@ -243,11 +268,11 @@ TEST_F(HumanTest, SightRayMeetsTheMosquitoUnlessSomethingIsInBetween) {
 TEST_F(HumanTest, MissingPartsAreLoggedOnceAndSkipped) {
     std::vector<std::string> lines;
     LogSink previous = SetLogSink([&](std::string_view line) { lines.emplace_back(line); });
-    TestWoman* bare = nullptr;
+    WomanDouble* bare = nullptr;
     NavMeshAI* follower = nullptr;
     Load([&](Scene& s) {
         SceneObject& o = s.CreateObject("Bare");
-        bare = &o.AddComponent<TestWoman>();
+        bare = &o.AddComponent<WomanDouble>();
         follower = &o.AddComponent<NavMeshAI>(); // no agent set
     });
     Frame(3);
@@ -274,10 +299,10 @@ TEST_F(HumanTest, MissingPartsAreLoggedOnceAndSkipped) {
 
 TEST(HumanRecordTest, LoadsTheWomanDataFile) {
     Human h = Human::Load("content/data/woman.json");
-    EXPECT_GT(h.hp, 0);
-    EXPECT_GT(h.walkSpeed, 0.5f);
-    EXPECT_LT(h.walkSpeed, 2.0f);
-    EXPECT_GE(h.attackDis, h.targetDis);
+    EXPECT_GT(h.settings.hp, 0);
+    EXPECT_GT(h.settings.walkSpeed, 0.5f);
+    EXPECT_LT(h.settings.walkSpeed, 2.0f);
+    EXPECT_GE(h.settings.attackDis, h.settings.targetDis);
 }
 
 TEST(HumanRecordTest, BadDataFilesNameTheFileAndField) {
@@ -288,6 +313,7 @@ TEST(HumanRecordTest, BadDataFilesNameTheFileAndField) {
     } cases[] = {{R"({"walkSpeed": "fast"})", "walkSpeed"},
                  {R"({"hp": 1.5})", "hp"},
                  {R"({"sight": 3})", "sight"},
+                 {R"({"sleep": true})", "sleep"}, // run-time state is not in the file
                  {R"({"hp": )", "nightbite_bad_human.json"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

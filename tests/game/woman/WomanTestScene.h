@@ -23,33 +23,9 @@
 #include "game/shared/Interfaces.h"
 #include "game/woman/Human.h"
 #include "game/woman/NavMeshAI.h"
+#include "tests/game/WomanDouble.h"
 
 namespace nb::test {
-
-// Stands in for the woman: holds her body record, eye and hit points.
-class TestWoman final : public Component, public IHuman, public IDestructibleObjects {
-public:
-    Human record;
-    Ref<SceneObject> eyePoint;
-    int _hp = 0;
-
-    Human* human() const override { return const_cast<Human*>(&record); }
-    void SetHuman(Human* value) override {
-        if (value) record = *value;
-    }
-    SceneObject* eye() const override { return eyePoint.get(); }
-    void SetEye(SceneObject* value) override { eyePoint = value; }
-    int hp() const override { return _hp; }
-    void SetHp(int value) override { _hp = value; }
-    void BeAttack(int attack) override { record.BeAttack(attack); }
-
-    void OnStart() override { record.Init(object()); }
-    void Describe(Fields& f) override {
-        f("human", record);
-        f("eye", eyePoint);
-        f("_hp", _hp);
-    }
-};
 
 // Something the hand can hurt.
 class TestTarget final : public Component, public IDestructibleObjects {
@@ -82,7 +58,7 @@ struct WomanParts {
     SceneObject* model = nullptr;
     SceneObject* head = nullptr;
     SceneObject* eye = nullptr;
-    TestWoman* woman = nullptr;
+    WomanDouble* woman = nullptr;
     NavAgent* agent = nullptr;
     NavMeshAI* ai = nullptr;
     Animator* animator = nullptr;
@@ -128,7 +104,7 @@ inline WomanParts MakeWoman(Scene& scene, glm::vec3 at, glm::vec3 playerAt = glm
     p.ai->run = false;
     auto& source = p.root->AddComponent<AudioSource>();
     source.playOnAwake = false;
-    p.woman = &p.root->AddComponent<TestWoman>();
+    p.woman = &p.root->AddComponent<WomanDouble>();
     p.woman->eyePoint = p.eye;
 
     p.player = &scene.CreateObject("Mosquito");

@@ -25,6 +25,15 @@ namespace {
 
 constexpr int kLevels = 6;
 
+Transform* FindDescendant(Transform& root, std::string_view name) {
+    for (int i = 0; i < root.childCount(); ++i) {
+        Transform* child = root.GetChild(i);
+        if (child->object().name == name) return child;
+        if (Transform* found = FindDescendant(*child, name)) return found;
+    }
+    return nullptr;
+}
+
 // The home with her, the mosquito, the level's hub, its tasks and its screens.
 void BuildLevel(Scene& scene, GameMode mode) {
     HomeMarkers home = BuildHome(scene);
@@ -75,6 +84,10 @@ void BuildLevel(Scene& scene, GameMode mode) {
     LevelScreensSetup screens;
     screens.gameMode = mode;
     screens.mobileVisionInput = look;
+    screens.edgeFrom = mosquito;
+    // The marker points at her head, where the player looks for her, not at her feet.
+    Transform* eye = FindDescendant(woman.transform(), "Eye");
+    screens.edgeTo = eye ? &eye->object() : &woman;
     if (auto* manager = mosquito.GetComponent<PlayerManager>(); manager && manager->upCamera)
         screens.upCameraTexture = manager->upCamera->targetTexture;
     BuildLevelScreens(scene, screens);

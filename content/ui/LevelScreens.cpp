@@ -7,6 +7,7 @@
 #include "content/ui/ScreenWidgets.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Screen.h"
 #include "engine/platform/PreferenceStore.h"
 #include "engine/ui/UiFactory.h"
 #include "game/frontend/AsyncLoadScene.h"
@@ -18,6 +19,7 @@
 #include "game/levelflow/GameWinUI.h"
 #include "game/levelflow/OnButtonPressed.h"
 #include "game/player/MobileVisionInput.h"
+#include "game/tasks/ScreenEdgeTips.h"
 
 namespace nb {
 
@@ -299,6 +301,31 @@ SceneObject& CloseUp(Scene& scene, SceneObject& hud, const LevelScreensSetup& se
     return frame.object();
 }
 
+// A marker that points the way to her: above her while she is on screen, else on the screen's edge.
+void EdgeMarker(Scene& scene, SceneObject& hud, const LevelScreensSetup& setup) {
+    constexpr float kWidth = 72;
+    RectTransform& area = ui::CreateRect(scene, "ScreenEdgeTips", hud, kCentre, vec2(0), vec2(1920, 1080));
+    area.Stretch();
+    Image& mark =
+        ui::CreateImage(scene, "Marker", area.object(), kCentre, vec2(0), vec2(kWidth), kRose, Ring(10));
+    mark.raycastTarget = false;
+    ui::CreateImage(scene, "Dot", mark.object(), kCentre, vec2(0), vec2(26), kRose, Circle()).raycastTarget =
+        false;
+    TextLabel& distance =
+        ui::CreateLabel(scene, "Distance", mark.object(), vec2(0.5f, 0), vec2(0, -26), vec2(160, 40), "", 28);
+    distance.color = kText;
+    distance.raycastTarget = false;
+
+    auto& tips = area.object().AddComponent<ScreenEdgeTips>();
+    tips.fatherContainer = &area;
+    tips.targetContainer = &mark.rectTransform();
+    tips.distanceLabel = &distance;
+    // Screen pixels: the canvas is matched by height at 1080.
+    tips.prefabWidth = kWidth * float(Screen::height) / 1080.0f;
+    tips.fromHero = setup.edgeFrom;
+    tips.toHero = setup.edgeTo;
+}
+
 Hud BuildHud(Scene& scene, SceneObject& canvas, const LevelScreensSetup& setup) {
     SceneObject& root = FullScreen(scene, "GamePlayUI", canvas);
     GamePlayUI& ui = root.AddComponent<GamePlayUI>();
@@ -326,6 +353,7 @@ Hud BuildHud(Scene& scene, SceneObject& canvas, const LevelScreensSetup& setup) 
     ui.smokingOkAnima = &SmokingOkFlash(scene, root);
     ui.timer = &EscapeTimer(scene, root);
     ui.upCameraRaw = &CloseUp(scene, root, setup);
+    EdgeMarker(scene, root, setup);
     ui.tipsAnima = &Banner(scene, root, ui);
     ui.mobileVisionInput = setup.mobileVisionInput;
 

@@ -8,6 +8,7 @@ namespace nb {
 
 class Scene;
 class RenderTexture;
+class SceneObject;
 class MobileVisionInput;
 class GamePlayUIManager;
 
@@ -17,6 +18,7 @@ struct LevelScreensSetup {
     Ref<MobileVisionInput> mobileVisionInput;       // the look control the pause slider tunes
     std::shared_ptr<RenderTexture> upCameraTexture; // the close-up camera's picture
     float loadingDelay = 0.3f;                      // seconds the loading panel shows at least
+    Ref<SceneObject> edgeFrom, edgeTo;              // the edge marker points from one to the other
 };
 
 // Builds the level's screens on one landscape canvas: heads-up display (joystick, action button,

@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/ads/AdBridge.h"
 #include "engine/core/InstanceSlots.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
@@ -404,7 +405,10 @@ struct ScenarioRunner::Impl {
 };
 
 ScenarioRunner::ScenarioRunner(std::ostream& out, std::ostream& err) : impl_(new Impl{out, err}) {
-    runFrame = [] { SceneManager::RunFrame(kFrameTime); };
+    runFrame = [] {
+        DeliverAdRewards();
+        SceneManager::RunFrame(kFrameTime);
+    };
 }
 
 ScenarioRunner::~ScenarioRunner() {

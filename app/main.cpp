@@ -5,6 +5,7 @@
 #include "app/GameScenes.h"
 #include "app/Options.h"
 #include "app/ScenarioRunner.h"
+#include "engine/ads/AdBridge.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
@@ -39,7 +40,10 @@ int RunHeadless(const Options& options) {
     }
     SceneManager::LoadSceneNow(options.scene.empty() ? FirstScene() : options.scene);
     int frames = options.frames < 0 ? 600 : options.frames;
-    for (int i = 0; i < frames; ++i) SceneManager::RunFrame(1.0f / 60.0f);
+    for (int i = 0; i < frames; ++i) {
+        DeliverAdRewards();
+        SceneManager::RunFrame(1.0f / 60.0f);
+    }
     SceneManager::Shutdown();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include "engine/ads/AdBridge.h"
 #include "engine/core/SceneManager.h"
 #include "engine/platform/Window.h"
 #include "engine/render/RenderSystem.h"
@@ -84,6 +85,7 @@ bool WindowedLoop::Step(float delta, const std::function<void()>& beforePresent)
     Uint64 now = SDL_GetPerformanceCounter();
     float real = float(double(now - last_) / double(SDL_GetPerformanceFrequency()));
     last_ = now;
+    DeliverAdRewards();
     SceneManager::Active().System<RenderSystem>();
     SceneManager::RunFrame(delta < 0 ? real : delta, true);
     if (beforePresent) beforePresent();

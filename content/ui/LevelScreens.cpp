@@ -1,12 +1,14 @@
 #include "content/ui/LevelScreens.h"
 
 #include <cmath>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "content/ui/ScreenWidgets.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/DataFile.h"
 #include "engine/core/Screen.h"
 #include "engine/platform/PreferenceStore.h"
 #include "engine/ui/UiFactory.h"
@@ -20,6 +22,7 @@
 #include "game/levelflow/OnButtonPressed.h"
 #include "game/player/MobileVisionInput.h"
 #include "game/tasks/ScreenEdgeTips.h"
+#include "game/tasks/TaskUI.h"
 
 namespace nb {
 
@@ -374,31 +377,99 @@ Hud BuildHud(Scene& scene, SceneObject& canvas, const LevelScreensSetup& setup) 
 
 // ---- screens ----------------------------------------------------------------------------------
 
+// A tick box: a rounded square with a bright check inside (the Toggle's checkmark, child 0).
+Toggle& TickBox(Scene& scene, SceneObject& parent, vec2 anchor, vec2 position) {
+    Image& box =
+        ui::CreateImage(scene, "Tick", parent, anchor, position, vec2(48), kPanelEdge, PanelFace(24, 24, 8));
+    box.raycastTarget = false;
+    Image& check = ui::CreateImage(scene, "Check", box.object(), kCentre, vec2(0), vec2(30), kGood,
+                                   PanelFace(15, 15, 5));
+    check.raycastTarget = false;
+    Toggle& toggle = box.object().AddComponent<Toggle>();
+    toggle.checkmark = &check.object();
+    toggle.interactable = false;
+    return toggle;
+}
+
+// One side-task row: the Toggle on the root, the caption (child 1) with its progress (rich text),
+// and the done mark (child 2, shown once done).
+SceneObject& SideTaskRow(Scene& scene, Transform* parent) {
+    if (!parent) throw std::logic_error("a side-task row is made inside the task list");
+    Image& row = ui::CreateImage(scene, "OtherTask", parent->object(), kTop, vec2(0), vec2(980, 64),
+                                 Alpha(kButton, 0.45f), PanelFace(490, 32, 16));
+    row.raycastTarget = false;
+    Toggle& tick = TickBox(scene, row.object(), vec2(0, 0.5f), vec2(40, 0));
+    row.object().AddComponent<Toggle>().checkmark = tick.checkmark;
+    TextLabel& caption =
+        ui::CreateLabel(scene, "Caption", row.object(), vec2(0, 0.5f), vec2(90, 0), vec2(640, 56), "", 34);
+    caption.rectTransform().pivot = vec2(0, 0.5f);
+    caption.alignment = TextAlign::MiddleLeft;
+    caption.color = kText;
+    TextLabel& progress = ui::CreateLabel(scene, "Progress", caption.object(), vec2(1, 0.5f), vec2(10, 0),
+                                          vec2(200, 56), "", 34, true);
+    progress.rectTransform().pivot = vec2(0, 0.5f);
+    progress.alignment = TextAlign::MiddleLeft;
+    Image& done = ui::CreateImage(scene, "Done", row.object(), vec2(1, 0.5f), vec2(-80, 0), vec2(120, 44),
+                                  kGood, PanelFace(60, 22, 12));
+    done.raycastTarget = false;
+    TextLabel& doneText =
+        ui::CreateLabel(scene, "Label", done.object(), kCentre, vec2(0), vec2(120, 44), "已完成", 28);
+    doneText.color = vec4(0.05f, 0.16f, 0.12f, 1);
+    done.object().SetActive(false);
+    return row.object();
+}
+
 SceneObject& TaskPanel(Scene& scene, SceneObject& canvas) {
     SceneObject& root = FullScreen(scene, "GameTaskUI", canvas);
     Backdrop(scene, root);
-    SceneObject& card = Card(scene, root, vec2(1100, 760), "任务", kMoon);
+    SceneObject& card = Card(scene, root, vec2(1100, 820), "任务", kMoon);
+    TaskUI& panel = root.AddComponent<TaskUI>();
+
     TextLabel& mainTitle =
         ui::CreateLabel(scene, "MainTaskTitle", card, kTop, vec2(0, -130), vec2(980, 50), "主线任务", 38);
     mainTitle.color = kTeal;
     mainTitle.alignment = TextAlign::MiddleLeft;
-    TextLabel& hint = ui::CreateLabel(scene, "MainTaskTip", card, kTop, vec2(0, -190), vec2(980, 60), "", 36);
-    hint.color = kText;
-    hint.alignment = TextAlign::MiddleLeft;
+    Image& mainRow = ui::CreateImage(scene, "MainTask", card, kTop, vec2(0, -200), vec2(980, 72),
+                                     Alpha(kButton, 0.45f), PanelFace(490, 36, 18));
+    mainRow.raycastTarget = false;
+    panel.mainTaskToggle = &TickBox(scene, mainRow.object(), vec2(0, 0.5f), vec2(40, 0));
+    TextLabel& mainCaption = ui::CreateLabel(scene, "MainTaskTip", mainRow.object(), vec2(0, 0.5f),
+                                             vec2(90, 0), vec2(700, 64), "", 36);
+    mainCaption.rectTransform().pivot = vec2(0, 0.5f);
+    mainCaption.alignment = TextAlign::MiddleLeft;
+    mainCaption.color = kText;
+    panel.mainTaskTipText = &mainCaption;
+    Button& tipButton = ui::CreateButton(scene, "TipButton", mainRow.object(), vec2(1, 0.5f), vec2(-90, 0),
+                                         vec2(160, 56), "提示", kMoon);
+    if (auto* label = tipButton.object().Child(0).GetComponent<TextLabel>()) {
+        label->color = vec4(0.20f, 0.12f, 0.02f, 1);
+        label->fontSize = 30;
+    }
+    panel.tipButton = &tipButton;
+
     TextLabel& sideTitle =
-        ui::CreateLabel(scene, "OtherTaskTitle", card, kTop, vec2(0, -270), vec2(980, 50), "支线任务", 38);
+        ui::CreateLabel(scene, "OtherTaskTitle", card, kTop, vec2(0, -290), vec2(980, 50), "支线任务", 38);
     sideTitle.color = kTeal;
     sideTitle.alignment = TextAlign::MiddleLeft;
     RectTransform& list =
-        ui::CreateRect(scene, "OtherTaskContent", card, kTop, vec2(0, -330), vec2(980, 260));
+        ui::CreateRect(scene, "OtherTaskContent", card, kTop, vec2(0, -340), vec2(980, 260));
+    list.pivot = vec2(0.5f, 1);
     list.object().AddComponent<LayoutGroup>().spacing = 12;
-    Image& hintArea = ui::CreateImage(scene, "Tip", card, vec2(0.5f, 0), vec2(0, 150), vec2(980, 90),
-                                      Alpha(kButton, 0.6f), PanelFace(490, 45, 20));
-    TextLabel& hintText = ui::CreateLabel(scene, "TipText", hintArea.object(), kCentre, vec2(0),
-                                          vec2(940, 80), "提示：靠近她的皮肤，按住吸血", 32);
-    hintText.color = kMoon;
-    MenuButton(scene, card, "CloseButton", vec2(0, -300), "开始吸血", kGood, vec2(360, 100));
-    root.AddComponent<TaskPanelFrame>();
+    panel.otherTaskContent = &list;
+    panel.otherTaskPre = SideTaskRow;
+
+    Image& hintArea = ui::CreateImage(scene, "Tip", card, vec2(0.5f, 0), vec2(0, 170), vec2(980, 110),
+                                      Alpha(kMoon, 0.95f), PanelFace(490, 55, 20));
+    TextLabel& hintText =
+        ui::CreateLabel(scene, "TipText", hintArea.object(), kCentre, vec2(0), vec2(940, 100), "", 32);
+    hintText.color = vec4(0.20f, 0.12f, 0.02f, 1);
+    hintArea.object().SetActive(false);
+    panel.tip = &hintArea.object();
+    panel.tipText = &hintText;
+    panel.asset = LoadDataFile<TipText>("data/tips.json");
+
+    panel.closeButton =
+        &MenuButton(scene, card, "CloseButton", vec2(0, -330), "开始吸血", kGood, vec2(360, 100));
 
     // The whole panel rides up from below the screen; resting below it keeps it out of the way.
     const vec2 out(0, -1300);

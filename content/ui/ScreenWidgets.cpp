@@ -8,7 +8,6 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/TextLabel.h"
 #include "game/frontend/AsyncLoadScene.h"
-#include "game/levelflow/GamePlayUIManager.h"
 
 namespace nb {
 
@@ -36,16 +35,6 @@ void LoadingProgress::OnFrame() {
 void LoadingProgress::Describe(Fields& f) {
     f("fill", fill);
     f("caption", caption);
-}
-
-void TaskPanelFrame::OnStart() {
-    Button* close = nullptr;
-    for (Button* b : object().GetComponentsInChildren<Button>(true))
-        if (b->object().name == "CloseButton") close = b;
-    if (!close) return;
-    close->onClick.AddListener([] {
-        if (GamePlayUIManager::instance) GamePlayUIManager::instance->ShowTaskUI();
-    });
 }
 
 } // namespace nb

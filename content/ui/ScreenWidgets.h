@@ -30,10 +30,4 @@ public:
     void Describe(Fields& f) override;
 };
 
-// The task panel frame's close button, until the task list's own panel takes it over.
-class TaskPanelFrame final : public Component {
-public:
-    void OnStart() override;
-};
-
 } // namespace nb

@@ -14,6 +14,7 @@
 #include "game/levelflow/GamePauseUI.h"
 #include "game/levelflow/GamePlayUI.h"
 #include "game/player/MobileVisionInput.h"
+#include "game/tasks/TaskUI.h"
 
 namespace nb {
 
@@ -41,6 +42,12 @@ bool GamePlayUIManager::Missing(const char* what) {
 void GamePlayUIManager::OnWake() {
     instance = this;
     audioSource = GetComponent<AudioSource>();
+}
+
+void GamePlayUIManager::OnStart() {
+    // The task panel's close button toggles it through here, like the heads-up task button.
+    TaskUI* panel = gameTaskUI ? gameTaskUI->GetComponent<TaskUI>() : nullptr;
+    if (panel && panel->closeButton) panel->closeButton->onClick.AddListener([this] { ShowTaskUI(); });
 }
 
 void GamePlayUIManager::ShowTaskUI() {

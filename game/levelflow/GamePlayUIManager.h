@@ -25,6 +25,7 @@ public:
     Ref<AudioSource> audioSource; // taken from this object when waking
 
     void OnWake() override;
+    void OnStart() override;
     void Describe(Fields& f) override;
 
     void ShowTaskUI();

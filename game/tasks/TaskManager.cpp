@@ -27,7 +27,7 @@ void TaskManager::OnStart() {
         Log("TaskManager: no GameManager in this scene; no tasks are set");
         return;
     }
-    int level = GameManager::instance->level;
+    level = GameManager::instance->level;
     if (level < 0 || level >= static_cast<int>(tasks.size())) {
         Log("TaskManager: no side tasks for level " + std::to_string(level));
         return;
@@ -97,6 +97,7 @@ void TaskManager::Describe(Fields& f) {
         "mainTask", [this] { return mainTaskComponent ? Json(mainTaskComponent->object().Path()) : Json(); },
         [](Json) {});
     f("mainTaskOk", mainTaskOk);
+    f("level", level);
     f.Method("SetTasking", [this](const Json& args) {
         if (args.size() != 2) throw FieldError("SetTasking takes a body part and a change");
         BloodType type{};

@@ -29,6 +29,7 @@ public:
     IMainTask* mainTask = nullptr;
     Ref<Component> mainTaskComponent; // the same component, as a handle that reads null once gone
     bool mainTaskOk = false;
+    int level = -1; // the level whose tasks run, taken from the level controller at start
 
     void OnWake() override;
     void OnStart() override;

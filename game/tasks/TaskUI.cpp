@@ -1,0 +1,116 @@
+#include "game/tasks/TaskUI.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Control.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/TextLabel.h"
+
+namespace nb {
+
+std::string TaskUI::Progress(int counted, int target) {
+    return "<#FF6D83>(</color><#6DC2FF>" + std::to_string(counted) + "</color><#FF6D83>/" +
+           std::to_string(target) + ")</color>";
+}
+
+void TaskUI::OnStart() {
+    // The panel rests until the screens manager plays its show or hide animation.
+    if (Animator* animator = GetComponent<Animator>()) animator->StartPlayback();
+    if (tipButton) tipButton->onClick.AddListener([this] { ShowTip(); });
+    unlockCurrentLevelTip = false;
+}
+
+void TaskUI::BuildRows() {
+    start = false;
+    otherTaskToggle.clear();
+    TaskManager* tasks = TaskManager::instance.get();
+    if (!tasks) {
+        if (!warned) Log("TaskUI on " + object().Path() + ": no TaskManager in the scene");
+        warned = true;
+        return;
+    }
+    taskings = &tasks->taskings;
+    for (const TaskManager::Tasking& tasking : *taskings) {
+        if (!otherTaskPre || !otherTaskContent) {
+            if (!warned)
+                Log("TaskUI on " + object().Path() + ": otherTaskPre or otherTaskContent is not set");
+            warned = true;
+            break;
+        }
+        SceneObject& row = scene().Instantiate(otherTaskPre, &otherTaskContent->transform());
+        row.transform().SetParent(&otherTaskContent->transform(), true);
+        row.transform().SetLocalScale(glm::vec3(1));
+        if (Toggle* toggle = row.GetComponent<Toggle>()) toggle->SetIsOn(false);
+        if (Transform* caption = row.transform().GetChild(1))
+            if (TextLabel* label = caption->object().GetComponent<TextLabel>(); label && tasking.task)
+                label->text = tasking.task->taskTip;
+        otherTaskToggle.push_back(row);
+    }
+    mainTask = tasks->currentMainTask();
+    if (mainTaskTipText && mainTask) mainTaskTipText->text = mainTask->taskTips();
+}
+
+void TaskUI::UpdateRow(int i) {
+    const TaskManager::Tasking& tasking = (*taskings)[size_t(i)];
+    SceneObject* row = otherTaskToggle[size_t(i)].get();
+    if (!row || !tasking.task || row->transform().childCount() < 3) return;
+    Transform* caption = row->transform().GetChild(1);
+    TextLabel* captionLabel = caption->object().GetComponent<TextLabel>();
+    TextLabel* progress =
+        caption->childCount() > 0 ? caption->GetChild(0)->object().GetComponent<TextLabel>() : nullptr;
+    int target = tasking.task->count;
+    if (tasking.ok) {
+        if (Toggle* toggle = row->GetComponent<Toggle>(); toggle && !toggle->isOn) {
+            toggle->SetIsOn(true);
+            if (captionLabel) captionLabel->color.a = 128.0f / 255.0f;
+        }
+        row->transform().GetChild(2)->object().SetActive(true);
+        if (progress) progress->text = Progress(target, target);
+    } else if (progress) {
+        progress->text = Progress(tasking.count, target);
+    }
+}
+
+void TaskUI::OnFrame() {
+    if (start) BuildRows();
+    if (taskings)
+        for (int i = 0; i < int(otherTaskToggle.size()) && i < int(taskings->size()); ++i) UpdateRow(i);
+    // The tick follows the task system's latch: a main task's own flag may fall back later.
+    TaskManager* tasks = TaskManager::instance.get();
+    if (mainTaskToggle && !mainTaskToggle->isOn && tasks && tasks->mainTaskOk) mainTaskToggle->SetIsOn(true);
+}
+
+void TaskUI::ShowTip() {
+    if (!unlockCurrentLevelTip) {
+        rewardAdvertRequested.Emit("UnlockMainTaskTip");
+        return;
+    }
+    if (!tip) return;
+    tip->SetActive(!tip->activeInHierarchy());
+    int level = TaskManager::instance ? TaskManager::instance->level : -1;
+    if (!tipText || level < 0 || level >= int(asset.levelMainTaskTip.size())) return;
+    std::string text = asset.levelMainTaskTip[size_t(level)];
+    for (size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at + 1))
+        text.replace(at, 2, "\n");
+    tipText->text = text;
+}
+
+void TaskUI::Describe(Fields& f) {
+    f("mainTaskToggle", mainTaskToggle);
+    f("mainTaskTipText", mainTaskTipText);
+    f("closeButton", closeButton);
+    f("tipButton", tipButton);
+    f("otherTaskContent", otherTaskContent);
+    f("tip", tip);
+    f("tipText", tipText);
+    f("asset", asset);
+    f("otherTaskToggle", otherTaskToggle);
+    f("start", start);
+    f("unlockCurrentLevelTip", unlockCurrentLevelTip);
+    f.Method("ShowTip", [this](const Json&) -> Json {
+        ShowTip();
+        return nullptr;
+    });
+}
+
+} // namespace nb

@@ -1,0 +1,175 @@
+"""Reading, extending and writing glTF binaries (.glb) without Blender.
+
+Blender exports the meshes, skins and materials; the animations and the named empties are written
+here, so every channel is exactly the one we key (a layer's mask is the set of nodes its clip
+touches) and the float curves the game reads ride along as animation extras.
+"""
+import json
+import math
+import struct
+
+GLB_MAGIC = 0x46546C67
+CHUNK_JSON = 0x4E4F534A
+CHUNK_BIN = 0x004E4942
+
+
+class Glb:
+    def __init__(self, path):
+        with open(path, "rb") as f:
+            data = f.read()
+        magic, version, _length = struct.unpack_from("<III", data, 0)
+        if magic != GLB_MAGIC or version != 2:
+            raise ValueError(f"{path}: not a glTF 2.0 binary")
+        offset = 12
+        self.json = None
+        self.bin = bytearray()
+        while offset < len(data):
+            size, kind = struct.unpack_from("<II", data, offset)
+            chunk = data[offset + 8: offset + 8 + size]
+            if kind == CHUNK_JSON:
+                self.json = json.loads(chunk.decode("utf-8"))
+            elif kind == CHUNK_BIN:
+                self.bin = bytearray(chunk)
+            offset += 8 + size
+
+    # ---- nodes -------------------------------------------------------------------------------
+    def node_index(self, name):
+        for i, n in enumerate(self.json["nodes"]):
+            if n.get("name") == name:
+                return i
+        raise KeyError(f"no node named {name}")
+
+    def node_path(self, index):
+        """Slash-separated names from below the scene's root node down to `index`."""
+        parents = {}
+        for i, n in enumerate(self.json["nodes"]):
+            for c in n.get("children", []):
+                parents[c] = i
+        names = []
+        while index in parents:
+            names.append(self.json["nodes"][index]["name"])
+            index = parents[index]
+        return "/".join(reversed(names))
+
+    def add_node(self, name, parent, translation=None, rotation=None, scale=None, extras=None):
+        node = {"name": name}
+        if translation is not None and any(abs(v) > 1e-9 for v in translation):
+            node["translation"] = [round(float(v), 6) for v in translation]
+        if rotation is not None:
+            node["rotation"] = [round(float(v), 7) for v in rotation]
+        if scale is not None:
+            node["scale"] = [round(float(v), 6) for v in scale]
+        if extras:
+            node["extras"] = extras
+        nodes = self.json["nodes"]
+        nodes.append(node)
+        index = len(nodes) - 1
+        parent_index = self.node_index(parent) if isinstance(parent, str) else parent
+        nodes[parent_index].setdefault("children", []).append(index)
+        return index
+
+    # ---- binary data -------------------------------------------------------------------------
+    def _add_accessor(self, values, kind):
+        """`values`: a list of floats (SCALAR) or of tuples (VEC3, VEC4)."""
+        width = {"SCALAR": 1, "VEC3": 3, "VEC4": 4}[kind]
+        flat = values if width == 1 else [c for v in values for c in v]
+        while len(self.bin) % 4:
+            self.bin.append(0)
+        offset = len(self.bin)
+        self.bin += struct.pack(f"<{len(flat)}f", *flat)
+        views = self.json.setdefault("bufferViews", [])
+        views.append({"buffer": 0, "byteOffset": offset, "byteLength": 4 * len(flat)})
+        accessor = {"bufferView": len(views) - 1, "componentType": 5126, "count": len(values), "type": kind}
+        if width == 1:
+            accessor["min"] = [min(values)]
+            accessor["max"] = [max(values)]
+        accessors = self.json.setdefault("accessors", [])
+        accessors.append(accessor)
+        return len(accessors) - 1
+
+    def add_animation(self, name, channels, extras=None):
+        """channels: (node name, "translation" | "rotation" | "scale", [(time, value)], interpolation)."""
+        samplers, out = [], []
+        for node, path, keys, interpolation in channels:
+            times = [round(float(t), 6) for t, _ in keys]
+            kind = "VEC4" if path == "rotation" else "VEC3"
+            values = [tuple(round(float(c), 7) for c in v) for _, v in keys]
+            samplers.append({"input": self._add_accessor(times, "SCALAR"),
+                             "output": self._add_accessor(values, kind),
+                             "interpolation": interpolation})
+            out.append({"sampler": len(samplers) - 1, "target": {"node": self.node_index(node), "path": path}})
+        animation = {"name": name, "channels": out, "samplers": samplers}
+        if extras:
+            animation["extras"] = extras
+        self.json.setdefault("animations", []).append(animation)
+
+    def save(self, path):
+        if self.bin:
+            self.json["buffers"] = [{"byteLength": len(self.bin)}]
+        text = json.dumps(self.json, separators=(",", ":"), sort_keys=True).encode("utf-8")
+        text += b" " * ((4 - len(text) % 4) % 4)
+        binary = bytes(self.bin) + b"\0" * ((4 - len(self.bin) % 4) % 4)
+        total = 12 + 8 + len(text) + (8 + len(binary) if binary else 0)
+        with open(path, "wb") as f:
+            f.write(struct.pack("<III", GLB_MAGIC, 2, total))
+            f.write(struct.pack("<II", len(text), CHUNK_JSON))
+            f.write(text)
+            if binary:
+                f.write(struct.pack("<II", len(binary), CHUNK_BIN))
+                f.write(binary)
+
+
+# ---- rotations, in the game's convention -----------------------------------------------------
+def quat_mul(a, b):
+    ax, ay, az, aw = a
+    bx, by, bz, bw = b
+    return (aw * bx + ax * bw + ay * bz - az * by,
+            aw * by - ax * bz + ay * bw + az * bx,
+            aw * bz + ax * by - ay * bx + az * bw,
+            aw * bw - ax * bx - ay * by - az * bz)
+
+
+def quat_axis(axis, degrees):
+    h = math.radians(degrees) / 2
+    s = math.sin(h)
+    return (axis[0] * s, axis[1] * s, axis[2] * s, math.cos(h))
+
+
+def quat_euler(e):
+    """Euler degrees (x tilt, y turn, z roll) applied as turn * tilt * roll; glTF order x, y, z, w."""
+    return quat_mul(quat_mul(quat_axis((0, 1, 0), e[1]), quat_axis((1, 0, 0), e[0])), quat_axis((0, 0, 1), e[2]))
+
+
+def quat_rotate(q, v):
+    x, y, z, w = q
+    p = quat_mul(quat_mul(q, (v[0], v[1], v[2], 0.0)), (-x, -y, -z, w))
+    return p[:3]
+
+
+def quat_from_basis(right, up, forward):
+    """The turn taking +X, +Y, +Z to the given orthonormal axes."""
+    m00, m10, m20 = right
+    m01, m11, m21 = up
+    m02, m12, m22 = forward
+    trace = m00 + m11 + m22
+    if trace > 0:
+        s = 0.5 / math.sqrt(trace + 1)
+        return ((m21 - m12) * s, (m02 - m20) * s, (m10 - m01) * s, 0.25 / s)
+    if m00 > m11 and m00 > m22:
+        s = 2 * math.sqrt(1 + m00 - m11 - m22)
+        return (0.25 * s, (m01 + m10) / s, (m02 + m20) / s, (m21 - m12) / s)
+    if m11 > m22:
+        s = 2 * math.sqrt(1 + m11 - m00 - m22)
+        return ((m01 + m10) / s, 0.25 * s, (m12 + m21) / s, (m02 - m20) / s)
+    s = 2 * math.sqrt(1 + m22 - m00 - m11)
+    return ((m02 + m20) / s, (m12 + m21) / s, 0.25 * s, (m10 - m01) / s)
+
+
+def keep_hemisphere(keys):
+    """Flips quaternion keys so each is on the same side as the one before (no long way round)."""
+    out = []
+    for t, q in keys:
+        if out and sum(a * b for a, b in zip(out[-1][1], q)) < 0:
+            q = tuple(-c for c in q)
+        out.append((t, q))
+    return out

@@ -3,8 +3,8 @@
 #include "content/home/Home.h"
 #include "content/player/Mosquito.h"
 #include "content/scenes/MainMenuScene.h"
-#include "content/scenes/WomanStandIn.h"
 #include "content/ui/LevelScreens.h"
+#include "content/woman/WomanLevel.h"
 #include "content/woman/WomanPrefab.h"
 #include "engine/core/DataFile.h"
 #include "engine/core/Resources.h"
@@ -18,6 +18,7 @@
 #include "game/player/PlayerAttr.h"
 #include "game/player/PlayerManager.h"
 #include "game/tasks/TaskManager.h"
+#include "game/woman/Human.h"
 
 namespace nb {
 
@@ -40,12 +41,13 @@ void BuildLevel(Scene& scene, GameMode mode) {
     scene.CreateObject("AudioManager").AddComponent<AudioManager>();
 
     SceneObject& woman = scene.Instantiate(BuildWoman, nullptr);
-    auto& standIn = woman.AddComponent<WomanStandIn>();
     auto bodyFile = Resources::Find("data/woman.json");
     if (!bodyFile) throw DataFileError("data/woman.json: not found in the resource folders");
-    standIn.body = Human::Load(*bodyFile);
-    // Asleep on her back in bed: her lying poses are laid out from the bed's marker.
+    AddWomanBehaviour(woman, Human::Load(*bodyFile));
+    // She starts at her bed's marker: asleep in a task level, up and hunting in battle.
     woman.transform().SetPosition(home.sleepPath->position());
+    if (mode == GameMode::Task) StartAsleep(woman);
+    if (home.shampooBottle) MakeSprayBottle(*home.shampooBottle);
 
     // The mosquito starts in the bedroom, a metre from the bed, facing her.
     SceneObject& mosquito = scene.Instantiate(BuildMosquito, nullptr);

@@ -31,6 +31,14 @@ void AudioManager::PlaySound(AudioSource& soundPlayer, const std::string& name) 
     soundPlayer.PlayOneShot(clip);
 }
 
+void AudioManager::PlaySoundUnlessPlaying(AudioSource& soundPlayer, const std::string& name) {
+    if (sound != 1 || soundPlayer.isPlaying()) return;
+    auto clip = AudioClip::Load(name);
+    if (!clip) return;
+    soundPlayer.clip = clip;
+    soundPlayer.Play();
+}
+
 void AudioManager::Describe(Fields& f) {
     f("sound", sound);
     f("music", music);

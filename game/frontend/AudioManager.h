@@ -22,6 +22,9 @@ public:
     void PlayMusic(AudioSource& musicPlayer, const std::string& name);
     // Plays the clip once, overlapping, when sound is on.
     void PlaySound(AudioSource& soundPlayer, const std::string& name);
+    // A sound effect that waits for its source (her cries, footsteps): plays the clip on the source
+    // when sound is on and the source is not already playing.
+    void PlaySoundUnlessPlaying(AudioSource& soundPlayer, const std::string& name);
 };
 
 } // namespace nb

@@ -3,6 +3,7 @@
 #include "engine/core/DataFile.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/LookAtIK.h"
@@ -132,7 +133,9 @@ void Human::Move() {
         animator->SetFloat("Forward", glm::mix(forward, 0.0f, Clamp01(4 * Time::deltaTime)));
         return;
     }
-    if (audioSource && AudioManager::instance) AudioManager::instance->PlayMusic(*audioSource, "HumanWalk");
+    // Footsteps are a sound effect: the sound switch gates them, not the music switch.
+    if (audioSource && AudioManager::instance)
+        AudioManager::instance->PlaySoundUnlessPlaying(*audioSource, "HumanWalk");
     meshAgent->speed = settings.walkSpeed;
     animator->SetFloat("Forward", glm::mix(forward, 1.0f, Clamp01(Time::deltaTime)));
 }
@@ -170,7 +173,10 @@ void Human::BeAttack(int attack) {
         if (auto* manager = player->GetComponent<PlayerManager>()) manager->Found();
     auto* body = human ? human->GetComponent<IDestructibleObjects>() : nullptr;
     if (!Ready(body != nullptr, "an IDestructibleObjects")) return;
-    body->SetHp(body->hp() - attack);
+    // Saturates instead of overflowing; the owner keeps its hit points from going below 0.
+    long long next = static_cast<long long>(body->hp()) - attack;
+    body->SetHp(static_cast<int>(
+        std::clamp<long long>(next, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
     if (body->hp() > 0) return;
     if (meshAI) meshAI->run = false;
     if (meshAgent) meshAgent->SetEnabled(false);

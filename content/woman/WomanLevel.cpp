@@ -1,0 +1,119 @@
+#include "content/woman/WomanLevel.h"
+
+#include "content/woman/WomanPrefab.h"
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/woman/Bag.h"
+#include "game/woman/ChangingFace.h"
+#include "game/woman/HumanWeapon.h"
+#include "game/woman/Insecticide.h"
+#include "game/woman/LookTarget.h"
+#include "game/woman/Spray.h"
+#include "game/woman/Woman.h"
+
+namespace nb {
+
+namespace {
+
+SceneObject& Puff(Scene& scene, Transform* parent, const char* name, const glm::vec3& colour, bool harmful) {
+    SceneObject& puff = scene.CreateObject(name, parent);
+    auto cloud = Material::Make({colour, 1}, name);
+    cloud->emissionColor = colour * 0.35f;
+    cloud->specular = 0;
+    puff.AddComponent<MeshRenderer>(Mesh::Sphere(0.05f, 12, 8), cloud);
+    auto& body = puff.AddComponent<Rigidbody>();
+    body.useGravity = false;
+    body.mass = 0.01f;
+    auto& trigger = puff.AddComponent<SphereCollider>();
+    trigger.radius = 0.06f;
+    trigger.isTrigger = true;
+    puff.AddComponent<HumanWeapon>().SetUse(harmful);
+    puff.AddComponent<Spray>();
+    return puff;
+}
+
+} // namespace
+
+SceneObject& BuildInsecticidePuff(Scene& scene, Transform* parent) {
+    // The can arms every puff it fires; the template itself is off.
+    return Puff(scene, parent, "InsecticidePuff", {0.78f, 0.95f, 0.72f}, false);
+}
+
+SceneObject& BuildFoamPuff(Scene& scene, Transform* parent) {
+    return Puff(scene, parent, "FoamPuff", {0.97f, 0.97f, 1.0f}, false);
+}
+
+SceneObject& BuildInsecticideCan(Scene& scene, Transform* parent) {
+    SceneObject& can = scene.CreateObject("Insecticide", parent);
+    auto tin = Material::Make({0.2f, 0.62f, 0.32f, 1}, "InsecticideTin");
+    tin->specular = 0.5f;
+    tin->shininess = 60;
+    auto label = Material::Make({0.98f, 0.85f, 0.2f, 1}, "InsecticideLabel");
+    auto cap = Material::Make({0.9f, 0.9f, 0.92f, 1}, "InsecticideCap");
+    // The grip is the can's origin; the tin stands up from the palm.
+    SceneObject& body = scene.CreateObject("Tin", &can.transform());
+    body.AddComponent<MeshRenderer>(Mesh::Cylinder(0.033f, 0.19f, 16), tin);
+    body.transform().SetLocalPosition({0, 0.03f, 0});
+    SceneObject& band = scene.CreateObject("Label", &can.transform());
+    band.AddComponent<MeshRenderer>(Mesh::Cylinder(0.0345f, 0.07f, 16), label);
+    band.transform().SetLocalPosition({0, 0.02f, 0});
+    SceneObject& top = scene.CreateObject("Cap", &can.transform());
+    top.AddComponent<MeshRenderer>(Mesh::Cone(0.033f, 0.04f, 16), cap);
+    top.transform().SetLocalPosition({0, 0.145f, 0});
+
+    SceneObject& spout = scene.CreateObject("Spout", &can.transform());
+    spout.transform().SetLocalPosition({0, 0.17f, 0});
+    spout.AddComponent<LookTarget>();
+    SceneObject& nozzle = scene.CreateObject("Nozzle", &spout.transform());
+    nozzle.AddComponent<MeshRenderer>(Mesh::Box({0.012f, 0.012f, 0.03f}), cap);
+    nozzle.transform().SetLocalPosition({0, 0, 0.012f});
+
+    auto& source = can.AddComponent<AudioSource>();
+    source.playOnAwake = false;
+    auto& insecticide = can.AddComponent<Insecticide>();
+    insecticide.sprayPre = BuildInsecticidePuff;
+    insecticide.spoutPos = spout.transform();
+    return can;
+}
+
+void MakeSprayBottle(SceneObject& bottle) {
+    SceneObject& spout = bottle.scene().CreateObject("Spout", &bottle.transform());
+    spout.transform().SetLocalPosition({0, 0.11f, 0});
+    spout.transform().SetLocalEulerAngles({-30, 0, 0});
+    bottle.AddComponent<AudioSource>().playOnAwake = false;
+    auto& spray = bottle.AddComponent<SprayBottle>();
+    spray.sprayPre = BuildFoamPuff;
+    spray.spoutPos = spout.transform();
+}
+
+Woman& AddWomanBehaviour(SceneObject& root, const Human& record) {
+    root.AddComponent<Bag>().SetPlacements({BuildInsecticideCan});
+    auto& woman = root.AddComponent<Woman>();
+    woman.SetHuman(const_cast<Human*>(&record));
+    auto find = [&](const char* bone, const char* child = nullptr) -> SceneObject* {
+        std::string path = "Model/" + WomanBonePath(bone) + (child ? std::string("/") + child : "");
+        Transform* found = root.transform().Find(path);
+        return found ? &found->object() : nullptr;
+    };
+    woman.SetEye(find("Head", "Eye"));
+    woman.handWeapon = find("RightHand", "HandWeapon");
+    if (SceneObject* hold = find("LeftHand", "LeftHandHold")) woman.leftHand = hold->transform();
+    if (SceneObject* hold = find("RightHand", "RightHandHold")) woman.rightHand = hold->transform();
+    return woman;
+}
+
+void StartAsleep(SceneObject& woman) {
+    if (Transform* model = woman.transform().Find("Model"))
+        if (auto* animator = model->object().GetComponent<Animator>()) {
+            animator->SetBool("InBed", true);
+            animator->Play("SleepUp", 0, 0);
+        }
+    if (auto* face = woman.GetComponent<ChangingFace>()) face->Play("Sleeping", 0);
+}
+
+} // namespace nb

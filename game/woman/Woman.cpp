@@ -1,0 +1,557 @@
+#include "game/woman/Woman.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/anim/InteractionSystem.h"
+#include "engine/anim/LookAtIK.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/nav/NavAgent.h"
+#include "engine/physics/Collider.h"
+#include "game/frontend/AudioManager.h"
+#include "game/levelflow/GameManager.h"
+#include "game/player/PlayerManager.h"
+#include "game/woman/Bag.h"
+#include "game/woman/ChangingFace.h"
+#include "game/woman/HumanWeapon.h"
+#include "game/woman/Insecticide.h"
+#include "game/woman/LookTarget.h"
+#include "game/woman/MainTaskInteractive.h"
+#include "game/woman/NavMeshAI.h"
+
+namespace nb {
+
+namespace {
+
+constexpr int kHandLayer = 1, kGuardLayer = 2, kSprayLayer = 3;
+
+bool IsAny(const AnimatorStateInfo& info, std::initializer_list<const char*> names) {
+    for (const char* name : names)
+        if (info.IsName(name)) return true;
+    return false;
+}
+
+} // namespace
+
+// ---- helpers ------------------------------------------------------------------------------------
+
+void Woman::LogOnce(const std::string& message) {
+    if (warned) return;
+    warned = true;
+    Log("Woman on " + object().Path() + ": " + message);
+}
+
+PlayerManager* Woman::Player() const {
+    GameManager* game = GameManager::instance.get();
+    SceneObject* player = game ? game->player.get() : nullptr;
+    return player ? player->GetComponent<PlayerManager>() : nullptr;
+}
+
+Animator* Woman::Model() const {
+    return _human.animator.get();
+}
+
+bool Woman::GoAlong(const Ref<Transform>& path, const char* name) {
+    if (!path || !_human.meshAI) {
+        LogOnce(std::string("no route marker ") + name + " or no path follower");
+        return false;
+    }
+    _human.SetMeshAIPath({path});
+    _human.meshAI->ExecutionPath(0);
+    return true;
+}
+
+bool Woman::Arrived() const {
+    return _human.meshAgent && NavMeshAI::Arrived(*_human.meshAgent);
+}
+
+void Woman::ResetRotation() {
+    // No rotation: the bed and bathtub poses are laid out for her standing at the marker facing +Z.
+    transform().SetRotation(glm::quat(1, 0, 0, 0));
+}
+
+void Woman::PlayFace(const char* name, int index) {
+    if (changingFace) changingFace->Play(name, index);
+}
+
+void Woman::SetBool(const char* name, bool value) {
+    if (Animator* animator = Model()) animator->SetBool(name, value);
+}
+
+void Woman::SetLayerWeight(int layer, float weight) {
+    if (Animator* animator = Model(); animator && layer < animator->layerCount())
+        animator->SetLayerWeight(layer, weight);
+}
+
+void Woman::SetWeaponUse(bool on) {
+    if (!weapon) return;
+    if (auto* tool = weapon->GetComponent<IHumanWeapon>()) tool->SetUse(on);
+}
+
+SceneObject* Woman::TakeItem(int index, Transform* hand) {
+    SceneObject* item = bag ? bag->GetItem(index) : nullptr;
+    if (!item) return nullptr;
+    if (hand && item->transform().parent() != hand) {
+        item->transform().SetParent(hand);
+        item->transform().SetPosition(hand->position());
+    }
+    auto* can = item->GetComponent<Insecticide>();
+    LookTarget* aim = can && can->spoutPos ? can->spoutPos->object().GetComponent<LookTarget>() : nullptr;
+    PlayerManager* player = Player();
+    if (aim && player) aim->target = player->transform();
+    return item;
+}
+
+void Woman::PutWeaponAway() {
+    if (!weapon) return;
+    SetWeaponUse(false);
+    if (weapon == handWeapon) {
+        if (auto* collider = weapon->GetComponent<Collider>()) collider->isTrigger = false;
+    } else if (bag) {
+        bag->SetItem(*weapon);
+    }
+    weapon = nullptr;
+}
+
+void Woman::ArmHand() {
+    _human.settings.attackDis = 1;
+    _human.settings.targetDis = 0.9f;
+    SetLayerWeight(kGuardLayer, 1);
+}
+
+// "WomanAttack" once per swing: when the hand layer's swing starts or loops, not every frame.
+void Woman::HandSwing() {
+    Animator* animator = Model();
+    int swing = animator && animator->layerCount() > kHandLayer
+                    ? static_cast<int>(animator->GetCurrentStateInfo(kHandLayer).normalizedTime)
+                    : 0;
+    if (swing == lastSwing) return;
+    lastSwing = swing;
+    ++swingSounds;
+    if (_human.audioSource && AudioManager::instance)
+        AudioManager::instance->PlaySound(*_human.audioSource, "WomanAttack");
+}
+
+// ---- start-up and frame -------------------------------------------------------------------------
+
+void Woman::OnStart() {
+    _human.Init(object());
+    bag = GetComponent<Bag>();
+    changingFace = GetComponent<ChangingFace>();
+    enduranceCount = Random::Range(enduranceMinCount, enduranceMaxCount);
+    enduranceTime = Random::Range(enduraceMinTime, enduraceMaxTime);
+    if (auto* hand = handWeapon ? handWeapon->GetComponent<HumanWeapon>() : nullptr)
+        hand->attack = handAttack;
+    GameManager* game = GameManager::instance.get();
+    if (!game) {
+        LogOnce("no level controller");
+        return;
+    }
+    if (game->gameMode == GameMode::Task) {
+        GoAlong(game->sleepPath, "sleepPath");
+    } else if (game->gameMode == GameMode::Battle) {
+        state = State::GoPlayer;
+        if (PlayerManager* player = Player()) {
+            player->flee = false;
+            player->beFind = true;
+            player->fleeTimer = 0;
+        }
+        maxHp = _hp;
+    }
+}
+
+void Woman::OnFrame() {
+    if (_hp <= 0) return;
+    Frame();
+}
+
+void Woman::Frame() {
+    GameManager* game = GameManager::instance.get();
+    NavMeshAI* ai = _human.meshAI.get();
+    NavAgent* agent = _human.meshAgent.get();
+    Animator* animator = Model();
+    switch (state) {
+    case State::Dead:
+        SetBool("Dead", true);
+        PlayFace("Faint");
+        return;
+    case State::GoBathRoom:
+        if (!ai) return;
+        if (ai->run) {
+            _human.Move();
+        } else {
+            ai->run = true;
+            if (game) GoAlong(game->toShowerPath, "toShowerPath");
+        }
+        return;
+    case State::GoShowerRoom:
+        PlayFace("Faint");
+        SetBool("WipeFace", false);
+        SetBool("ToBathtub", false);
+        _human.Move();
+        if (ai && !ai->run && animator && animator->GetCurrentStateInfo(0).IsName("Move") && game)
+            GoAlong(game->toShowerPath, "toShowerPath");
+        if (Arrived()) state = State::InShowerRoom;
+        return;
+    case State::InShowerRoom:
+        PlayFace("Scrub");
+        SetBool("Scrub", true);
+        if (agent) agent->isStopped = true;
+        if (ai) ai->run = false;
+        return;
+    case State::WipeFace:
+        SetBool("WipeFace", true);
+        PlayFace("Faint");
+        return;
+    case State::GoBathtub:
+        if (!game || !GoAlong(game->toBathPath, "toBathPath")) return;
+        if (Arrived()) {
+            ResetRotation();
+            SetBool("ToBathtub", true);
+            state = State::InBathtub;
+        }
+        return;
+    case State::InBathtub:
+        return;
+    case State::ToDigOut:
+        PlayFace("OpenEye");
+        SetBool("Scrub", false);
+        if (!game || !GoAlong(game->toBathPath, "toBathPath")) return;
+        if (agent) agent->SetEnabled(true);
+        _human.Move();
+        if (Arrived()) {
+            ResetRotation();
+            SetBool("DigOut", true);
+        }
+        return;
+    case State::Interactive:
+        InteractiveFrame();
+        return;
+    default:
+        if (_human.sleep) {
+            SleepFindPlayer();
+            Sleeping();
+        } else {
+            _human.Move();
+            FindPlayer();
+        }
+        return;
+    }
+}
+
+void Woman::InteractiveFrame() {
+    NavMeshAI* ai = _human.meshAI.get();
+    NavAgent* agent = _human.meshAgent.get();
+    Animator* animator = Model();
+    if (!ai || !agent || !animator) {
+        LogOnce("no path follower, navigation agent or animator for an interaction");
+        return;
+    }
+    if (_human.sleep) {
+        if (animator->GetBool("InBed")) PlayFace("OpenEye");
+        animator->SetBool("InBed", false);
+        if (animator->GetCurrentStateInfo(0).IsName("Move")) {
+            _human.sleep = false;
+            if (ai->GetFixedLength() > 0) ai->ExecutionPath(0);
+        }
+    } else if (agent->enabled()) {
+        if (ai->GetFixedLength() > 0) ai->ExecutionPath(0);
+        _human.Move();
+        if (Arrived()) {
+            ai->run = false;
+            agent->SetEnabled(false);
+            if (auto* task = GetComponent<MainTaskInteractive>()) task->InteractionTarget();
+        }
+    } else {
+        animator->SetFloat("Forward", glm::mix(animator->GetFloat("Forward"), 0.0f, Time::deltaTime));
+        auto* task = GetComponent<MainTaskInteractive>();
+        InteractionSystem* hands = task ? task->interactionSystem.get() : nullptr;
+        if (!hands || !hands->IsInInteraction()) {
+            ai->run = true;
+            agent->SetEnabled(true);
+            state = State::ToSleep;
+        }
+    }
+}
+
+// ---- perception and defence ---------------------------------------------------------------------
+
+void Woman::FindPlayer() {
+    PlayerManager* player = Player();
+    Animator* animator = Model();
+    if (!player || !animator) {
+        LogOnce("no mosquito (the level controller's player) or no animator on her model");
+        return;
+    }
+    _human.LookPlayer();
+    _human.SetFindPlayer(player->beFind);
+    bool found = _human.findPlayer();
+
+    if (found != _human.lastFindPlayer()) {
+        PlayFace("Attack");
+        attackTimer = 0;
+        if (useHand)
+            useWeaponIndex = -1;
+        else if (!weapon)
+            useWeaponIndex = Random::Range(-1, 1);
+        bool armed = false;
+        if (useWeaponIndex >= 0) {
+            _human.settings.attackDis = 2;
+            _human.settings.targetDis = 1;
+            if (found && !weapon) {
+                weapon = TakeItem(useWeaponIndex, rightHand.get());
+                // A bag with nothing at that index: she fights with her hand.
+                if (!weapon) useWeaponIndex = -1;
+            } else if (!found && weapon) {
+                PutWeaponAway();
+            }
+            armed = useWeaponIndex >= 0;
+        }
+        if (!armed) {
+            ArmHand();
+            if (found && !weapon) {
+                if (auto* collider = handWeapon ? handWeapon->GetComponent<Collider>() : nullptr)
+                    collider->isTrigger = true;
+                weapon = handWeapon;
+            } else if (!found && weapon) {
+                PutWeaponAway();
+            }
+        }
+    }
+
+    if (LookAtIK* look = _human.lookAtIK.get()) {
+        bool sees = _human.lookPlayer() && found;
+        if (sees) look->target = player->transform();
+        look->SetEnabled(sees);
+    }
+
+    if (found) {
+        if (changingFace) {
+            if (changingFace->IsPlaying("Boxing") && changingFace->GetCurrentAnimaNormalTime() > 1)
+                PlayFace("Attack");
+            else if (animator->GetFloat("HitWeight") >= 0.5f)
+                PlayFace("Boxing", 0);
+        }
+        if (_human.AttackPlayer()) {
+            if (useWeaponIndex == 0) {
+                SetLayerWeight(kSprayLayer, 1);
+                attackTimer += Time::deltaTime;
+                if (attackTimer >= attackTime) {
+                    attackTimer = 0;
+                    animator->Play("StandAttack", kSprayLayer, 0);
+                    if (animator->GetCurrentStateInfo(kGuardLayer).normalizedTime >= 1) SetWeaponUse(true);
+                } else {
+                    attackDuration += Time::deltaTime;
+                    if (attackDuration >= attackDurationTime) {
+                        attackDuration = 0;
+                        SetWeaponUse(false);
+                    }
+                }
+            } else if (useWeaponIndex == -1) {
+                SetLayerWeight(kHandLayer, 1);
+                SetWeaponUse(true);
+                HandSwing();
+            }
+            _human.StopMove();
+            return;
+        }
+        SetWeaponUse(false);
+        if (useWeaponIndex >= 0)
+            SetLayerWeight(kSprayLayer, 0);
+        else
+            SetLayerWeight(kHandLayer, 0);
+        lastSwing = -1;
+        moveDelayTimer += Time::deltaTime;
+        if (moveDelayTimer >= moveDelay) {
+            _human.GoPlayer();
+            moveDelayTimer = 0;
+        }
+        return;
+    }
+
+    lastSwing = -1;
+    if (state == State::ToSleep || state == State::GoPlayer) {
+        _human.SetLastFindPlayer(false);
+        if (GameManager* game = GameManager::instance.get()) GoAlong(game->sleepPath, "sleepPath");
+        state = State::GoBed;
+        if (_human.lookAtIK) _human.lookAtIK->SetEnabled(false);
+        for (int layer : {kHandLayer, kGuardLayer, kSprayLayer}) SetLayerWeight(layer, 0);
+    }
+    GoSleep();
+}
+
+void Woman::GoSleep() {
+    if (state != State::GoBed || !Arrived()) return;
+    state = State::InBed;
+    ResetRotation();
+    if (_human.meshAI) _human.meshAI->run = false;
+    if (_human.meshAgent) _human.meshAgent->isStopped = true;
+    SetBool("InBed", true);
+    _human.sleep = true;
+}
+
+void Woman::SleepFindPlayer() {
+    PlayerManager* player = Player();
+    Animator* animator = Model();
+    if (!player || !animator) {
+        LogOnce("no mosquito (the level controller's player) or no animator on her model");
+        return;
+    }
+    AnimatorStateInfo next = animator->GetNextStateInfo(0);
+    AnimatorStateInfo current = animator->GetCurrentStateInfo(0);
+
+    if (IsAny(next, {"SleepUp", "SleepRight", "SleepClimb", "OutBed"})) {
+        if (animator->GetBool("ToWave"))
+            animator->SetBool("ToWave", false);
+        else if (animator->GetBool("SleepAttack"))
+            animator->SetBool("SleepAttack", false);
+    }
+
+    if (IsAny(current, {"SleepRightWave", "SleepUpWave"}) && current.normalizedTime > 0.5f) player->BeWave();
+
+    if (player->inSmoking) {
+        enduranceTimer += Time::deltaTime;
+        if (enduranceTimer >= enduranceTime) {
+            // Her cry is a sound effect: the sound switch gates it; it waits for her source to be free.
+            if (_human.audioSource && AudioManager::instance)
+                AudioManager::instance->PlaySoundUnlessPlaying(
+                    *_human.audioSource, "WomanBeAttack" + std::to_string(Random::Range(0, 2)));
+            enduranceTime = Random::Range(enduraceMinTime, enduraceMaxTime);
+            enduranceTimer = 0;
+            --enduranceCount;
+            if (Random::Range(0, 1001) >= 701)
+                animator->SetBool("SleepAttack", true);
+            else
+                animator->SetBool("ToWave", true);
+        }
+    }
+
+    if (IsAny(current, {"SleepRightAttack", "SleepUpAttack"})) {
+        useWeaponIndex = 0;
+        if (SceneObject* can = TakeItem(0, leftHand.get())) {
+            weapon = can;
+            SetWeaponUse(true);
+        }
+    } else if (weapon) {
+        PutWeaponAway();
+    }
+
+    if (enduranceCount == 0) {
+        if (animator->GetBool("InBed")) PlayFace("OpenEye");
+        animator->SetBool("InBed", false);
+    }
+
+    if (next.IsName("Move")) {
+        player->flee = false;
+        player->beFind = true;
+        player->fleeTimer = 0;
+        _human.sleep = false;
+        enduranceCount = Random::Range(enduranceMinCount, enduranceMaxCount);
+        enduranceTime = Random::Range(enduraceMinTime, enduraceMaxTime);
+        state = State::GoPlayer;
+    }
+}
+
+void Woman::Sleeping() {
+    Animator* animator = Model();
+    if (!animator) return;
+    AnimatorStateInfo next = animator->GetNextStateInfo(0);
+    AnimatorStateInfo current = animator->GetCurrentStateInfo(0);
+    if (next.IsName("SleepUp") && current.IsName("GoBed"))
+        PlayFace("CloseEye");
+    else if (changingFace && changingFace->IsPlaying("CloseEye") &&
+             changingFace->GetCurrentAnimaNormalTime() > 1)
+        PlayFace("Sleeping");
+
+    if (animator->GetBool("ToRightSleep") && !current.IsName("SleepRight")) return;
+    if (animator->GetBool("ToClimbSleep") && !current.IsName("SleepClimb")) return;
+    if (Random::Range(0.0f, 1000.0f) <= 998.5f) return;
+    if (animator->GetBool("SleepAttack") || animator->GetBool("ToWave")) return;
+    switch (Random::Range(0, 3)) {
+    case 0:
+        animator->SetBool("ToRightSleep", false);
+        animator->SetBool("ToClimbSleep", false);
+        break;
+    case 1:
+        animator->SetBool("ToRightSleep", true);
+        animator->SetBool("ToClimbSleep", false);
+        break;
+    default:
+        animator->SetBool("ToRightSleep", false);
+        animator->SetBool("ToClimbSleep", true);
+        break;
+    }
+}
+
+void Woman::BeAttack(int attack) {
+    if (state == State::Dead) return;
+    _human.BeAttack(attack);
+    if (_human.audioSource && AudioManager::instance)
+        AudioManager::instance->PlaySound(*_human.audioSource, "Attack");
+    if (_hp <= 0) state = State::Dead;
+}
+
+// ---- description --------------------------------------------------------------------------------
+
+void Woman::Describe(Fields& f) {
+    f.Property(
+        "state", [this] { return static_cast<int>(state); },
+        [this](int v) {
+            if (v < 0 || v > static_cast<int>(State::ToDigOut))
+                throw FieldError("no such state: " + std::to_string(v) + " (0 to 13)");
+            state = static_cast<State>(v);
+        });
+    f.Property(
+        "stateName", [this] { return std::string(EnumName(state)); },
+        [this](const std::string& name) {
+            auto value = EnumFromName<State>(name);
+            if (!value) throw FieldError("no such state: \"" + name + "\"");
+            state = *value;
+        });
+    f("_hp", _hp);
+    f.Property(
+        "hp", [this] { return _hp; }, [this](int v) { SetHp(v); });
+    f("maxHp", maxHp);
+    f("_human", _human);
+    f("_eye", _eye);
+    f("weapon", weapon);
+    f("handWeapon", handWeapon);
+    f("handAttack", handAttack);
+    f("leftHand", leftHand);
+    f("rightHand", rightHand);
+    f("useHand", useHand);
+    f("bag", bag);
+    f("useWeaponIndex", useWeaponIndex);
+    f("attackTime", attackTime);
+    f("attackTimer", attackTimer);
+    f("attackDuration", attackDuration);
+    f("attackDurationTime", attackDurationTime);
+    f("moveDelay", moveDelay);
+    f("moveDelayTimer", moveDelayTimer);
+    f("enduranceMinCount", enduranceMinCount);
+    f("enduranceMaxCount", enduranceMaxCount);
+    f("enduraceMinTime", enduraceMinTime);
+    f("enduraceMaxTime", enduraceMaxTime);
+    f("enduranceCount", enduranceCount);
+    f("enduranceTime", enduranceTime);
+    f("enduranceTimer", enduranceTimer);
+    f("changingFace", changingFace);
+    f("swingSounds", swingSounds);
+    f.Method("BeAttack", [this](const Json& args) -> Json {
+        const Json& value = args.is_array() && !args.empty() ? args[0] : args;
+        if (!value.is_number_integer())
+            throw FieldError("BeAttack takes a whole number, got " + value.dump());
+        BeAttack(value.get<int>());
+        return nullptr;
+    });
+    for (auto [name, step] :
+         {std::pair{"FindPlayer", &Woman::FindPlayer}, std::pair{"GoSleep", &Woman::GoSleep},
+          std::pair{"SleepFindPlayer", &Woman::SleepFindPlayer}, std::pair{"Sleeping", &Woman::Sleeping}})
+        f.Method(name, [this, step = step](const Json&) -> Json {
+            (this->*step)();
+            return nullptr;
+        });
+}
+
+} // namespace nb

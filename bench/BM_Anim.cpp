@@ -58,8 +58,8 @@ void BM_AnimateControllers(benchmark::State& state) {
         for (int r = 0; r < kRigs; ++r) {
             auto& root = s.CreateObject("Rig" + std::to_string(r));
             Transform* parent = &root.transform();
-            for (int b = 0; b < kBones; ++b)
-                parent = &s.CreateObject("B" + std::to_string(b), parent).transform();
+            for (int b = 0; b < kBones; ++b) // append(): `"B" + ...` is a false -Wrestrict in GCC 12 -O3
+                parent = &s.CreateObject(std::string("B").append(std::to_string(b)), parent).transform();
             root.AddComponent<Animator>(controller).SetFloat("Forward", r < crossfading ? 1.0f : 0.0f);
         }
     });

@@ -13,8 +13,16 @@ namespace nb {
 
 namespace {
 
+// Appended piece by piece: `"(" + std::to_string(...)` sets off a false -Wrestrict in GCC 12 at -O3.
 std::string Format(const glm::vec3& p) {
-    return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + ")";
+    std::string out = "(";
+    out += std::to_string(p.x);
+    out += ", ";
+    out += std::to_string(p.y);
+    out += ", ";
+    out += std::to_string(p.z);
+    out += ")";
+    return out;
 }
 
 // Only a complete path counts: a partial one ends short of the target (a closed door, another floor).

@@ -21,8 +21,11 @@ protected:
             MakeFloor(s, "Floor", glm::vec3(0), glm::vec2(10, 10));
             parts = MakeWoman(s, at.empty() ? glm::vec3(0) : at[0]);
             points.clear();
-            for (size_t i = 0; i < at.size(); ++i)
-                points.push_back(&MakePoint(s, "P" + std::to_string(i), at[i]).transform());
+            for (size_t i = 0; i < at.size(); ++i) {
+                // append(): `"P" + std::to_string(i)` is a false -Wrestrict in GCC 12 at -O3
+                std::string name = std::string("P").append(std::to_string(i));
+                points.push_back(&MakePoint(s, name, at[i]).transform());
+            }
         });
         Frame();
     }

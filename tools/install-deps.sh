@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-format
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libepoxy-dev
   libbullet-dev librecast-dev libglm-dev nlohmann-json3-dev libsqlite3-dev
+  libtinygltf-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fontconfig libfontconfig-dev fonts-noto-cjk
   xvfb xauth mesa-utils libgl1-mesa-dri

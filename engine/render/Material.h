@@ -8,6 +8,9 @@
 
 namespace nb {
 
+// How alpha is used: ignored, a cut-out edge at `alphaCutoff`, or blended over what is behind.
+enum class AlphaMode { Opaque, Mask, Blend };
+
 // Surface look: lit colour (times the texture), plus an emissive colour (also times the texture)
 // that shows without light, for screens, lamps and flames.
 class Material {
@@ -15,9 +18,16 @@ public:
     std::string name;
     glm::vec4 color{1, 1, 1, 1};
     glm::vec3 emissionColor{0, 0, 0};
-    std::shared_ptr<Texture> texture; // none: plain colour
-    float shininess = 32;             // Blinn-Phong exponent
-    float specular = 0.15f;           // highlight strength
+    std::shared_ptr<Texture> texture;         // none: plain colour
+    float shininess = 32;                     // Blinn-Phong exponent
+    float specular = 0.15f;                   // highlight strength
+    std::shared_ptr<Texture> normalTexture;   // tangent-space normals; none: the mesh's normals
+    std::shared_ptr<Texture> emissiveTexture; // none: the emission takes the colour texture
+    AlphaMode alphaMode = AlphaMode::Opaque;  // a colour alpha below 1 blends in any mode
+    float alphaCutoff = 0.5f;
+    bool doubleSided = false;
+
+    bool blended() const { return alphaMode == AlphaMode::Blend || color.w < 1; }
 
     Material() = default;
     explicit Material(const glm::vec4& c, std::string materialName = {})
@@ -33,6 +43,11 @@ public:
         texture = other.texture;
         shininess = other.shininess;
         specular = other.specular;
+        normalTexture = other.normalTexture;
+        emissiveTexture = other.emissiveTexture;
+        alphaMode = other.alphaMode;
+        alphaCutoff = other.alphaCutoff;
+        doubleSided = other.doubleSided;
     }
 };
 

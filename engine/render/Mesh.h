@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <glm/glm.hpp>
+#include <glm/gtc/type_precision.hpp>
 
 namespace nb {
 
@@ -28,6 +29,10 @@ public:
     std::vector<glm::vec3> normals;
     std::vector<glm::vec2> uvs;
     std::vector<uint32_t> indices;
+    // Skinned meshes only (empty otherwise): up to four bones per vertex, as indices into the
+    // renderer's bones, with weights summing to 1.
+    std::vector<glm::u16vec4> joints;
+    std::vector<glm::vec4> weights;
 
     Mesh() = default;
     ~Mesh();
@@ -36,6 +41,7 @@ public:
 
     size_t vertexCount() const { return positions.size(); }
     size_t triangleCount() const { return indices.size() / 3; }
+    bool skinned() const { return !joints.empty(); }
     const Bounds& bounds() const { return bounds_; }
     // Call after editing the arrays: recomputes the bounds and re-uploads on the next draw.
     void MarkChanged();

@@ -29,7 +29,50 @@ Material& MeshRenderer::material() {
 
 Bounds MeshRenderer::worldBounds() const {
     if (!mesh) return Bounds{transform().position(), transform().position()};
-    return mesh->bounds().Transformed(transform().localToWorld());
+    if (!skinned()) return mesh->bounds().Transformed(transform().localToWorld());
+    std::vector<glm::mat4> matrices;
+    SkinMatrices(matrices);
+    Bounds out;
+    bool any = false;
+    for (size_t i = 0; i < matrices.size(); ++i) {
+        if (!boneBounds || i >= boneBounds->size()) break;
+        const Bounds& local = (*boneBounds)[i];
+        if (local.min.x > local.max.x) continue; // moves no vertex
+        Bounds b = local.Transformed(matrices[i]);
+        if (!any) {
+            out = b;
+            any = true;
+        } else {
+            out.Encapsulate(b.min);
+            out.Encapsulate(b.max);
+        }
+    }
+    return any ? out : mesh->bounds().Transformed(transform().localToWorld());
+}
+
+void MeshRenderer::SkinMatrices(std::vector<glm::mat4>& out) const {
+    out.resize(bones.size());
+    const std::vector<glm::mat4>& inverseBind = *inverseBindMatrices;
+    for (size_t i = 0; i < bones.size(); ++i) {
+        glm::mat4 inverse = i < inverseBind.size() ? inverseBind[i] : glm::mat4(1);
+        if (Transform* bone = bones[i].get())
+            out[i] = bone->localToWorld() * inverse;
+        else
+            out[i] = transform().localToWorld();
+    }
+}
+
+glm::vec3 MeshRenderer::SkinnedPosition(size_t index) const {
+    glm::vec4 p(mesh->positions.at(index), 1);
+    if (!skinned()) return glm::vec3(transform().localToWorld() * p);
+    std::vector<glm::mat4> matrices;
+    SkinMatrices(matrices);
+    const glm::u16vec4& j = mesh->joints.at(index);
+    const glm::vec4& w = mesh->weights.at(index);
+    glm::mat4 blend(0);
+    for (int k = 0; k < 4; ++k)
+        if (w[k] != 0 && j[k] < matrices.size()) blend += matrices[j[k]] * w[k];
+    return glm::vec3(blend * p);
 }
 
 void MeshRenderer::OnEnable() {

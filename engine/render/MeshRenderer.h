@@ -16,6 +16,14 @@ public:
     std::vector<std::shared_ptr<Material>> sharedMaterials;
     bool castShadows = true;
 
+    // Skinning (a mesh with joints and weights): the bone each joint index names, and the matrix
+    // that takes the mesh's space to that bone's space in the bind pose. The bones' world poses
+    // then place the vertices; the renderer's own transform no longer counts.
+    std::vector<Ref<Transform>> bones;
+    std::shared_ptr<const std::vector<glm::mat4>> inverseBindMatrices;
+    // Of each bone, the box of the vertices it moves, in the mesh's space (for culling).
+    std::shared_ptr<const std::vector<Bounds>> boneBounds;
+
     MeshRenderer() = default;
     MeshRenderer(std::shared_ptr<Mesh> m, std::shared_ptr<Material> mat) : mesh(std::move(m)) {
         sharedMaterials.push_back(std::move(mat));
@@ -27,6 +35,13 @@ public:
     Material& material();
     // World-space box of the mesh (empty box at the object's position without a mesh).
     Bounds worldBounds() const;
+
+    bool skinned() const { return mesh && mesh->skinned() && !bones.empty() && inverseBindMatrices; }
+    // Per bone, world pose times inverse bind matrix: what the shader blends per vertex. A bone
+    // that is gone keeps the bind pose relative to this object.
+    void SkinMatrices(std::vector<glm::mat4>& out) const;
+    // Where vertex `index` lands in the world after skinning, as the shader computes it.
+    glm::vec3 SkinnedPosition(size_t index) const;
 
     void OnEnable() override;
     void Describe(Fields& f) override;

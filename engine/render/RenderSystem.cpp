@@ -31,21 +31,21 @@ struct LitProgram {
     GLuint id = 0;
     GLint model, normalMatrix, viewProjection, shadowMatrix, shadowNormalOffset, color, emission, shininess,
         specular, cameraPosition, ambient, directionalDirection, directionalColor, pointPositionRange,
-        pointColor, shadowMap, fogColor, fogDensity;
+        pointColor, shadowMap, fogColor, fogDensity, joints, alphaCutoff;
     int pass = -1; // the camera pass whose uniforms it holds
 };
 
 struct ShadowProgram {
     GLuint id = 0;
-    GLint model, viewProjection;
+    GLint model, viewProjection, joints;
 };
 
 // GL objects shared by every scene's renderer, alive as long as the context.
 struct Resources {
     bool ready = false;
     bool failed = false;
-    std::unordered_map<int, LitProgram> lit; // by variant (point lights, shadows, texture, fog)
-    ShadowProgram shadow;
+    std::unordered_map<int, LitProgram> lit; // by variant (point lights, shadows, texture, fog, surface)
+    ShadowProgram shadow, skinnedShadow;
     // The shadow map is drawn in two layers: what stands still (kept between frames while nothing in it
     // changes) and, copied over it each frame, what moved lately.
     GLuint shadowFramebuffer = 0, shadowTexture = 0;
@@ -61,15 +61,18 @@ Resources& R() {
 }
 
 // One variant of the lit shader, built on first use; null if it does not build.
-LitProgram* LitVariant(int pointLights, bool shadows, bool textured, bool fog, std::string* error = nullptr) {
+LitProgram* LitVariant(int pointLights, bool shadows, bool textured, bool fog,
+                       const shaders::SurfaceFeatures& surface = {}, std::string* error = nullptr) {
     Resources& r = R();
-    int key = pointLights | (shadows ? 16 : 0) | (textured ? 32 : 0) | (fog ? 64 : 0);
+    int key = pointLights | (shadows ? 16 : 0) | (textured ? 32 : 0) | (fog ? 64 : 0) |
+              (surface.skinned ? 128 : 0) | (surface.normalMap ? 256 : 0) | (surface.emissiveMap ? 512 : 0) |
+              (surface.alphaMask ? 1024 : 0);
     auto found = r.lit.find(key);
     if (found != r.lit.end()) return found->second.id ? &found->second : nullptr;
     std::string message;
     LitProgram& p = r.lit[key];
     p.id = shaders::Build(shaders::Lit(), false, &message,
-                          shaders::LitDefines(pointLights, shadows, textured, fog));
+                          shaders::LitDefines(pointLights, shadows, textured, fog, surface));
     if (!p.id) {
         Log("render: " + message);
         if (error) *error = message;
@@ -94,9 +97,13 @@ LitProgram* LitVariant(int pointLights, bool shadows, bool textured, bool fog, s
     p.shadowMap = at("uShadowMap");
     p.fogColor = at("uFogColor");
     p.fogDensity = at("uFogDensity");
+    p.joints = at("uJoints");
+    p.alphaCutoff = at("uAlphaCutoff");
     glUseProgram(p.id);
     glUniform1i(at("uTexture"), 0);
     glUniform1i(p.shadowMap, 1);
+    glUniform1i(at("uNormalTexture"), 2);
+    glUniform1i(at("uEmissiveTexture"), 3);
     return &p;
 }
 
@@ -105,16 +112,23 @@ bool Prepare(std::string* error) {
     if (r.ready) return true;
     if (r.failed || !gl::contextAlive) return false;
     std::string message;
-    r.shadow.id = shaders::Build(shaders::ShadowDepth(), false, &message);
-    // The richest variant shows any fault in the lit shader at start-up.
-    if (!r.shadow.id || !LitVariant(kMaxLights, true, true, true, &message)) {
+    auto buildShadow = [&](ShadowProgram& program, bool skinned) {
+        program.id = shaders::Build(shaders::ShadowDepth(), false, &message, shaders::ShadowDefines(skinned));
+        program.model = glGetUniformLocation(program.id, "uModel");
+        program.viewProjection = glGetUniformLocation(program.id, "uViewProjection");
+        program.joints = glGetUniformLocation(program.id, "uJoints");
+        return program.id != 0;
+    };
+    bool shadowsBuilt = buildShadow(r.shadow, false) && buildShadow(r.skinnedShadow, true);
+    // The richest variants show any fault in the lit shader at start-up.
+    const shaders::SurfaceFeatures everything{true, true, true, true};
+    if (!shadowsBuilt || !LitVariant(kMaxLights, true, true, true, {}, &message) ||
+        !LitVariant(kMaxLights, true, true, true, everything, &message)) {
         r.failed = true;
-        if (!r.shadow.id) Log("render: " + message);
+        if (!shadowsBuilt) Log("render: " + message);
         if (error) *error = message;
         return false;
     }
-    r.shadow.model = glGetUniformLocation(r.shadow.id, "uModel");
-    r.shadow.viewProjection = glGetUniformLocation(r.shadow.id, "uViewProjection");
     glUseProgram(0);
     r.ready = true;
     return true;
@@ -164,13 +178,21 @@ void Upload(const Mesh& mesh) {
         glGenBuffers(1, &g.vbo);
         glGenBuffers(1, &g.ebo);
     }
+    const bool skinned = mesh.skinned();
+    const int floats = skinned ? 16 : 8;
     std::vector<float> interleaved;
-    interleaved.reserve(mesh.positions.size() * 8);
+    interleaved.reserve(mesh.positions.size() * floats);
     for (size_t i = 0; i < mesh.positions.size(); ++i) {
         const glm::vec3& p = mesh.positions[i];
         const glm::vec3& n = mesh.normals[i];
         const glm::vec2& uv = mesh.uvs[i];
         interleaved.insert(interleaved.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
+        if (skinned) {
+            const glm::u16vec4& j = mesh.joints[i];
+            const glm::vec4& w = mesh.weights[i];
+            interleaved.insert(interleaved.end(),
+                               {float(j.x), float(j.y), float(j.z), float(j.w), w.x, w.y, w.z, w.w});
+        }
     }
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
@@ -179,13 +201,20 @@ void Upload(const Mesh& mesh) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh.indices.size() * sizeof(uint32_t)),
                  mesh.indices.data(), GL_STATIC_DRAW);
-    const GLsizei stride = 8 * sizeof(float);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    const GLsizei stride = GLsizei(floats * sizeof(float));
+    auto attribute = [&](GLuint location, int size, int offset) {
+        glEnableVertexAttribArray(location);
+        glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offset * sizeof(float)));
+    };
+    attribute(0, 3, 0);
+    attribute(1, 3, 3);
+    attribute(2, 2, 6);
+    if (skinned) {
+        // Bone indices travel as floats: exact up to far beyond the shader's bone limit.
+        attribute(3, 4, 8);
+        attribute(4, 4, 12);
+    }
     glBindVertexArray(0);
     g.dirty = false;
 }
@@ -194,6 +223,7 @@ struct Item {
     MeshRenderer* renderer;
     glm::mat4 model;
     Bounds bounds;
+    int skin = -1; // first of its bone matrices in the frame's list; -1 unskinned
     float distance = 0;
     int lightCount = 0; // the point lights that reach it, up to the shader's limit
     std::array<uint8_t, RenderSystem::kMaxPointLights> lights{};
@@ -227,19 +257,27 @@ void DrawMesh(const Mesh& mesh) {
 }
 
 // The texture to sample, or 0. `target` is the texture being drawn into, which must not be read.
-unsigned TextureOf(const Material& m, const Texture* target) {
-    return m.texture && m.texture.get() != target ? m.texture->Id() : 0;
+unsigned TextureOf(const std::shared_ptr<Texture>& t, const Texture* target) {
+    return t && t.get() != target ? t->Id() : 0;
 }
 
-void SetMaterial(const LitProgram& p, const Material& m, unsigned texture) {
+struct MaterialTextures {
+    unsigned color = 0, normal = 0, emissive = 0;
+};
+
+void SetMaterial(const LitProgram& p, const Material& m, const MaterialTextures& textures) {
     glUniform4fv(p.color, 1, glm::value_ptr(m.color));
     glUniform3fv(p.emission, 1, glm::value_ptr(m.emissionColor));
     glUniform1f(p.shininess, m.shininess);
     glUniform1f(p.specular, m.specular);
-    if (texture) {
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, texture);
-    }
+    glUniform1f(p.alphaCutoff, m.alphaCutoff);
+    const std::pair<GLenum, unsigned> units[] = {
+        {GL_TEXTURE0, textures.color}, {GL_TEXTURE2, textures.normal}, {GL_TEXTURE3, textures.emissive}};
+    for (const auto& [unit, id] : units)
+        if (id) {
+            glActiveTexture(unit);
+            glBindTexture(GL_TEXTURE_2D, id);
+        }
 }
 
 } // namespace
@@ -250,6 +288,7 @@ void ReleaseRenderResources() {
         for (auto& [key, program] : r.lit)
             if (program.id) glDeleteProgram(program.id);
         if (r.shadow.id) glDeleteProgram(r.shadow.id);
+        if (r.skinnedShadow.id) glDeleteProgram(r.skinnedShadow.id);
         GLuint textures[2] = {r.shadowTexture, r.staticTexture},
                framebuffers[2] = {r.shadowFramebuffer, r.staticFramebuffer};
         glDeleteTextures(2, textures);
@@ -275,12 +314,22 @@ void RenderSystem::Render() {
                      [](Camera* a, Camera* b) { return a->depth < b->depth; });
 
     std::vector<Item> items;
+    // Bone matrices of every skinned item this frame, worked out once for the shadow and every camera.
+    std::vector<glm::mat4> skinMatrices, oneSkin;
     Bounds sceneBounds;
     bool anyCaster = false;
     for (MeshRenderer* m : scene->FindComponents<MeshRenderer>()) {
         if (!m->enabled() || !m->mesh || m->mesh->indices.empty() || m->sharedMaterials.empty()) continue;
         Item item{m, m->transform().localToWorld(), {}};
-        item.bounds = m->mesh->bounds().Transformed(item.model);
+        if (m->skinned() && m->bones.size() <= size_t(shaders::kMaxJoints)) {
+            item.model = glm::mat4(1);
+            item.bounds = m->worldBounds();
+            m->SkinMatrices(oneSkin);
+            item.skin = int(skinMatrices.size());
+            skinMatrices.insert(skinMatrices.end(), oneSkin.begin(), oneSkin.end());
+        } else {
+            item.bounds = m->mesh->bounds().Transformed(item.model);
+        }
         if (m->castShadows) {
             if (!anyCaster)
                 sceneBounds = item.bounds;
@@ -364,7 +413,7 @@ void RenderSystem::Render() {
             if (!m.castShadows || m.sharedMaterials[0]->color.w < 0.5f) continue;
             m.shadowState.stillFrames = m.shadowState.model == item.model ? m.shadowState.stillFrames + 1 : 0;
             m.shadowState.model = item.model;
-            if (m.shadowState.stillFrames < 2) {
+            if (m.shadowState.stillFrames < 2 || item.skin >= 0) {
                 moving.push_back(&item);
                 continue;
             }
@@ -380,11 +429,21 @@ void RenderSystem::Render() {
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 2.0f);
         glDisable(GL_CULL_FACE); // thin walls and planes cast from both sides
-        glUseProgram(r.shadow.id);
-        glUniformMatrix4fv(r.shadow.viewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
+        for (ShadowProgram* program : {&r.skinnedShadow, &r.shadow}) {
+            glUseProgram(program->id);
+            glUniformMatrix4fv(program->viewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
+        }
         auto drawCasters = [&](const std::vector<const Item*>& casters) {
+            const ShadowProgram* current = &r.shadow;
             for (const Item* item : casters) {
-                glUniformMatrix4fv(r.shadow.model, 1, GL_FALSE, glm::value_ptr(item->model));
+                const ShadowProgram* wanted = item->skin >= 0 ? &r.skinnedShadow : &r.shadow;
+                if (wanted != current) glUseProgram(wanted->id);
+                current = wanted;
+                if (item->skin >= 0)
+                    glUniformMatrix4fv(wanted->joints, GLsizei(item->renderer->bones.size()), GL_FALSE,
+                                       glm::value_ptr(skinMatrices[item->skin]));
+                else
+                    glUniformMatrix4fv(wanted->model, 1, GL_FALSE, glm::value_ptr(item->model));
                 DrawMesh(*item->renderer->mesh);
                 ++drawCalls_;
             }
@@ -466,8 +525,8 @@ void RenderSystem::Render() {
 
         // Programs get this camera's uniforms the first time it uses them.
         LitProgram* current = nullptr;
-        auto use = [&](bool textured, int count) {
-            LitProgram* p = LitVariant(count, shadowOn, textured, fogDensity > 0);
+        auto use = [&](bool textured, int count, const shaders::SurfaceFeatures& surface) {
+            LitProgram* p = LitVariant(count, shadowOn, textured, fogDensity > 0, surface);
             if (!p) return false;
             if (p != current) glUseProgram(p->id);
             current = p;
@@ -491,7 +550,7 @@ void RenderSystem::Render() {
             if (!Visible(planes, item.bounds)) continue;
             // To the far side of the box: floors and walls go after what stands on and before them.
             item.distance = glm::distance(item.bounds.center(), eye) + glm::length(item.bounds.size()) * 0.5f;
-            (item.renderer->sharedMaterials[0]->color.w < 1 ? transparent : opaque).push_back(&item);
+            (item.renderer->sharedMaterials[0]->blended() ? transparent : opaque).push_back(&item);
         }
         // Near to far lets the depth test skip hidden pixels; see-through things go far to near.
         std::sort(opaque.begin(), opaque.end(), [](Item* a, Item* b) { return a->distance < b->distance; });
@@ -499,8 +558,12 @@ void RenderSystem::Render() {
                   [](Item* a, Item* b) { return a->distance > b->distance; });
         auto draw = [&](const Item& item) {
             const Material& material = *item.renderer->sharedMaterials[0];
-            unsigned texture = TextureOf(material, target);
-            if (!use(texture != 0, item.lightCount)) return;
+            MaterialTextures textures{TextureOf(material.texture, target),
+                                      TextureOf(material.normalTexture, target),
+                                      TextureOf(material.emissiveTexture, target)};
+            shaders::SurfaceFeatures surface{item.skin >= 0, textures.normal != 0, textures.emissive != 0,
+                                             material.alphaMode == AlphaMode::Mask};
+            if (!use(textures.color != 0, item.lightCount, surface)) return;
             if (item.lightCount > 0) {
                 std::array<glm::vec4, kMaxPointLights> positionRange;
                 std::array<glm::vec3, kMaxPointLights> colors;
@@ -511,11 +574,18 @@ void RenderSystem::Render() {
                 glUniform4fv(current->pointPositionRange, item.lightCount, glm::value_ptr(positionRange[0]));
                 glUniform3fv(current->pointColor, item.lightCount, glm::value_ptr(colors[0]));
             }
-            glUniformMatrix4fv(current->model, 1, GL_FALSE, glm::value_ptr(item.model));
-            glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
-            glUniformMatrix3fv(current->normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-            SetMaterial(*current, material, texture);
+            if (item.skin >= 0) {
+                glUniformMatrix4fv(current->joints, GLsizei(item.renderer->bones.size()), GL_FALSE,
+                                   glm::value_ptr(skinMatrices[item.skin]));
+            } else {
+                glUniformMatrix4fv(current->model, 1, GL_FALSE, glm::value_ptr(item.model));
+                glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
+                glUniformMatrix3fv(current->normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+            }
+            SetMaterial(*current, material, textures);
+            if (material.doubleSided) glDisable(GL_CULL_FACE);
             DrawMesh(*item.renderer->mesh);
+            if (material.doubleSided) glEnable(GL_CULL_FACE);
             ++drawCalls_;
         };
         for (Item* item : opaque) draw(*item);
@@ -540,8 +610,10 @@ void RenderSystem::Render() {
     // Leave a plain state for whatever draws next (the user interface).
     glBindVertexArray(0);
     glUseProgram(0);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    for (GLenum unit : {GL_TEXTURE3, GL_TEXTURE2, GL_TEXTURE1}) {
+        glActiveTexture(unit);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

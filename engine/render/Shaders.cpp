@@ -6,10 +6,19 @@ namespace nb::shaders {
 
 namespace {
 
+// SKINNED blends each vertex by up to four bone matrices, which already hold the world pose.
 const char* kLitVertex = R"(
+#ifndef SKINNED
+#define SKINNED 0
+#endif
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
+#if SKINNED
+layout(location = 3) in vec4 aJoints;
+layout(location = 4) in vec4 aWeights;
+uniform mat4 uJoints[MAX_JOINTS];
+#endif
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProjection;
@@ -20,9 +29,16 @@ out vec3 vNormal;
 out vec2 vUv;
 out vec4 vShadow;
 void main() {
+#if SKINNED
+    mat4 skin = uJoints[int(aJoints.x)] * aWeights.x + uJoints[int(aJoints.y)] * aWeights.y +
+                uJoints[int(aJoints.z)] * aWeights.z + uJoints[int(aJoints.w)] * aWeights.w;
+    vec4 world = skin * vec4(aPosition, 1.0);
+    vNormal = mat3(skin) * aNormal;
+#else
     vec4 world = uModel * vec4(aPosition, 1.0);
-    vWorld = world.xyz;
     vNormal = uNormalMatrix * aNormal;
+#endif
+    vWorld = world.xyz;
     vUv = aUv;
     // Sampling the shadow a little off the surface keeps flat floors free of acne.
     vShadow = uShadowMatrix * vec4(world.xyz + normalize(vNormal) * uShadowNormalOffset, 1.0);
@@ -30,8 +46,8 @@ void main() {
 }
 )";
 
-// POINT_LIGHTS, SHADOWS, TEXTURED and FOG are set per variant, so nothing branches on uniforms per pixel
-// (software rasterisers pay for every branch side).
+// POINT_LIGHTS, SHADOWS, TEXTURED, FOG, NORMAL_MAP, EMISSIVE_MAP and ALPHA_MASK are set per variant, so
+// nothing branches on uniforms per pixel (software rasterisers pay for every branch side).
 const char* kLitFragment = R"(
 #ifndef POINT_LIGHTS
 #define POINT_LIGHTS 8
@@ -45,6 +61,15 @@ const char* kLitFragment = R"(
 #ifndef FOG
 #define FOG 1
 #endif
+#ifndef NORMAL_MAP
+#define NORMAL_MAP 0
+#endif
+#ifndef EMISSIVE_MAP
+#define EMISSIVE_MAP 0
+#endif
+#ifndef ALPHA_MASK
+#define ALPHA_MASK 0
+#endif
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
@@ -55,6 +80,9 @@ uniform vec3 uEmission;
 uniform float uShininess;
 uniform float uSpecular;
 uniform sampler2D uTexture;
+uniform sampler2D uNormalTexture;
+uniform sampler2D uEmissiveTexture;
+uniform float uAlphaCutoff;
 uniform vec3 uCameraPosition;
 uniform vec3 uAmbient;
 uniform vec3 uDirectionalDirection;
@@ -82,6 +110,20 @@ float Highlight(float x, float n) {
     return exp2(n * 1.4427 * (x - 1.0)) * step(0.0, x);
 }
 
+#if NORMAL_MAP
+// Tangent frame from the screen-space change of position and UV: meshes need no tangents.
+vec3 MappedNormal(vec3 n) {
+    vec3 dp1 = dFdx(vWorld), dp2 = dFdy(vWorld);
+    vec2 duv1 = dFdx(vUv), duv2 = dFdy(vUv);
+    vec3 dp2perp = cross(dp2, n), dp1perp = cross(n, dp1);
+    vec3 t = dp2perp * duv1.x + dp1perp * duv2.x;
+    vec3 b = dp2perp * duv1.y + dp1perp * duv2.y;
+    float scale = inversesqrt(max(max(dot(t, t), dot(b, b)), 1e-20));
+    vec3 m = texture(uNormalTexture, vUv).xyz * 2.0 - 1.0;
+    return normalize(mat3(t * scale, b * scale, n) * m);
+}
+#endif
+
 void main() {
 #if TEXTURED
     vec4 texel = texture(uTexture, vUv);
@@ -89,7 +131,14 @@ void main() {
     vec4 texel = vec4(1.0);
 #endif
     vec4 albedo = uColor * texel;
+#if ALPHA_MASK
+    if (albedo.a < uAlphaCutoff) discard;
+    albedo.a = 1.0;
+#endif
     vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
+#if NORMAL_MAP
+    n = MappedNormal(n);
+#endif
     vec3 toCamera = uCameraPosition - vWorld;
     float cameraDistance = length(toCamera);
     vec3 v = toCamera / max(cameraDistance, 1e-4);
@@ -110,7 +159,12 @@ void main() {
         diffuse += uPointColor[i] * (max(dot(n, l), 0.0) * fade * fade);
     }
 #endif
-    vec3 color = albedo.rgb * diffuse + highlight * uSpecular + uEmission * texel.rgb;
+#if EMISSIVE_MAP
+    vec3 emission = uEmission * texture(uEmissiveTexture, vUv).rgb;
+#else
+    vec3 emission = uEmission * texel.rgb;
+#endif
+    vec3 color = albedo.rgb * diffuse + highlight * uSpecular + emission;
 #if FOG
     color = mix(uFogColor, color, exp2(-1.4427 * uFogDensity * cameraDistance));
 #endif
@@ -119,11 +173,25 @@ void main() {
 )";
 
 const char* kShadowVertex = R"(
+#ifndef SKINNED
+#define SKINNED 0
+#endif
 layout(location = 0) in vec3 aPosition;
+#if SKINNED
+layout(location = 3) in vec4 aJoints;
+layout(location = 4) in vec4 aWeights;
+uniform mat4 uJoints[MAX_JOINTS];
+#endif
 uniform mat4 uModel;
 uniform mat4 uViewProjection;
 void main() {
+#if SKINNED
+    mat4 skin = uJoints[int(aJoints.x)] * aWeights.x + uJoints[int(aJoints.y)] * aWeights.y +
+                uJoints[int(aJoints.z)] * aWeights.z + uJoints[int(aJoints.w)] * aWeights.w;
+    gl_Position = uViewProjection * skin * vec4(aPosition, 1.0);
+#else
     gl_Position = uViewProjection * uModel * vec4(aPosition, 1.0);
+#endif
 }
 )";
 
@@ -170,15 +238,25 @@ const std::vector<Source>& All() {
 
 std::string WithHeader(const char* body, bool es, bool fragment, const std::string& defines) {
     std::string header = es ? "#version 300 es\n" : "#version 330 core\n";
+    header += "#define MAX_JOINTS " + std::to_string(kMaxJoints) + "\n";
     if (es && fragment)
         header += "precision highp float;\nprecision highp int;\nprecision mediump sampler2DShadow;\n";
     return header + defines + body;
 }
 
-std::string LitDefines(int pointLights, bool shadows, bool textured, bool fog) {
-    return "#define POINT_LIGHTS " + std::to_string(pointLights) + "\n#define SHADOWS " +
-           (shadows ? "1" : "0") + "\n#define TEXTURED " + (textured ? "1" : "0") + "\n#define FOG " +
-           (fog ? "1" : "0") + "\n";
+std::string LitDefines(int pointLights, bool shadows, bool textured, bool fog,
+                       const SurfaceFeatures& surface) {
+    auto flag = [](const char* name, bool on) {
+        return std::string("#define ") + name + (on ? " 1\n" : " 0\n");
+    };
+    return "#define POINT_LIGHTS " + std::to_string(pointLights) + "\n" + flag("SHADOWS", shadows) +
+           flag("TEXTURED", textured) + flag("FOG", fog) + flag("SKINNED", surface.skinned) +
+           flag("NORMAL_MAP", surface.normalMap) + flag("EMISSIVE_MAP", surface.emissiveMap) +
+           flag("ALPHA_MASK", surface.alphaMask);
+}
+
+std::string ShadowDefines(bool skinned) {
+    return skinned ? "#define SKINNED 1\n" : "#define SKINNED 0\n";
 }
 
 unsigned Build(const Source& source, bool es, std::string* error, const std::string& defines) {

@@ -22,7 +22,21 @@ std::string WithHeader(const char* body, bool es, bool fragment, const std::stri
 // Compiles and links with the current context; 0 and `error` set (naming the shader) on failure.
 unsigned Build(const Source& source, bool es, std::string* error, const std::string& defines = {});
 
+// Bones one skinned draw can use: 64 matrices take 256 uniform vectors, within what phones offer.
+constexpr int kMaxJoints = 64;
+
+// What a surface needs beyond colour and texture.
+struct SurfaceFeatures {
+    bool skinned = false;
+    bool normalMap = false;
+    bool emissiveMap = false;
+    bool alphaMask = false;
+};
+
 // The defines of one variant of the lit shader.
-std::string LitDefines(int pointLights, bool shadows, bool textured, bool fog);
+std::string LitDefines(int pointLights, bool shadows, bool textured, bool fog,
+                       const SurfaceFeatures& surface = {});
+// The defines of one variant of the shadow-depth shader.
+std::string ShadowDefines(bool skinned);
 
 } // namespace nb::shaders

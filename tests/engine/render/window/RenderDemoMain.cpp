@@ -28,9 +28,12 @@ int CheckGlesShaders() {
         return 3;
     }
     int status = 0;
-    // The shaders as written (every feature on) and the plainest lit variant.
+    // The shaders as written, every feature on (skinning too), and the plainest variant.
+    const nb::shaders::SurfaceFeatures everything{true, true, true, true};
     for (const auto& source : nb::shaders::All())
-        for (const std::string& defines : {std::string(), nb::shaders::LitDefines(0, false, false, false)}) {
+        for (const std::string& defines :
+             {std::string(), nb::shaders::LitDefines(0, false, false, false),
+              nb::shaders::LitDefines(8, true, true, true, everything) + nb::shaders::ShadowDefines(true)}) {
             if (!nb::shaders::Build(source, true, &error, defines)) {
                 std::fprintf(stderr, "%s\n", error.c_str());
                 status = 1;

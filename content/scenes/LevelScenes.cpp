@@ -2,6 +2,7 @@
 
 #include "content/home/Home.h"
 #include "content/player/Mosquito.h"
+#include "content/scenes/HomeSwitches.h"
 #include "content/scenes/MainMenuScene.h"
 #include "content/ui/LevelScreens.h"
 #include "content/woman/WomanLevel.h"
@@ -38,6 +39,7 @@ Transform* FindDescendant(Transform& root, std::string_view name) {
 // The home with her, the mosquito, the level's hub, its tasks and its screens.
 void BuildLevel(Scene& scene, GameMode mode) {
     HomeMarkers home = BuildHome(scene);
+    AddHomeSwitches(scene, home);
     scene.CreateObject("AudioManager").AddComponent<AudioManager>();
 
     SceneObject& woman = scene.Instantiate(BuildWoman, nullptr);

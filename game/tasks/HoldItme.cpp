@@ -19,8 +19,8 @@ void HoldItme::Hold(SceneObject& user) {
         rig = nullptr;
         return;
     }
-    Transform& attachment = user.transform();
-    while (attachment.childCount() > 0) attachment.GetChild(0)->SetParent(nullptr, true);
+    // Only this item leaves the attachment point; anything else carried there stays.
+    if (object().transform().parent() == &user.transform()) object().transform().SetParent(nullptr, true);
     if (!rigFather) {
         if (!warnedMissing) Log("HoldItme on " + object().Path() + ": no rigFather to give a body to");
         warnedMissing = true;
@@ -36,8 +36,9 @@ void HoldItme::Describe(Fields& f) {
     f("rig", rig);
     f("rigFather", rigFather);
     f.Method("Hold", [this](const Json& args) -> Json {
-        if (!args.is_string()) throw FieldError("Hold expects the scene path of the attachment point");
-        Hold(*ResolveObjectPath(args));
+        if (args.size() != 1 || !args[0].is_string())
+            throw FieldError("Hold takes the scene path of the attachment point");
+        Hold(*ResolveObjectPath(args[0]));
         return nullptr;
     });
 }

@@ -32,7 +32,7 @@ void RegisterGameScenes() {
 }
 
 std::string FirstScene() {
-    for (const char* name : {"TaskMode", "Demo"})
+    for (const char* name : {"MainMenu", "Demo"})
         if (SceneManager::Has(name)) return name;
     return "Probe";
 }

@@ -353,6 +353,10 @@ SceneObject& BuildMosquito(Scene& scene, Transform* parent) {
     return root;
 }
 
+SceneObject& BuildMosquitoModel(Scene& scene, Transform& parent, int skin) {
+    return BuildModel(scene, parent, skin);
+}
+
 RenderTexture* MosquitoCloseUpTexture(SceneObject& mosquito) {
     auto* manager = mosquito.GetComponent<PlayerManager>();
     if (!manager || !manager->upCamera) return nullptr;

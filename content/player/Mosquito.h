@@ -17,6 +17,9 @@ constexpr int kMosquitoModelCount = 4;
 // In a live scene build it with scene.Instantiate(BuildMosquito, parent), so that it wakes whole.
 SceneObject& BuildMosquito(Scene& scene, Transform* parent);
 
+// One skin's model on its own (the skin shop shows them), named by its skin number.
+SceneObject& BuildMosquitoModel(Scene& scene, Transform& parent, int skin);
+
 // The close-up camera's picture, for the heads-up display's `upCameraRaw`; null if it has none.
 RenderTexture* MosquitoCloseUpTexture(SceneObject& mosquito);
 

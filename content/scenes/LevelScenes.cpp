@@ -99,6 +99,10 @@ void BuildLevel(Scene& scene, GameMode mode) {
 
 } // namespace
 
+int TaskLevelCount() {
+    return kLevels;
+}
+
 void RegisterLevelScenes() {
     SceneManager::Register("TaskMode", [](Scene& s) { BuildLevel(s, GameMode::Task); });
     SceneManager::Register("BattleMode", [](Scene& s) { BuildLevel(s, GameMode::Battle); });

@@ -1,59 +1,587 @@
 #include "content/scenes/MainMenuScene.h"
 
+#include <string>
+#include <vector>
+
+#include "content/player/Mosquito.h"
+#include "content/scenes/LevelScenes.h"
+#include "content/ui/MenuPictures.h"
+#include "content/ui/MenuWidgets.h"
+#include "content/ui/ScreenWidgets.h"
+#include "content/woman/WomanPrefab.h"
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Scene.h"
-#include "engine/platform/PreferenceStore.h"
+#include "engine/nav/NavAgent.h"
 #include "engine/render/Camera.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/Control.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/ui/UiFactory.h"
+#include "game/frontend/AdsManager.h"
 #include "game/frontend/AsyncLoadScene.h"
 #include "game/frontend/AudioManager.h"
+#include "game/frontend/MainMenuUI.h"
+#include "game/frontend/MainMenuUIManager.h"
+#include "game/frontend/PlayerShopUI.h"
+#include "game/frontend/SelectLevelUI.h"
+#include "game/frontend/WomanMain.h"
+#include "game/frontend/WomanShopUI.h"
+#include "game/player/FBXTransformController.h"
+#include "game/woman/ChangingClothes.h"
+#include "game/woman/ChangingFace.h"
+#include "game/woman/NavMeshAI.h"
 
 namespace nb {
 
-void MenuStartButtons::OnStart() {
-    if (taskModeButton) taskModeButton->onClick.AddListener([this] { StartScene("TaskMode"); });
-    if (battleModeButton)
-        battleModeButton->onClick.AddListener([this] {
-            PreferenceStore::Global().SetInt("SelectLevel", 0);
-            StartScene("BattleMode");
-        });
+namespace {
+
+using glm::vec2;
+using glm::vec3;
+using glm::vec4;
+using menu::RoundedFace;
+
+// The night palette of the level screens, with dark text on the light buttons.
+const vec4 kPanel{0.08f, 0.10f, 0.22f, 0.94f};
+const vec4 kPanelEdge{0.30f, 0.36f, 0.62f, 1};
+const vec4 kBackdrop{0.02f, 0.02f, 0.08f, 0.6f};
+const vec4 kText{0.95f, 0.94f, 1.0f, 1};
+const vec4 kInk{0.10f, 0.08f, 0.18f, 1};
+const vec4 kMoon{1.0f, 0.84f, 0.45f, 1};
+const vec4 kRose{1.0f, 0.55f, 0.62f, 1};
+const vec4 kTeal{0.55f, 0.82f, 1.0f, 1};
+const vec4 kMint{0.52f, 0.88f, 0.70f, 1};
+const vec4 kButton{0.22f, 0.27f, 0.52f, 1};
+
+const vec2 kCentre{0.5f, 0.5f}, kTop{0.5f, 1}, kBottom{0.5f, 0}, kLeft{0, 0.5f}, kRight{1, 0.5f},
+    kTopLeft{0, 1}, kTopRight{1, 1};
+
+// Where the camera stands for each view; every view looks down -Z at her corner of the room.
+const vec3 kMenuView{1.3f, 1.1f, 3.1f}, kWardrobeView{0.15f, 0.95f, 3.4f}, kShopView{2.2f, 0.88f, 0.5f};
+const vec3 kMenuLook{5, 180, 0}, kWardrobeLook{9, 180, 0}, kShopLook{6, 180, 0};
+const vec3 kSkinTable{2.42f, 0, -0.3f};
+
+vec4 Alpha(vec4 c, float a) {
+    return vec4(vec3(c), a);
 }
 
-void MenuStartButtons::StartScene(const char* name) {
-    if (!loadSceneUI) return;
-    loadSceneUI->SetActive(true);
-    if (auto* loader = loadSceneUI->GetComponent<AsyncLoadScene>()) loader->Load(name);
+// ---- user-interface pieces --------------------------------------------------------------------
+
+SceneObject& FullScreen(Scene& scene, const std::string& name, SceneObject& parent) {
+    RectTransform& rect = ui::CreateRect(scene, name, parent, kCentre, vec2(0), vec2(0));
+    rect.Stretch();
+    return rect.object();
 }
 
-void MenuStartButtons::Describe(Fields& f) {
-    f("taskModeButton", taskModeButton);
-    f("battleModeButton", battleModeButton);
-    f("loadSceneUI", loadSceneUI);
+// A rounded face drawn at half the element's size, so its corners keep their shape.
+SpriteRef FaceFor(vec2 size, float radius) {
+    return RoundedFace(static_cast<int>(size.x / 2), static_cast<int>(size.y / 2), radius / 2);
 }
+
+SceneObject& Card(Scene& scene, SceneObject& parent, vec2 anchor, vec2 position, vec2 size,
+                  const std::string& title) {
+    Image& rim = ui::CreateImage(scene, "Card", parent, anchor, position, size + vec2(8), kPanelEdge,
+                                 FaceFor(size + vec2(8), 52));
+    Image& face =
+        ui::CreateImage(scene, "Face", rim.object(), kCentre, vec2(0), size, kPanel, FaceFor(size, 48));
+    face.raycastTarget = false;
+    if (!title.empty()) {
+        TextLabel& label = ui::CreateLabel(scene, "Title", rim.object(), kTop, vec2(0, -26),
+                                           vec2(size.x - 60, 84), title, 58);
+        label.color = kMoon;
+    }
+    return rim.object();
+}
+
+// A light button with dark text (contrast well above 4.5:1) and a rounded face of its own size.
+Button& MenuButton(Scene& scene, SceneObject& parent, const std::string& name, vec2 anchor, vec2 position,
+                   vec2 size, const std::string& caption, vec4 color = kTeal) {
+    Button& button = ui::CreateButton(scene, name, parent, anchor, position, size, caption, color);
+    button.image()->sprite = FaceFor(size, std::min(size.y, 120.0f) * 0.5f);
+    if (!caption.empty())
+        if (auto* label = button.object().Child(0).GetComponent<TextLabel>()) {
+            label->color = kInk;
+            label->fontSize = std::min(size.y * 0.42f, 46.0f);
+        }
+    return button;
+}
+
+Image& Icon(Scene& scene, SceneObject& parent, const std::string& name, vec2 anchor, vec2 position,
+            float size, SpriteRef sprite, vec4 color = vec4(1)) {
+    Image& image =
+        ui::CreateImage(scene, name, parent, anchor, position, vec2(size), color, std::move(sprite));
+    image.raycastTarget = false;
+    return image;
+}
+
+TextLabel& Label(Scene& scene, SceneObject& parent, const std::string& name, vec2 anchor, vec2 position,
+                 vec2 size, const std::string& text, float fontSize, vec4 color = kText) {
+    TextLabel& label = ui::CreateLabel(scene, name, parent, anchor, position, size, text, fontSize);
+    label.color = color;
+    return label;
+}
+
+Animator& AddAnimator(SceneObject& object, std::vector<std::shared_ptr<AnimationClip>> clips) {
+    auto controller = std::make_shared<AnimatorController>();
+    AnimatorLayer& layer = controller->AddLayer("Base");
+    for (auto& clip : clips) layer.AddState(clip->name, clip);
+    controller->Validate();
+    return object.AddComponent<Animator>(controller);
+}
+
+// A panel's way in: from `out` to its place. Played backward, it leaves the same way.
+std::shared_ptr<AnimationClip> SlideIn(const std::string& name, vec2 out, float length) {
+    auto clip = std::make_shared<AnimationClip>(name, length, false);
+    clip->Vector2("", "RectTransform.anchoredPosition", {{0, out}, {length, vec2(0)}}, Interpolation::Smooth);
+    return clip;
+}
+
+// ---- the room ---------------------------------------------------------------------------------
+
+SceneObject& Solid(Scene& scene, Transform* parent, const std::string& name, std::shared_ptr<Mesh> mesh,
+                   std::shared_ptr<Material> material, vec3 position, vec3 euler = vec3(0)) {
+    SceneObject& o = scene.CreateObject(name, parent);
+    o.transform().SetLocalPosition(position);
+    o.transform().SetLocalEulerAngles(euler);
+    o.AddComponent<MeshRenderer>(std::move(mesh), std::move(material));
+    return o;
+}
+
+std::shared_ptr<Material> Paint(vec3 color, const std::string& name, float specular = 0.05f) {
+    auto m = Material::Make(vec4(color, 1), name);
+    m->specular = specular;
+    return m;
+}
+
+// Her corner of the bedroom at night: a wooden floor, a papered wall with a moonlit window, a rug,
+// the bed's end, a lamp, and the little table where the mosquito skins are shown.
+void BuildRoom(Scene& scene) {
+    RenderSystem& render = scene.System<RenderSystem>();
+    render.ambientColor = {0.20f, 0.19f, 0.24f};
+    SceneObject& room = scene.CreateObject("Room");
+    Transform* r = &room.transform();
+    Solid(scene, r, "Floor", Mesh::Box({9, 0.1f, 7}), Paint({0.50f, 0.34f, 0.24f}, "MenuFloor", 0.15f),
+          {0.5f, -0.05f, 0.5f});
+    Solid(scene, r, "BackWall", Mesh::Box({9, 3.2f, 0.1f}), Paint({0.78f, 0.70f, 0.74f}, "MenuWall"),
+          {0.5f, 1.6f, -1.6f});
+    Solid(scene, r, "SideWall", Mesh::Box({0.1f, 3.2f, 7}), Paint({0.72f, 0.66f, 0.72f}, "MenuSideWall"),
+          {-3.2f, 1.6f, 0.5f});
+    auto night = Paint({0.05f, 0.07f, 0.16f}, "MenuNight", 0.6f);
+    night->emissionColor = {0.10f, 0.14f, 0.32f};
+    Solid(scene, r, "Window", Mesh::Box({1.5f, 1.2f, 0.04f}), night, {-1.4f, 1.7f, -1.54f});
+    auto trim = Paint({0.93f, 0.91f, 0.87f}, "MenuTrim", 0.2f);
+    Solid(scene, r, "WindowSill", Mesh::Box({1.7f, 0.06f, 0.16f}), trim, {-1.4f, 1.07f, -1.5f});
+    auto moonDisc = Paint({1, 0.97f, 0.85f}, "MenuMoon");
+    moonDisc->emissionColor = {0.9f, 0.86f, 0.7f};
+    Solid(scene, r, "Moon", Mesh::Sphere(0.11f, 16, 10), moonDisc, {-1.0f, 2.0f, -1.56f});
+    for (float s : {-1.0f, 1.0f})
+        Solid(scene, r, s < 0 ? "CurtainL" : "CurtainR", Mesh::Box({0.32f, 1.8f, 0.05f}),
+              Paint({0.86f, 0.55f, 0.62f}, "MenuCurtain", 0.02f), {-1.4f + s * 0.92f, 1.6f, -1.48f});
+    Solid(scene, r, "Rug", Mesh::Cylinder(1.0f, 0.02f, 40), Paint({0.55f, 0.62f, 0.86f}, "MenuRug", 0.0f),
+          {0.1f, 0.01f, 0.3f});
+    // The bed's foot in the corner, pastel bedding.
+    Solid(scene, r, "BedFrame", Mesh::Box({1.9f, 0.35f, 1.3f}), Paint({0.60f, 0.42f, 0.30f}, "MenuBed", 0.2f),
+          {-2.1f, 0.25f, -0.8f});
+    Solid(scene, r, "Blanket", Mesh::Box({1.95f, 0.18f, 1.34f}),
+          Paint({0.96f, 0.80f, 0.84f}, "MenuBlanket", 0.0f), {-2.1f, 0.5f, -0.8f});
+    // The skins' table and its cushion.
+    Solid(scene, r, "TableTop", Mesh::Cylinder(0.3f, 0.04f, 28),
+          Paint({0.62f, 0.44f, 0.30f}, "MenuTable", 0.25f), kSkinTable + vec3(0, 0.62f, 0));
+    Solid(scene, r, "TableLeg", Mesh::Cylinder(0.04f, 0.62f, 12),
+          Paint({0.50f, 0.35f, 0.24f}, "MenuTableLeg"), kSkinTable + vec3(0, 0.31f, 0));
+    Solid(scene, r, "Cushion", Mesh::Cylinder(0.16f, 0.05f, 24),
+          Paint({0.95f, 0.86f, 0.55f}, "MenuCushion", 0.0f), kSkinTable + vec3(0, 0.665f, 0));
+    auto shade = Paint({1.0f, 0.86f, 0.62f}, "MenuLampShade", 0.0f);
+    shade->emissionColor = {0.55f, 0.40f, 0.22f};
+    Solid(scene, r, "LampShade", Mesh::Cone(0.2f, 0.26f, 20), shade, {1.5f, 1.45f, -1.2f});
+    Solid(scene, r, "LampStand", Mesh::Cylinder(0.025f, 1.3f, 10), trim, {1.5f, 0.65f, -1.2f});
+
+    SceneObject& moon = scene.CreateObject("Moonlight", r);
+    moon.transform().SetEulerAngles({38, 150, 0});
+    Light& moonLight = moon.AddComponent<Light>(LightType::Directional);
+    moonLight.color = {0.55f, 0.62f, 0.88f};
+    moonLight.intensity = 0.45f;
+    auto lamp = [&](const char* name, vec3 at, vec3 color, float intensity, float range) {
+        SceneObject& o = scene.CreateObject(name, r);
+        o.transform().SetPosition(at);
+        Light& l = o.AddComponent<Light>(LightType::Point);
+        l.color = color;
+        l.intensity = intensity;
+        l.range = range;
+    };
+    lamp("Lamp", {1.5f, 1.4f, -1.0f}, {1.0f, 0.72f, 0.45f}, 1.6f, 6);
+    lamp("FrontLight", {-0.4f, 2.2f, 2.4f}, {1.0f, 0.88f, 0.80f}, 1.1f, 6);
+    lamp("TableLight", kSkinTable + vec3(0.2f, 1.0f, 0.7f), {1.0f, 0.9f, 0.8f}, 0.9f, 2.5f);
+}
+
+// Her, standing on the rug: greets and winks; the wardrobe dresses her.
+SceneObject& BuildMenuWoman(Scene& scene) {
+    SceneObject& woman = scene.Instantiate(BuildWoman, nullptr);
+    woman.name = "WomanMain";
+    woman.transform().SetPosition({0.15f, 0, 0.3f});
+    woman.transform().SetEulerAngles({0, -12, 0});
+    // Nothing walks her here.
+    if (auto* agent = woman.GetComponent<NavAgent>()) agent->SetEnabled(false);
+    if (auto* walker = woman.GetComponent<NavMeshAI>()) walker->SetEnabled(false);
+    WomanMain& main = woman.AddComponent<WomanMain>();
+    main.changingFace = woman.GetComponent<ChangingFace>();
+    if (woman.ChildCount() > 0) main.FBX.push_back(woman.Child(0));
+    return woman;
+}
+
+// The skins on the table, one model each, under a holder that a drag turns.
+std::vector<Ref<SceneObject>> BuildSkinDisplay(Scene& scene) {
+    SceneObject& holder = scene.CreateObject("SkinDisplay");
+    holder.transform().SetPosition(kSkinTable + vec3(0, 0.76f, 0));
+    holder.transform().SetEulerAngles({0, 135, 0});
+    holder.transform().SetLocalScale(vec3(7));
+    std::vector<Ref<SceneObject>> models;
+    for (int i = 0; i < kMosquitoModelCount; ++i)
+        models.push_back(BuildMosquitoModel(scene, holder.transform(), i));
+    FBXTransformController& turner = scene.CreateObject("SkinTurner").AddComponent<FBXTransformController>();
+    turner.target = holder;
+    turner.xLimet = {-180, 180};
+    turner.yLimet = {-30, 30};
+    return models;
+}
+
+// The camera and its flights to the two shops.
+void BuildCamera(Scene& scene) {
+    SceneObject& o = scene.CreateObject("MenuCamera");
+    o.tag = "MainCamera";
+    o.transform().SetPosition(kMenuView);
+    o.transform().SetEulerAngles(kMenuLook);
+    Camera& camera = o.AddComponent<Camera>();
+    camera.fieldOfView = 50;
+    camera.nearClipPlane = 0.05f;
+    camera.farClipPlane = 30;
+    camera.backgroundColor = {0.05f, 0.05f, 0.12f, 1};
+    auto flight = [](const char* name, vec3 to, vec3 look) {
+        auto clip = std::make_shared<AnimationClip>(name, 0.7f, false);
+        clip->Position("", {{0, kMenuView}, {0.7f, to}}, Interpolation::Smooth);
+        clip->Euler("", {{0, kMenuLook}, {0.7f, look}}, Interpolation::Smooth);
+        return clip;
+    };
+    AddAnimator(o, {flight("CameraShowPlayerShop", kShopView, kShopLook),
+                    flight("CameraShowWomanShop", kWardrobeView, kWardrobeLook)});
+}
+
+// ---- screens ----------------------------------------------------------------------------------
+
+SceneObject& MainMenuPanel(Scene& scene, SceneObject& canvas) {
+    SceneObject& root = FullScreen(scene, "MainMenuUI", canvas);
+    MainMenuUI& menu = root.AddComponent<MainMenuUI>();
+    Label(scene, root, "Title", kTopLeft, vec2(110, -70), vec2(900, 150), "夜里的蚊子", 112, kMoon)
+        .alignment = TextAlign::MiddleLeft;
+    Label(scene, root, "Subtitle", kTopLeft, vec2(118, -205), vec2(900, 60), "别吵醒小姐姐……", 40).alignment =
+        TextAlign::MiddleLeft;
+
+    const vec2 size(460, 108);
+    auto button = [&](const char* name, float y, const char* caption, vec4 color) -> Button& {
+        return MenuButton(scene, root, name, kLeft, vec2(110, y), size, caption, color);
+    };
+    menu.startGameButton = {&button("TaskModeButton", 190, "开始游戏", kMoon),
+                            &button("BattleModeButton", 60, "对战模式", kRose)};
+    menu.selectLevelButton = &button("SelectLevelButton", -70, "选择关卡", kTeal);
+    menu.playerShopButton = &button("PlayerShopButton", -200, "皮肤商店", kTeal);
+    menu.womanShopButton = &button("WomanShopButton", -330, "小姐姐换装", kTeal);
+
+    menu.soundImg = {menu::SwitchFace(false), menu::SwitchFace(true)};
+    menu.musicImg = menu.soundImg;
+    auto toggle = [&](const char* name, const char* caption, float x) -> Button& {
+        Label(scene, root, std::string(name) + "Label", kTopRight, vec2(x - 150, -50), vec2(120, 70), caption,
+              38);
+        Button& b = ui::CreateButton(scene, name, root, kTopRight, vec2(x, -50), vec2(140, 70), "", vec4(1));
+        b.image()->sprite = menu::SwitchFace(true);
+        return b;
+    };
+    menu.musicClickButton = &toggle("MusicButton", "音乐", -380);
+    menu.soundClickButton = &toggle("SoundButton", "音效", -60);
+    Button& more =
+        MenuButton(scene, root, "MoreInfoButton", {1, 0}, vec2(-60, 50), vec2(200, 80), "更多", kButton);
+    if (auto* label = more.object().Child(0).GetComponent<TextLabel>()) label->color = kText;
+    more.object().AddComponent<MoreInfo>();
+
+    // Its way out, for every sub-screen: played forward it leaves to the left.
+    auto out = std::make_shared<AnimationClip>("UIShowWomanShop", 0.5f, false);
+    out->Vector2("", "RectTransform.anchoredPosition", {{0, vec2(0)}, {0.5f, vec2(-2700, 0)}},
+                 Interpolation::Smooth);
+    AddAnimator(root, {out});
+    return root;
+}
+
+SceneObject& PlayerShopPanel(Scene& scene, SceneObject& canvas, std::vector<Ref<SceneObject>> models) {
+    const vec2 out(2700, 0);
+    SceneObject& root = FullScreen(scene, "PlayerShopUI", canvas);
+    root.GetComponent<RectTransform>()->anchoredPosition = out;
+    PlayerShopUI& shop = root.AddComponent<PlayerShopUI>();
+    shop.playerFBX = std::move(models);
+    shop.playerAttr = LoadMosquitoSkins();
+    shop.maxHp = 200;
+    shop.attack = 5;
+    shop.speed = 0.02f;
+    shop.smokingTime = 2;
+
+    shop.backButton =
+        &MenuButton(scene, root, "BackButton", kTopLeft, vec2(60, -50), vec2(200, 90), "返回", kButton);
+    if (auto* label = shop.backButton->object().Child(0).GetComponent<TextLabel>()) label->color = kText;
+    auto arrow = [&](const char* name, vec2 anchor, vec2 at, bool left) -> Button& {
+        Button& b = MenuButton(scene, root, name, anchor, at, vec2(120), "", Alpha(kPanel, 0.85f));
+        Icon(scene, b.object(), "Arrow", kCentre, vec2(0), 80, menu::ArrowIcon(left), kMoon);
+        return b;
+    };
+    shop.befromButton = &arrow("BefromButton", kLeft, vec2(90, 0), true);
+    shop.nextButton = &arrow("NextButton", kCentre, vec2(60, 0), false);
+
+    SceneObject& card = Card(scene, root, kRight, vec2(-70, 0), vec2(660, 860), "皮肤商店");
+    shop.userName = &Label(scene, card, "UserName", kTop, vec2(0, -130), vec2(600, 80), "", 52, kText);
+    const char* names[] = {"生命", "攻击", "速度", "吸血"};
+    const vec4 colors[] = {kRose, kMoon, kTeal, kMint};
+    for (int i = 0; i < 4; ++i) {
+        float y = -250 - 105.0f * i;
+        Label(scene, card, std::string("AttrLabel") + std::to_string(i), kTop, vec2(-225, y), vec2(140, 60),
+              names[i], 38);
+        Image& track = ui::CreateImage(scene, "AttrBar" + std::to_string(i), card, kTop, vec2(70, y),
+                                       vec2(400, 36), Alpha(kText, 0.18f), FaceFor(vec2(400, 36), 36));
+        track.raycastTarget = false;
+        Image& fill = ui::CreateImage(scene, "Fill", track.object(), kCentre, vec2(0), vec2(400, 36),
+                                      colors[i], FaceFor(vec2(400, 36), 36));
+        fill.fillMethod = FillMethod::Horizontal;
+        fill.raycastTarget = false;
+        shop.playerAttrSlider.push_back(&fill);
+    }
+    // Three pictures of one shape, told apart by colour; the caption follows the picture.
+    auto tinted = [](const std::string& name, vec4 color) {
+        auto sprite = std::make_shared<Sprite>(*RoundedFace(240, 60, 30));
+        sprite->name = name;
+        for (size_t p = 0; p < sprite->rgba.size(); p += 4)
+            for (int c = 0; c < 3; ++c)
+                sprite->rgba[p + c] = static_cast<uint8_t>(sprite->rgba[p + c] * color[c]);
+        RegisterSprite(sprite);
+        return SpriteRef(sprite);
+    };
+    shop.selectImg =
+        FindSprite("ui/skinSelect") ? FindSprite("ui/skinSelect") : tinted("ui/skinSelect", kMint);
+    shop.unlockImg =
+        FindSprite("ui/skinUnlock") ? FindSprite("ui/skinUnlock") : tinted("ui/skinUnlock", kMoon);
+    shop.useImg = FindSprite("ui/skinInUse") ? FindSprite("ui/skinInUse")
+                                             : tinted("ui/skinInUse", vec4(0.78f, 0.80f, 0.88f, 1));
+    Button& select =
+        ui::CreateButton(scene, "SelectButton", card, kBottom, vec2(0, 60), vec2(480, 120), "使用", vec4(1));
+    select.image()->sprite = shop.selectImg;
+    TextLabel* caption = select.object().Child(0).GetComponent<TextLabel>();
+    caption->color = kInk;
+    caption->fontSize = 46;
+    PictureCaption& follow = select.object().AddComponent<PictureCaption>();
+    follow.picture = select.image();
+    follow.caption = caption;
+    follow.captions = {
+        {"ui/skinSelect", "使用"}, {"ui/skinUnlock", "看广告解锁"}, {"ui/skinInUse", "使用中"}};
+    shop.selectButton = &select;
+    Label(scene, card, "Hint", kBottom, vec2(0, 200), vec2(600, 50), "拖动画面可以转动蚊子", 30,
+          Alpha(kText, 0.75f));
+
+    AddAnimator(root, {SlideIn("UIShowPlayerShop", out, 0.5f)});
+    return root;
+}
+
+// One garment button: its picture, the selection frame and the lock mark, in that child order.
+SceneObject& GarmentButton(Scene& scene, Transform* parent) {
+    SceneObject& row = parent ? parent->object() : scene.CreateObject("Garments");
+    Button& button =
+        ui::CreateButton(scene, "Garment", row, kTopLeft, vec2(0), vec2(104), "", Alpha(kText, 0.92f));
+    button.image()->sprite = RoundedFace(52, 52, 12);
+    Icon(scene, button.object(), "Picture", kCentre, vec2(0), 88, nullptr);
+    Icon(scene, button.object(), "Selected", kCentre, vec2(0), 112, menu::SelectionFrame())
+        .object()
+        .SetActive(false);
+    Image& lock = Icon(scene, button.object(), "Lock", {1, 1}, vec2(6, 6), 44, menu::LockIcon());
+    lock.rectTransform().pivot = vec2(1, 1);
+    return button.object();
+}
+
+menu::GarmentShape TopShape(int index) {
+    // As her wardrobe orders them: 13 is the bath towel; the rest by their sleeves.
+    static const menu::GarmentShape shapes[] = {
+        menu::GarmentShape::ShortSleeve, menu::GarmentShape::Tank,        menu::GarmentShape::Tank,
+        menu::GarmentShape::LongSleeve,  menu::GarmentShape::Tank,        menu::GarmentShape::LongSleeve,
+        menu::GarmentShape::ShortSleeve, menu::GarmentShape::LongSleeve,  menu::GarmentShape::ShortSleeve,
+        menu::GarmentShape::Tank,        menu::GarmentShape::ShortSleeve, menu::GarmentShape::LongSleeve,
+        menu::GarmentShape::Tank,        menu::GarmentShape::Towel};
+    return index < static_cast<int>(std::size(shapes)) ? shapes[index] : menu::GarmentShape::ShortSleeve;
+}
+
+menu::GarmentShape BottomShape(int index) {
+    static const menu::GarmentShape shapes[] = {menu::GarmentShape::Shorts, menu::GarmentShape::Skirt,
+                                                menu::GarmentShape::Trousers, menu::GarmentShape::Shorts,
+                                                menu::GarmentShape::Trousers};
+    return index < static_cast<int>(std::size(shapes)) ? shapes[index] : menu::GarmentShape::Shorts;
+}
+
+vec3 GarmentColor(const Ref<SceneObject>& garment) {
+    if (garment)
+        if (auto* renderer = garment->GetComponentInChildren<MeshRenderer>(true))
+            if (Material* m = renderer->sharedMaterial()) return vec3(m->color);
+    return vec3(0.8f);
+}
+
+SceneObject& WomanShopPanel(Scene& scene, SceneObject& canvas, SceneObject& woman) {
+    const vec2 out(0, -1300);
+    SceneObject& root = FullScreen(scene, "WomanShopUI", canvas);
+    root.GetComponent<RectTransform>()->anchoredPosition = out;
+    WomanShopUI& wardrobe = root.AddComponent<WomanShopUI>();
+    wardrobe.woman = woman;
+    wardrobe.backButton =
+        &MenuButton(scene, root, "BackButton", kTopLeft, vec2(60, -50), vec2(200, 90), "返回", kButton);
+    if (auto* label = wardrobe.backButton->object().Child(0).GetComponent<TextLabel>()) label->color = kText;
+
+    SceneObject& card = Card(scene, root, kBottom, vec2(0, 30), vec2(1800, 330), "");
+    Label(scene, card, "UpperTitle", kTopLeft, vec2(40, -30), vec2(120, 104), "上衣", 40, kMoon);
+    Label(scene, card, "LowerTitle", kTopLeft, vec2(40, -180), vec2(120, 104), "下装", 40, kMoon);
+    auto row = [&](const char* name, float y) -> SceneObject& {
+        RectTransform& rect = ui::CreateRect(scene, name, card, kTopLeft, vec2(170, y), vec2(1600, 110));
+        LayoutGroup& layout = rect.object().AddComponent<LayoutGroup>();
+        layout.vertical = false;
+        layout.spacing = 10;
+        return rect.object();
+    };
+    wardrobe.upperBody = &row("UpperBody", -30);
+    wardrobe.lowerBody = &row("LowerBody", -180);
+    wardrobe.selectButtonPre = GarmentButton;
+
+    if (auto* clothes = woman.GetComponent<ChangingClothes>()) {
+        for (size_t i = 0; i < clothes->clothes.size(); ++i)
+            wardrobe.uppperBodyImage.push_back(menu::GarmentIcon(
+                "top" + std::to_string(i), TopShape(static_cast<int>(i)), GarmentColor(clothes->clothes[i])));
+        for (size_t i = 0; i < clothes->trousers.size(); ++i)
+            wardrobe.lowerBodyImage.push_back(menu::GarmentIcon("bottom" + std::to_string(i),
+                                                                BottomShape(static_cast<int>(i)),
+                                                                GarmentColor(clothes->trousers[i])));
+    }
+    auto unlock = [&](const char* name, float y, const char* caption) -> Button& {
+        Button& b = MenuButton(scene, root, name, kRight, vec2(-60, y), vec2(440, 100), caption, kMoon);
+        Icon(scene, b.object(), "Play", kLeft, vec2(22, 0), 54, menu::PlayIcon(), kInk);
+        return b;
+    };
+    wardrobe.unlockButton1 = &unlock("UnlockUpperButton", 60, "看广告解锁上衣");
+    wardrobe.unlockButton2 = &unlock("UnlockLowerButton", -60, "看广告解锁下装");
+    Label(scene, root, "Hint", kTop, vec2(0, -60), vec2(900, 60),
+          "点一下衣服试穿；再点一次穿着的下装可以脱下", 32, Alpha(kText, 0.85f));
+
+    AddAnimator(root, {SlideIn("UIWomanShop", out, 0.5f)});
+    return root;
+}
+
+SceneObject& SelectLevelPanel(Scene& scene, SceneObject& canvas) {
+    const vec2 out(0, -1300);
+    SceneObject& root = FullScreen(scene, "SelectLevelUI", canvas);
+    root.GetComponent<RectTransform>()->anchoredPosition = out;
+    Image& shade = ui::CreateImage(scene, "Backdrop", root, kCentre, vec2(0), vec2(0), kBackdrop);
+    shade.rectTransform().Stretch();
+    SelectLevelUI& select = root.AddComponent<SelectLevelUI>();
+    SceneObject& card = Card(scene, root, kCentre, vec2(0), vec2(1400, 800), "选择关卡");
+    select.backButton =
+        &MenuButton(scene, card, "BackButton", kTopLeft, vec2(40, -30), vec2(180, 84), "返回", kButton);
+    if (auto* label = select.backButton->object().Child(0).GetComponent<TextLabel>()) label->color = kText;
+    const char* goals[] = {"让她开灯",   "让她开风扇", "扰她清梦",
+                           "让她去泡澡", "让她去淋浴", "别让她离开浴室"};
+    const vec2 size(400, 250);
+    for (int j = 0; j < TaskLevelCount(); ++j) {
+        vec2 at((j % 3 - 1) * 440.0f, 90 - (j / 3) * 290.0f);
+        Button& b = MenuButton(scene, card, "Level" + std::to_string(j), kCentre, at - vec2(0, 40), size,
+                               "第" + std::to_string(j + 1) + "关", kTeal);
+        RectTransform* caption = b.object().Child(0).GetComponent<RectTransform>();
+        caption->anchorMin = {0, 0.45f};
+        caption->GetComponent<TextLabel>()->fontSize = 56;
+        // Child 1: the lock mark, a veil with the lock over the button.
+        Image& veil = ui::CreateImage(scene, "Lock", b.object(), kCentre, vec2(0), size, Alpha(kPanel, 0.72f),
+                                      FaceFor(size, 60));
+        veil.raycastTarget = false;
+        Image& lock = Icon(scene, veil.object(), "Icon", kTopRight, vec2(-18, -14), 80, menu::LockIcon());
+        lock.rectTransform().pivot = vec2(1, 1);
+        if (j < static_cast<int>(std::size(goals))) {
+            TextLabel& goal =
+                Label(scene, b.object(), "Goal", kBottom, vec2(0, 30), vec2(380, 60), goals[j], 34, kInk);
+            goal.object().transform().SetSiblingIndex(2);
+        }
+        select.selectButtons.push_back(&b);
+    }
+    AddAnimator(root, {SlideIn("UIShowSelectLevel", out, 0.45f)});
+    return root;
+}
+
+SceneObject& UnlockLevelDialog(Scene& scene, SceneObject& canvas) {
+    SceneObject& root = FullScreen(scene, "UnlockLevelUI", canvas);
+    Image& shade =
+        ui::CreateImage(scene, "Backdrop", root, kCentre, vec2(0), vec2(0), Alpha(kBackdrop, 0.75f));
+    shade.rectTransform().Stretch();
+    UnlockLevelUI& dialog = root.AddComponent<UnlockLevelUI>();
+    SceneObject& card = Card(scene, root, kCentre, vec2(0), vec2(900, 520), "解锁关卡");
+    Icon(scene, card, "Lock", kCentre, vec2(0, 80), 120, menu::LockIcon());
+    Label(scene, card, "Text", kCentre, vec2(0, -30), vec2(800, 70), "看一段广告，就能解锁这一关", 40);
+    dialog.unlockButton = &MenuButton(scene, card, "UnlockButton", kBottom, vec2(-200, 70), vec2(360, 100),
+                                      "看广告解锁", kMoon);
+    dialog.backButton =
+        &MenuButton(scene, card, "BackButton", kBottom, vec2(200, 70), vec2(300, 100), "返回", kButton);
+    if (auto* label = dialog.backButton->object().Child(0).GetComponent<TextLabel>()) label->color = kText;
+    root.SetActive(false);
+    return root;
+}
+
+SceneObject& LoadingPanel(Scene& scene, SceneObject& canvas) {
+    SceneObject& root = FullScreen(scene, "LoadSceneUI", canvas);
+    Image& back =
+        ui::CreateImage(scene, "Backdrop", root, kCentre, vec2(0), vec2(0), vec4(0.03f, 0.04f, 0.10f, 1));
+    back.rectTransform().Stretch();
+    TextLabel& caption =
+        Label(scene, root, "Caption", kCentre, vec2(0, 60), vec2(800, 80), "加载中…", 48, kMoon);
+    Image& track = ui::CreateImage(scene, "Bar", root, kCentre, vec2(0, -40), vec2(800, 36),
+                                   Alpha(kText, 0.2f), FaceFor(vec2(800, 36), 36));
+    Image& fill = ui::CreateImage(scene, "Fill", track.object(), kCentre, vec2(0), vec2(800, 36), kTeal,
+                                  FaceFor(vec2(800, 36), 36));
+    fill.fillMethod = FillMethod::Horizontal;
+    fill.fillAmount = 0;
+    AsyncLoadScene& loader = root.AddComponent<AsyncLoadScene>();
+    loader.autoConfirm = true;
+    loader.delayTime = 0.3f;
+    LoadingProgress& progress = root.AddComponent<LoadingProgress>();
+    progress.fill = &fill;
+    progress.caption = &caption;
+    root.SetActive(false);
+    return root;
+}
+
+} // namespace
 
 void BuildMainMenu(Scene& scene) {
     scene.CreateObject("AudioManager").AddComponent<AudioManager>();
-    auto& cameraObject = scene.CreateObject("MenuCamera");
-    cameraObject.tag = "MainCamera";
-    cameraObject.AddComponent<Camera>().backgroundColor = glm::vec4(0.08f, 0.07f, 0.16f, 1);
+    BuildRoom(scene);
+    BuildCamera(scene);
+    SceneObject& woman = BuildMenuWoman(scene);
+    std::vector<Ref<SceneObject>> skins = BuildSkinDisplay(scene);
 
-    Canvas& canvas = ui::CreateCanvas(scene, "MainMenuUI");
-    SceneObject& root = canvas.object();
-    ui::CreateLabel(scene, "Title", root, {0.5f, 0.72f}, {0, 0}, {1200, 200}, "Nightbite  夜里的蚊子", 96);
-    auto& menu = root.AddComponent<MenuStartButtons>();
-    menu.taskModeButton = ui::CreateButton(scene, "TaskModeButton", root, {0.5f, 0.45f}, {0, 0}, {520, 130},
-                                           "开始游戏", {0.95f, 0.55f, 0.35f, 1});
-    menu.battleModeButton = ui::CreateButton(scene, "BattleModeButton", root, {0.5f, 0.28f}, {0, 0},
-                                             {520, 130}, "对战模式", {0.45f, 0.55f, 0.95f, 1});
-    auto& loading = ui::CreateImage(scene, "LoadSceneUI", root, {0.5f, 0.5f}, {0, 0}, {1920, 1080},
-                                    {0.05f, 0.05f, 0.1f, 0.92f});
-    ui::CreateLabel(scene, "Caption", loading.object(), {0.5f, 0.5f}, {0, 0}, {800, 120}, "加载中…", 56);
-    auto& loader = loading.object().AddComponent<AsyncLoadScene>();
-    loader.delayTime = 0.3f;
-    loader.autoConfirm = true;
-    loading.object().SetActive(false);
-    menu.loadSceneUI = loading.object();
+    Canvas& canvas = ui::CreateCanvas(scene, "MenuUI");
+    canvas.referenceResolution = vec2(1920, 1080);
+    canvas.matchWidthOrHeight = 1;
+    SceneObject& ui = canvas.object();
+    SceneObject& hub = scene.CreateObject("MainMenu");
+    AudioSource& music = hub.AddComponent<AudioSource>();
+    music.playOnAwake = false;
+    MainMenuUIManager& manager = hub.AddComponent<MainMenuUIManager>();
+    // Drawing order is scene order: the dialog and the loading panel cover the rest.
+    manager.mainMenuUI = MainMenuPanel(scene, ui);
+    manager.playerShopUI = PlayerShopPanel(scene, ui, std::move(skins));
+    manager.womanShopUI = WomanShopPanel(scene, ui, woman);
+    manager.selectLevelUI = SelectLevelPanel(scene, ui);
+    manager.unlockLevelUI = UnlockLevelDialog(scene, ui);
+    manager.loadSceneUI = LoadingPanel(scene, ui);
+
+    AdsManager& ads = scene.CreateObject("AdsManager").AddComponent<AdsManager>();
+    // A banner under the menu whenever it is shown, and an interstitial while a level loads.
+    ads.showAdOnActivation = {{manager.mainMenuUI, OnActivationAdType::Banner},
+                              {manager.loadSceneUI, OnActivationAdType::Interstitial}};
 }
 
 } // namespace nb

@@ -1,27 +1,12 @@
 #pragma once
 
-#include "engine/core/Component.h"
-
 namespace nb {
 
-class Button;
-class AsyncLoadScene;
+class Scene;
 
-// Until the real menu comes: a title, a start button for the task mode and one for the battle mode,
-// both through the loading panel.
-class MenuStartButtons final : public Component {
-public:
-    Ref<Button> taskModeButton;
-    Ref<Button> battleModeButton;
-    Ref<SceneObject> loadSceneUI;
-
-    void OnStart() override;
-    void Describe(Fields& f) override;
-
-private:
-    void StartScene(const char* name);
-};
-
+// The front end: the menu woman in her corner of the bedroom, the mosquito skins on their little
+// table, the main menu panel with the skin shop, the wardrobe and level select that slide in and
+// out, the unlock-level dialog and the loading panel.
 void BuildMainMenu(Scene& scene);
 
 } // namespace nb

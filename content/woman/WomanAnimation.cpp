@@ -196,6 +196,32 @@ ClipPtr Idle() {
     return MakeClip("Idle", 3, true, {{0, a}, {1.5f, b}, {3, a}});
 }
 
+// The menu: she stands idling, and now and then greets the player with a wave of her right hand.
+ClipPtr Idel() {
+    Pose a = Stand(), b = Stand();
+    b.Add("Pelvis", {0, 0, 1.5f}).Add("Chest", {-1.5f, 0, -1}).Add("Head", {2, -3, 2});
+    b.Add("LeftUpperArm", {-2, 0, -1}).Add("RightUpperArm", {-2, 0, 1});
+    return MakeClip("Idel", 3.2f, true, {{0, a}, {1.6f, b}, {3.2f, a}});
+}
+ClipPtr Hello() {
+    auto wave = [](float swing) {
+        Pose p = Stand();
+        p.Set("RightUpperArm", {-20, 0, 140})
+            .Set("RightLowerArm", {0, 0, 25 + swing})
+            .Set("RightHand", {0, 0, 0});
+        p.Add("Chest", {0, 0, -2}).Add("Head", {0, -6, 5});
+        return p;
+    };
+    return MakeClip("Hello", 2.0f, false,
+                    {{0, Stand()},
+                     {0.4f, wave(0)},
+                     {0.65f, wave(25)},
+                     {0.9f, wave(-10)},
+                     {1.15f, wave(25)},
+                     {1.4f, wave(-5)},
+                     {2.0f, Stand()}});
+}
+
 ClipPtr GoBed() {
     Pose sitLean = SitOnBed();
     sitLean.Add("Spine", {-25, 0, 0});
@@ -438,6 +464,8 @@ std::shared_ptr<AnimatorController> MakeController() {
     base.AddState("OutBathtub", OutBathtub());
     base.AddState("Scrub", Scrub());
     base.AddState("DigOut", DigOut());
+    base.AddState("Idel", Idel());
+    base.AddState("Hello", Hello());
     base.DefaultState("Move");
 
     base.AddAnyStateTransition("Dead").When("Dead", true).Duration(0.2f);
@@ -486,6 +514,7 @@ std::shared_ptr<AnimatorController> MakeController() {
     base.AddTransition("Move", "Scrub").When("Scrub", true).Duration(0.3f);
     base.AddTransition("Scrub", "Move").When("Scrub", false).Duration(0.3f);
     base.AddTransition("Move", "DigOut").When("DigOut", true).Duration(0.4f);
+    base.AddTransition("Hello", "Idel").ExitTime(0.85f).Duration(0.3f);
 
     AnimatorLayer& hand = c->AddLayer("HandAttack", 0);
     hand.AddState("HandAttack", HandAttack());

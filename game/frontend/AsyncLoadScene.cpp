@@ -10,11 +10,16 @@ void AsyncLoadScene::OnStart() {
     timer = Time::time;
 }
 
-void AsyncLoadScene::Load(const std::string& sceneName) {
+bool AsyncLoadScene::Load(const std::string& sceneName) {
     async = SceneManager::LoadSceneAsync(sceneName);
-    if (!async) return; // no such scene: nothing to wait for
+    if (!async) {
+        // Nothing would ever come in (the scene manager has logged it): do not leave the panel up.
+        object().SetActive(false);
+        return false;
+    }
     async->allowSceneActivation = false;
     StartRoutine(Loading());
+    return true;
 }
 
 Routine AsyncLoadScene::Loading() {

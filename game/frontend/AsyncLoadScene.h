@@ -24,7 +24,8 @@ public:
     void OnStart() override;
     void Describe(Fields& f) override;
 
-    void Load(const std::string& sceneName);
+    // False for a scene the game does not hold: logged, and this loading panel hides again.
+    bool Load(const std::string& sceneName);
     void SetLoadCode(std::function<void()> action) { loadAction = std::move(action); }
     void SetConfirmCode(std::function<void()> action) { confirmAction = std::move(action); }
     void Confirm();

@@ -142,6 +142,7 @@ void GamePlayUIManager::SetCameraSpeed(float value) {
 }
 
 void GamePlayUIManager::LoadScene(const std::string& sceneName) {
+    float timeScale = Time::timeScale;
     Time::timeScale = 1;
     // A pause routine still waiting for its screen's opening would stop time again under the
     // loading panel, and the load (which waits in game time) would never finish.
@@ -152,7 +153,8 @@ void GamePlayUIManager::LoadScene(const std::string& sceneName) {
         return;
     }
     loadSceneUI->SetActive(true);
-    loader->Load(sceneName);
+    // No such scene: the loader hid its panel; the screen that asked stays as it was.
+    if (!loader->Load(sceneName)) Time::timeScale = timeScale;
 }
 
 void GamePlayUIManager::LoadLevel() {

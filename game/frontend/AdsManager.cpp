@@ -1,0 +1,132 @@
+#include "game/frontend/AdsManager.h"
+
+#include "engine/core/InstanceSlots.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Control.h"
+#include "game/frontend/MainMenuUI.h"
+#include "game/frontend/MainMenuUIManager.h"
+#include "game/frontend/PlayerShopUI.h"
+#include "game/frontend/SelectLevelUI.h"
+#include "game/frontend/WomanShopUI.h"
+
+namespace nb {
+
+NB_INSTANCE_SLOT(AdsManager);
+
+namespace {
+
+void CallBridge(const std::string& method, const std::string& argument = {}) {
+    Log("ad bridge: " + method + (argument.empty() ? "" : " " + argument));
+}
+
+template <class T> T* ScreenOf(const Ref<SceneObject>& panel) {
+    return panel ? panel->GetComponent<T>() : nullptr;
+}
+
+template <class T> T* MenuScreen(Ref<SceneObject> MainMenuUIManager::*panel) {
+    MainMenuUIManager* menu = MainMenuUIManager::instance.get();
+    return menu ? ScreenOf<T>(menu->*panel) : nullptr;
+}
+
+} // namespace
+
+void AdsManager::OnWake() {
+    // Each scene's caller takes the slot: the one of an ended scene reads empty.
+    instance = this;
+}
+
+void AdsManager::OnStart() {
+    for (const Ref<Button>& button : showBannerAdButton)
+        if (button) button->onClick.AddListener([this] { WatchBannerAd(); });
+    for (const Ref<Button>& button : showInterstitialAdButton)
+        if (button) button->onClick.AddListener([this] { WatchInterstitialAd(); });
+    for (const VideoAd& ad : showVideoAd)
+        if (ad.button) ad.button->onClick.AddListener([this, type = ad.type] { WatchVideoAdGetProp(type); });
+    onActivation.assign(showAdOnActivation.size(), 1);
+}
+
+void AdsManager::OnFrame() {
+    for (size_t i = 0; i < showAdOnActivation.size() && i < onActivation.size(); ++i) {
+        SceneObject* target = showAdOnActivation[i].target.get();
+        if (!target) continue;
+        if (onActivation[i] && target->activeInHierarchy()) {
+            if (showAdOnActivation[i].type == OnActivationAdType::Interstitial)
+                WatchInterstitialAd();
+            else
+                WatchBannerAd();
+            onActivation[i] = 0;
+        }
+        if (!target->activeInHierarchy()) onActivation[i] = 1;
+    }
+}
+
+void AdsManager::WatchBannerAd() {
+    CallBridge("showBannerAd");
+}
+
+void AdsManager::WatchInterstitialAd() {
+    CallBridge("showInterstitialAd");
+}
+
+void AdsManager::WatchVideoAdGetProp(const std::string& type) {
+    CallBridge("showRewardAd", type);
+}
+
+void AdsManager::WatchVideoAdGetPropCallBack(const std::string& type) {
+    // Each reward acts on the screen as it is now (the skin on show, the garment on her).
+    if (type == "UnlockPlayerSkin") {
+        if (auto* shop = MenuScreen<PlayerShopUI>(&MainMenuUIManager::playerShopUI)) shop->UnlockCallBack();
+    } else if (type == "UnlockUpBodySkin") {
+        if (auto* wardrobe = MenuScreen<WomanShopUI>(&MainMenuUIManager::womanShopUI))
+            wardrobe->UnlockUpBodySkinCallBack();
+    } else if (type == "UnlockDownBodySkin") {
+        if (auto* wardrobe = MenuScreen<WomanShopUI>(&MainMenuUIManager::womanShopUI))
+            wardrobe->UnlockDownBodySkinCallBack();
+    } else if (type == "UnlockLevel") {
+        if (auto* select = MenuScreen<SelectLevelUI>(&MainMenuUIManager::selectLevelUI))
+            select->UnlockLevelCallBack();
+    } else if (type == "UnlockMainTaskTip") {
+        // The task panel of the level on show opens its hint for the rest of this level.
+    } else if (type == "UnlockBattleMode") {
+        if (auto* menu = MenuScreen<MainMenuUI>(&MainMenuUIManager::mainMenuUI)) menu->UnlockBattleMode();
+    }
+}
+
+void AdsManager::Describe(Fields& f) {
+    f("showBannerAdButton", showBannerAdButton);
+    f("showInterstitialAdButton", showInterstitialAdButton);
+    f("showVideoAd", showVideoAd);
+    f("showAdOnActivation", showAdOnActivation);
+    f("onActivation", onActivation);
+    f.Method("WatchBannerAd", [this](const Json&) {
+        WatchBannerAd();
+        return Json();
+    });
+    f.Method("WatchInterstitialAd", [this](const Json&) {
+        WatchInterstitialAd();
+        return Json();
+    });
+    auto named = [](const Json& args, const char* method) {
+        if (args.size() != 1 || !args[0].is_string())
+            throw FieldError(std::string(method) + " takes a reward name");
+        return args[0].get<std::string>();
+    };
+    f.Method("WatchVideoAdGetProp", [this, named](const Json& args) {
+        WatchVideoAdGetProp(named(args, "WatchVideoAdGetProp"));
+        return Json();
+    });
+    f.Method("WatchVideoAdGetPropCallBack", [this, named](const Json& args) {
+        WatchVideoAdGetPropCallBack(named(args, "WatchVideoAdGetPropCallBack"));
+        return Json();
+    });
+}
+
+void MoreInfo::OnStart() {
+    if (auto* button = GetComponent<Button>()) button->onClick.AddListener([this] { WatchMoreInfo(); });
+}
+
+void MoreInfo::WatchMoreInfo() {
+    CallBridge("watchMoreInfo");
+}
+
+} // namespace nb

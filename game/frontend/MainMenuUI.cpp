@@ -1,0 +1,98 @@
+#include "game/frontend/MainMenuUI.h"
+
+#include <functional>
+#include <string>
+
+#include "engine/platform/PreferenceStore.h"
+#include "engine/ui/Control.h"
+#include "game/frontend/AudioManager.h"
+#include "game/frontend/MainMenuUIManager.h"
+#include "game/frontend/SelectLevelUI.h"
+#include "game/levelflow/ScreenPictures.h"
+
+namespace nb {
+
+namespace {
+
+void Bind(const Ref<Button>& button, std::function<void()> action) {
+    if (button) button->onClick.AddListener(std::move(action));
+}
+
+void BindManager(const Ref<Button>& button, void (MainMenuUIManager::*action)()) {
+    Bind(button, [action] {
+        if (MainMenuUIManager* m = MainMenuUIManager::instance.get()) (m->*action)();
+    });
+}
+
+void SetPicture(const Ref<Button>& button, const std::vector<SpriteRef>& pictures, int index) {
+    Image* image = button ? button->image() : nullptr;
+    if (image && index >= 0 && index < static_cast<int>(pictures.size())) image->sprite = pictures[index];
+}
+
+} // namespace
+
+void MainMenuUI::OnStart() {
+    if (startGameButton.size() > 0) Bind(startGameButton[0], [this] { StartTaskMode(); });
+    if (startGameButton.size() > 1) Bind(startGameButton[1], [this] { StartBattleMode(); });
+    BindManager(soundClickButton, &MainMenuUIManager::Sound);
+    BindManager(musicClickButton, &MainMenuUIManager::Music);
+    BindManager(playerShopButton, &MainMenuUIManager::ShowPlayerShop);
+    BindManager(womanShopButton, &MainMenuUIManager::ShowWomanShop);
+    BindManager(selectLevelButton, &MainMenuUIManager::SelectLevel);
+    // The switches show what is stored, not whatever picture the scene drew them with.
+    if (AudioManager* audio = AudioManager::instance.get()) ShowSwitches(audio->sound, audio->music);
+}
+
+void MainMenuUI::ShowSwitches(int sound, int music) {
+    SetPicture(soundClickButton, soundImg, sound == 1 ? 1 : 0);
+    SetPicture(musicClickButton, musicImg, music == 1 ? 1 : 0);
+}
+
+void MainMenuUI::StartTaskMode() {
+    MainMenuUIManager* manager = MainMenuUIManager::instance.get();
+    if (!manager) return;
+    SelectLevelUI* select =
+        manager->selectLevelUI ? manager->selectLevelUI->GetComponent<SelectLevelUI>() : nullptr;
+    int levels = select ? static_cast<int>(select->selectButtons.size()) : 0;
+    PreferenceStore& prefs = PreferenceStore::Global();
+    // Level 0 is always playable, so the scan never stores -1, even before level select wrote it.
+    for (int k = 1; k < levels; ++k)
+        if (prefs.GetInt("UnlockLevel" + std::to_string(k), 0) == 0) {
+            prefs.SetInt("SelectLevel", k - 1);
+            break;
+        }
+    manager->StartGame("TaskMode");
+}
+
+void MainMenuUI::StartBattleMode() {
+    PreferenceStore::Global().SetInt("SelectLevel", 0);
+    if (MainMenuUIManager* manager = MainMenuUIManager::instance.get()) manager->StartGame("BattleMode");
+}
+
+void MainMenuUI::UnlockBattleMode() {
+    PreferenceStore& prefs = PreferenceStore::Global();
+    prefs.SetInt("UnlockBattleMode", 1);
+    prefs.Save();
+}
+
+void MainMenuUI::Describe(Fields& f) {
+    f("startGameButton", startGameButton);
+    f("soundClickButton", soundClickButton);
+    f("musicClickButton", musicClickButton);
+    f("playerShopButton", playerShopButton);
+    f("womanShopButton", womanShopButton);
+    f("selectLevelButton", selectLevelButton);
+    DescribePictures(f, "soundImg", soundImg);
+    DescribePictures(f, "musicImg", musicImg);
+    auto method = [&f](const char* name, auto action) {
+        f.Method(name, [action](const Json&) {
+            action();
+            return Json();
+        });
+    };
+    method("UnlockBattleMode", [this] { UnlockBattleMode(); });
+    method("StartTaskMode", [this] { StartTaskMode(); });
+    method("StartBattleMode", [this] { StartBattleMode(); });
+}
+
+} // namespace nb

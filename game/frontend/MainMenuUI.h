@@ -1,0 +1,36 @@
+#pragma once
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/ui/Sprite.h"
+
+namespace nb {
+
+class Button;
+
+// The main menu panel: start in task or battle mode, the sound and music switches, and the ways
+// into the skin shop, the wardrobe and level select.
+class MainMenuUI final : public Component {
+public:
+    std::vector<Ref<Button>> startGameButton; // [0] task mode, [1] battle mode
+    Ref<Button> soundClickButton;
+    Ref<Button> musicClickButton;
+    Ref<Button> playerShopButton;
+    Ref<Button> womanShopButton;
+    Ref<Button> selectLevelButton;
+    std::vector<SpriteRef> soundImg; // [0] off, [1] on
+    std::vector<SpriteRef> musicImg; // [0] off, [1] on
+
+    void OnStart() override;
+    void Describe(Fields& f) override;
+
+    // The reward "UnlockBattleMode": stores its flag.
+    void UnlockBattleMode();
+    // Plays the last level of the unbroken run of unlocked levels from level 0.
+    void StartTaskMode();
+    void StartBattleMode();
+    // Puts each switch's picture to its value (0 off, anything else than 1 counts as off).
+    void ShowSwitches(int sound, int music);
+};
+
+} // namespace nb

@@ -13,6 +13,8 @@ const char* Usage() {
            "  --scene NAME        start in this scene\n"
            "  --frames N          run N frames, then exit\n"
            "  --screenshot FILE   write the last frame to a PNG (with --frames)\n"
+           "  --ads MODE          headless adverts: grant (rewards at once), deny (never),\n"
+           "                      manual (only what the script posts; the default)\n"
            "  --help              show this text\n";
 }
 
@@ -52,6 +54,12 @@ Options ParseOptions(int argc, char** argv) {
             o.frames = static_cast<int>(ParseNumber(arg, value(), 0, 100000000));
         } else if (arg == "--screenshot") {
             o.screenshot = value();
+        } else if (arg == "--ads") {
+            std::string mode = value();
+            AdRewardMode parsed;
+            if (!ParseAdRewardMode(mode, &parsed))
+                throw std::invalid_argument("--ads expects grant, deny or manual, got \"" + mode + "\"");
+            o.ads = parsed;
         } else if (arg == "--help" || arg == "-h") {
             o.help = true;
         } else {
@@ -60,6 +68,8 @@ Options ParseOptions(int argc, char** argv) {
     }
     if (!o.screenshot.empty() && o.headless)
         throw std::invalid_argument("--screenshot needs a window, not --headless");
+    if (o.ads && !o.headless)
+        throw std::invalid_argument("--ads is for --headless runs; a window shows the advert stand-in");
     return o;
 }
 

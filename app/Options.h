@@ -2,6 +2,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/ads/AdBridge.h"
+
 namespace nb {
 
 struct Options {
@@ -12,6 +14,8 @@ struct Options {
     std::string scene;      // the scene to start in; empty: the game's first scene
     int frames = -1;        // run this many frames, then exit (-1: until closed)
     std::string screenshot; // write the last frame here (windowed)
+    // How a headless run answers rewarded adverts (windowed runs show the advert stand-in).
+    std::optional<AdRewardMode> ads;
     bool help = false;
 };
 

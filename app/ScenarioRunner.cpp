@@ -402,6 +402,50 @@ struct ScenarioRunner::Impl {
     void Need(const std::vector<std::string>& w, size_t min, size_t max, const char* usage) {
         if (w.size() < min || w.size() > max) throw ScriptError(std::string("usage: ") + usage);
     }
+
+    // The advertising layer as the game sees it: post a reward, call the bridge as the game would,
+    // list or count the calls made, forget them.
+    void Ad(const std::vector<std::string>& w) {
+        const char* usage = "ad reward NAME | ad call METHOD [ARGUMENT] | ad calls | ad count METHOD "
+                            "[ARGUMENT] OP N | ad clear";
+        if (w.size() < 2) throw ScriptError(std::string("usage: ") + usage);
+        auto* bridge = dynamic_cast<RecordingAdBridge*>(&CurrentAdBridge());
+        if (!bridge) throw ScriptError("the ad bridge of this run keeps no record of its calls");
+        const std::string& sub = w[1];
+        if (sub == "reward") {
+            Need(w, 3, 3, "ad reward NAME");
+            if (bridge->mode() == AdRewardMode::Deny)
+                throw ScriptError("this run denies every reward (--ads deny); use --ads manual to post one");
+            PostAdReward(w[2]);
+        } else if (sub == "call") {
+            Need(w, 3, 4, "ad call METHOD [ARGUMENT]");
+            bridge->Call(w[2], w.size() == 4 ? w[3] : "");
+        } else if (sub == "calls") {
+            Need(w, 2, 2, "ad calls");
+            for (const auto& call : bridge->calls())
+                Print({{"adCall", call.method}, {"argument", call.argument}, {"frame", call.frame}});
+        } else if (sub == "count") {
+            Need(w, 5, 6, "ad count METHOD [ARGUMENT] OP N");
+            bool withArgument = w.size() == 6;
+            const std::string& op = w[w.size() - 2];
+            int expected = ParseInt(w.back(), "the number of calls");
+            int count = 0;
+            for (const auto& call : bridge->calls())
+                if (call.method == w[2] && (!withArgument || call.argument == w[3])) ++count;
+            bool ok = Compare(count, op, expected);
+            if (!ok) anyExpectFailed = true;
+            nlohmann::ordered_json j{{"adCount", w[2]}};
+            if (withArgument) j["argument"] = w[3];
+            j["value"] = count;
+            j["ok"] = ok;
+            Print(j);
+        } else if (sub == "clear") {
+            Need(w, 2, 2, "ad clear");
+            bridge->ClearCalls();
+        } else {
+            throw ScriptError("ad takes reward, call, calls, count or clear, got \"" + sub + "\"");
+        }
+    }
 };
 
 ScenarioRunner::ScenarioRunner(std::ostream& out, std::ostream& err) : impl_(new Impl{out, err}) {
@@ -523,6 +567,8 @@ int ScenarioRunner::Run(std::istream& script) {
                     } else {
                         throw ScriptError("pref takes get, set or save, got \"" + w[1] + "\"");
                     }
+                } else if (cmd == "ad") {
+                    m.Ad(w);
                 } else if (cmd == "get") {
                     m.Need(w, 2, 3, "get PATH [Type.field]");
                     SceneObject& o = ResolvePath(w[1]);
@@ -585,7 +631,7 @@ int ScenarioRunner::Run(std::istream& script) {
                     throw ScriptError(
                         "unknown command \"" + cmd +
                         "\" (commands: load frames seconds until axis touch press release click pref "
-                        "get set call expect time screenshot)");
+                        "get set call expect time screenshot ad)");
                 }
             } catch (const ScriptError& e) {
                 throw ScriptError("line " + std::to_string(lineNumber) + ": " + e.what());

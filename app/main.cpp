@@ -12,6 +12,7 @@
 #include "engine/platform/PreferenceStore.h"
 
 #if __has_include("engine/platform/WindowedRun.h")
+#include "engine/platform/AdStandIn.h"
 #include "engine/platform/WindowedRun.h"
 #define NB_HAVE_WINDOW 1
 #endif
@@ -95,9 +96,11 @@ int main(int argc, char** argv) {
 
     int status = 0;
     if (options.headless) {
+        InstallAdBridge(std::make_unique<RecordingAdBridge>(options.ads.value_or(AdRewardMode::Manual)));
         status = RunHeadless(options);
     } else {
 #ifdef NB_HAVE_WINDOW
+        InstallAdBridge(std::make_unique<AdStandIn>());
         if (!options.script.empty()) return RunScriptInWindow(options);
         // Sound for a player; a screenshot run stays silent (and quick).
         if (options.screenshot.empty()) Audio::UseBackend(AudioBackendKind::Mixer);

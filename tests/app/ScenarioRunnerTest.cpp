@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "app/ScenarioRunner.h"
+#include "engine/ads/AdBridge.h"
 #include "engine/core/InstanceSlots.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
@@ -153,14 +154,116 @@ TEST(ScenarioRunnerTest, BadScriptsNameTheLineAndExitWithTwo) {
         {"touch sideways 0 1 1\n", "touch phase must be down, move or up"},
         {"load Walk\nuntil Walker Walker.steps > 1 within\n", "line 2: within needs one number of seconds"},
         // until waits for an object to appear, and names what was missing when it never does
-        {"load Walk\nuntil Attic Walker.steps > 1 within 0.1\n", "did not hold within 0.100000 s (no root object"},
+        {"load Walk\nuntil Attic Walker.steps > 1 within 0.1\n",
+         "did not hold within 0.100000 s (no root object"},
         {"load Walk\nset Walker Walker.speed 1e40\n", "line 2: Walker.speed: number out of range"},
         {"load Walk\nset Walker Transform.position [1, 2, 1e39]\n", "expected finite numbers"},
+        {"ad\n", "line 1: usage: ad reward NAME"},
+        {"ad watch\n", "ad takes reward, call, calls, count or clear, got \\\"watch\\\""},
+        {"ad reward\n", "usage: ad reward NAME"},
+        {"ad count showRewardAd ==\n", "usage: ad count METHOD [ARGUMENT] OP N"},
+        {"ad count showRewardAd == some\n", "expected a whole number for the number of calls"},
+        {"ad count showRewardAd ~ 1\n", "unknown operator"},
     };
     for (const Case& c : cases) {
         auto r = RunScript(c.script);
         EXPECT_EQ(r.status, 2) << c.script;
         EXPECT_NE(r.out.find(c.message), std::string::npos) << c.script << "\n" << r.out;
+    }
+}
+
+// Asks for rewarded adverts and counts the rewards that reach it, as the game's caller does.
+struct RewardTaker : Component {
+    std::vector<std::string> rewards;
+    void OnWake() override {
+        Ref<RewardTaker> self = this;
+        SetAdRewardReceiver([self](const std::string& name) {
+            if (self) self->rewards.push_back(name);
+        });
+    }
+    void Describe(Fields& f) override {
+        f("rewards", rewards);
+        f.Method("Ask", [](const Json& args) {
+            CurrentAdBridge().Call(kShowRewardAd, args.at(0).get<std::string>());
+            return Json();
+        });
+    }
+};
+
+RunResult RunAdScript(AdRewardMode mode, const std::string& script) {
+    SceneManager::Register("Shop", [](Scene& s) { s.CreateObject("Taker").AddComponent<RewardTaker>(); });
+    InstallAdBridge(std::make_unique<RecordingAdBridge>(mode));
+    ClearAdRewards();
+    RunResult r = RunScript(script);
+    SetAdRewardReceiver({});
+    InstallAdBridge(nullptr);
+    return r;
+}
+
+TEST(ScenarioRunnerTest, AdCommandsPostRewardsAndListAndCountTheBridgeCalls) {
+    auto r = RunAdScript(AdRewardMode::Manual, R"(load Shop
+frames 2
+call Taker RewardTaker.Ask "UnlockLevel"
+ad call showBannerAd
+ad count showRewardAd UnlockLevel == 1
+ad count showRewardAd UnlockPlayerSkin == 0
+ad count showBannerAd == 1
+ad calls
+frames 1
+expect Taker RewardTaker.rewards == []
+ad reward UnlockLevel
+expect Taker RewardTaker.rewards == []
+frames 1
+expect Taker RewardTaker.rewards == ["UnlockLevel"]
+ad clear
+ad calls
+ad count showRewardAd > 0
+)");
+    EXPECT_EQ(r.status, 1) << "the last count fails, after ad clear";
+    EXPECT_NE(r.out.find(R"({"adCount":"showRewardAd","argument":"UnlockLevel","value":1,"ok":true})"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find(R"({"adCount":"showBannerAd","value":1,"ok":true})"), std::string::npos) << r.out;
+    // Both calls, once each, with the frame they were made in (a frame count of 2 after load's frame).
+    std::string calls = R"({"adCall":"showRewardAd","argument":"UnlockLevel","frame":3})"
+                        "\n"
+                        R"({"adCall":"showBannerAd","argument":"","frame":3})";
+    EXPECT_NE(r.out.find(calls), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(calls), r.out.rfind(calls)) << "ad clear forgets the calls\n" << r.out;
+    EXPECT_EQ(r.out.find("\"ok\":false", r.out.find("RewardTaker.rewards")), r.out.rfind("\"ok\":false"))
+        << r.out;
+    EXPECT_NE(r.out.find(R"({"adCount":"showRewardAd","value":0,"ok":false})"), std::string::npos) << r.out;
+}
+
+TEST(ScenarioRunnerTest, EachAdModeAnswersARewardedAdvertItsOwnWay) {
+    struct Case {
+        AdRewardMode mode;
+        const char* script;
+        int status;
+        const char* out;
+    } cases[] = {
+        // grant: the reward comes back by itself at the next frame boundary
+        {AdRewardMode::Grant,
+         "load Shop\ncall Taker RewardTaker.Ask \"UnlockLevel\"\nexpect Taker RewardTaker.rewards == []\n"
+         "frames 1\nexpect Taker RewardTaker.rewards == [\"UnlockLevel\"]\n",
+         0, ""},
+        // deny: nothing comes back, and a script cannot post one either
+        {AdRewardMode::Deny,
+         "load Shop\ncall Taker RewardTaker.Ask \"UnlockLevel\"\nframes 10\n"
+         "expect Taker RewardTaker.rewards == []\nad reward UnlockLevel\n",
+         2, "line 5: this run denies every reward (--ads deny)"},
+        // manual: only what the script posts
+        {AdRewardMode::Manual,
+         "load Shop\ncall Taker RewardTaker.Ask \"UnlockLevel\"\nframes 10\n"
+         "expect Taker RewardTaker.rewards == []\nad reward UnlockBattleMode\nframes 1\n"
+         "expect Taker RewardTaker.rewards == [\"UnlockBattleMode\"]\n",
+         0, ""},
+    };
+    for (const Case& c : cases) {
+        auto r = RunAdScript(c.mode, c.script);
+        EXPECT_EQ(r.status, c.status) << AdRewardModeName(c.mode) << "\n" << r.out;
+        EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("\"ok\":false"), std::string::npos) << AdRewardModeName(c.mode) << "\n" << r.out;
     }
 }
 
@@ -177,7 +280,8 @@ std::string RunExe(const std::string& args, int& status, const std::string& inpu
 
 TEST(CommandLineTest, BadOptionsShowTheUsageAndExitWithTwo) {
     for (const char* args :
-         {"--bogus", "--seed -3", "--script", "--headless --screenshot x.png", "--scene Nowhere"}) {
+         {"--bogus", "--seed -3", "--script", "--headless --screenshot x.png", "--scene Nowhere",
+          "--headless --ads", "--headless --ads sometimes", "--ads grant"}) {
         int status = 0;
         std::string out = RunExe(args, status);
         EXPECT_EQ(status, 2) << args;
@@ -200,6 +304,35 @@ TEST(CommandLineTest, ScriptsFromAFileOrStandardInput) {
     out = RunExe("--headless --prefs " + prefs + " --script -", status, "pref get Level 0\\n");
     EXPECT_EQ(status, 0) << out;
     EXPECT_NE(out.find(R"({"pref":"Level","value":3})"), std::string::npos) << out;
+}
+
+TEST(CommandLineTest, AdsChoosesHowAHeadlessRunAnswersRewardedAdverts) {
+    // With no receiver in the probe scene, a delivered reward shows as the log line that drops it.
+    const char* dropped = R"(ad reward \"UnlockLevel\" dropped)";
+    struct Case {
+        const char* mode;
+        const char* script;
+        int status;
+        bool delivered;
+    } cases[] = {
+        {"grant", "load Probe\\nad call showRewardAd UnlockLevel\\nframes 1\\n", 0, true},
+        {"deny", "load Probe\\nad call showRewardAd UnlockLevel\\nframes 5\\n", 0, false},
+        {"deny", "load Probe\\nad reward UnlockLevel\\nframes 1\\n", 2, false},
+        {"manual", "load Probe\\nad call showRewardAd UnlockLevel\\nframes 5\\n", 0, false},
+        {"manual", "load Probe\\nad reward UnlockLevel\\nframes 1\\n", 0, true},
+        {nullptr, "load Probe\\nad reward UnlockLevel\\nframes 1\\n", 0, true}, // manual by default
+    };
+    std::string prefs = ::testing::TempDir() + "/cli-ads-prefs.db";
+    for (const Case& c : cases) {
+        std::string args = "--headless --prefs " + prefs + " --script -";
+        if (c.mode) args += std::string(" --ads ") + c.mode;
+        int status = 0;
+        std::string out = RunExe(args, status, c.script);
+        EXPECT_EQ(status, c.status) << args << "\n" << c.script << "\n" << out;
+        EXPECT_EQ(out.find(dropped) != std::string::npos, c.delivered) << args << "\n"
+                                                                       << c.script << "\n"
+                                                                       << out;
+    }
 }
 
 } // namespace

@@ -6,9 +6,20 @@
 namespace nb {
 
 bool NavAgent::SetDestination(const glm::vec3& target) {
+    // Asked again for where it has arrived and still stands: the answer is already known. Without
+    // this a caller that re-aims every frame would keep the path pending and never see arrival.
+    if (arrived_ && !pathPending_ && target == destination_ && transform().position() == arrivedAt_)
+        return true;
+    arrived_ = false;
     destination_ = target;
     pathPending_ = true;
     return true;
+}
+
+void NavAgent::MarkArrived(bool atDestination) {
+    ResetPath();
+    arrived_ = atDestination; // the end of a partial path may lead further once a door opens
+    arrivedAt_ = transform().position();
 }
 
 bool NavAgent::Warp(const glm::vec3& position) {
@@ -24,6 +35,7 @@ bool NavAgent::Warp(const glm::vec3& position) {
 }
 
 void NavAgent::ResetPath() {
+    arrived_ = false;
     pathPending_ = false;
     hasPath_ = false;
     remainingDistance_ = 0;

@@ -47,6 +47,7 @@ public:
 
 private:
     friend class NavWorld;
+    void MarkArrived(bool atDestination); // drops the path at its end, remembering where
     glm::vec3 destination_{0};
     bool pathPending_ = false;
     bool hasPath_ = false;
@@ -57,6 +58,9 @@ private:
     std::vector<glm::vec3> corners_;
     size_t nextCorner_ = 0;
     unsigned doorVersion_ = 0;
+    bool pathComplete_ = false; // the path leads to destination_ itself
+    bool arrived_ = false;      // at destination_, standing at arrivedAt_
+    glm::vec3 arrivedAt_{0};
 };
 
 } // namespace nb

@@ -342,12 +342,13 @@ void NavWorld::Plan(NavAgent& agent) {
         agent.ResetPath();
         return;
     }
+    agent.pathComplete_ = path.status == NavPathStatus::Complete;
     agent.corners_ = std::move(path.corners);
     agent.nextCorner_ = 1;
     agent.hasPath_ = true;
     agent.remainingDistance_ = Length(agent.corners_, 0);
     if (agent.remainingDistance_ <= std::max(agent.stoppingDistance, kArriveEpsilon)) {
-        agent.ResetPath();
+        agent.MarkArrived(agent.pathComplete_);
     }
 }
 
@@ -382,7 +383,7 @@ void NavWorld::Move(NavAgent& agent, float dt) {
     glm::vec3 moved = pos - start;
     t.SetPosition(pos);
     if (remaining <= std::max(agent.stoppingDistance, kArriveEpsilon)) {
-        agent.ResetPath(); // exactly 0 from here on
+        agent.MarkArrived(agent.pathComplete_); // exactly 0 from here on
     } else {
         agent.remainingDistance_ = remaining;
         agent.velocity_ = moved / dt;

@@ -134,6 +134,19 @@ TEST_F(NavTest, AgentWalksToTheDestinationAndArrivesWithRemainingExactlyZero) {
     EXPECT_NEAR(at.y, 0, 0.1f);
     Frame(10);
     EXPECT_EQ(agent.transform().position(), at);
+
+    // Re-aimed every frame at where it stands (a one-point path follower does that): still arrived.
+    for (int i = 0; i < 3; ++i) {
+        agent.SetDestination(glm::vec3(3, 0, 2));
+        EXPECT_TRUE(Arrived(agent)) << i;
+        Frame();
+    }
+    // Moved away by hand, the same destination is a walk again.
+    agent.transform().SetPosition(at + glm::vec3(-1, 0, 0));
+    agent.SetDestination(glm::vec3(3, 0, 2));
+    EXPECT_TRUE(agent.pathPending());
+    Frame();
+    EXPECT_GT(agent.remainingDistance(), 0.5f);
 }
 
 TEST_F(NavTest, StoppedAgentCountsAsArrivedStandsStillAndResumes) {

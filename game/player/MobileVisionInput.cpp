@@ -9,7 +9,10 @@
 namespace nb {
 
 void MobileVisionInput::OnStart() {
-    if (target) yAngle = target->eulerAngles().x;
+    if (!target) return;
+    // Angles read back in 0…360: a start tilted 10° up reads 350 and would sit past the limit.
+    float tilt = target->eulerAngles().x;
+    yAngle = tilt > 180 ? tilt - 360 : tilt;
 }
 
 void MobileVisionInput::OnFrame() {

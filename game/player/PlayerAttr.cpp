@@ -16,6 +16,7 @@ void PlayerAttr::InitPlayer(SceneObject& player) const {
         manager->maxHp = maxHp;
         manager->SetHp(maxHp);
         manager->attack = attack;
+        manager->smokingTime = smokingTime;
     }
     if (auto* controller = player.GetComponent<PlayerController>()) {
         controller->forwardSpeed = speed;

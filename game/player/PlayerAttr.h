@@ -13,7 +13,7 @@ struct PlayerAttr {
     int id = 0;            // the model number among the mosquito's models
     std::string name;      // display name in the skin shop
     int maxHp = 100;       // maximum and starting hit points
-    float smokingTime = 4; // shown by the skin shop only
+    float smokingTime = 4; // seconds per completed draw
     float speed = .01f;    // both flight gains
     int attack = 1;        // sting damage
 

@@ -70,7 +70,8 @@ void PlayerController::Move() {
     } else {
         if (playerForward != 0) PlaySound("MosquitoMove");
         glm::vec3 velocity = body.velocity();
-        velocity += transform().right() * playerTurn * turnSpeed;
+        // Pushed along the stick's direction as the camera sees it: straight back is straight back.
+        velocity += transform().right() * playerMove.x * turnSpeed;
         velocity += transform().forward() * playerForward * forwardSpeed;
         float t = std::clamp(Time::deltaTime, 0.0f, 1.0f);
         body.SetVelocity(velocity * (1 - t));

@@ -63,7 +63,8 @@ void TaskManager::SetTasking(BloodType bloodType, int change) {
 
 void TaskManager::CheckTasking() {
     for (Tasking& t : taskings) {
-        if (!t.task || t.ok || t.count != t.task->count) continue; // equality, not at-least
+        // At least the target: a count that jumps past it between two steps is still seen.
+        if (!t.task || t.ok || t.count < t.task->count) continue;
         t.ok = true;
         PlayTaskOk();
         GameEvent::PushEvent("tips", "完成" + t.task->taskTip + "(" + std::to_string(t.task->count) + "/" +

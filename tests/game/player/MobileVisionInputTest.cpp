@@ -100,12 +100,14 @@ TEST_F(LookTest, TiltStopsAtSixtyDegreesEitherWay) {
     EXPECT_NEAR(turn(), 4, 1e-3f);
 }
 
-TEST_F(LookTest, TargetStartingTiltedUpwardCannotTilt) {
-    Load({-10, 0, 0}); // read back as 350: beyond the range already
+TEST_F(LookTest, TargetStartingTiltedUpwardTiltsWithinTheLimit) {
+    Load({-10, 0, 0}); // read back as 350, taken as −10
+    EXPECT_FLOAT_EQ(look->tiltAccumulator(), -10);
     Press();
-    Drag({0, -5});
-    Drag({0, 5});
-    EXPECT_NEAR(tilt(), 350, 1e-3f);
+    for (int i = 0; i < 5; ++i) Drag({0, -5}); // nose down, two degrees a step
+    EXPECT_NEAR(tilt(), 0, 1e-3f);
+    for (int i = 0; i < 80; ++i) Drag({0, 5});
+    EXPECT_NEAR(tilt(), 300, 1e-3f); // stops at −60 all the same
     Drag({5, 0});
     EXPECT_NEAR(turn(), 4, 1e-3f);
 }

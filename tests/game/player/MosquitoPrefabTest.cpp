@@ -74,7 +74,7 @@ TEST_F(PlayerTest, SkinsDifferAndApplyToTheMosquito) {
     EXPECT_EQ(manager->attack, skin.attack);
     EXPECT_EQ(controller->forwardSpeed, skin.speed);
     EXPECT_EQ(controller->turnSpeed, skin.speed);
-    EXPECT_EQ(manager->smokingTime, 15); // the skin's draw time is for the shop only
+    EXPECT_EQ(manager->smokingTime, skin.smokingTime);
     for (int i = 0; i < kMosquitoModelCount; ++i) EXPECT_EQ(player->Child(i).activeSelf(), i == skin.id);
     EXPECT_EQ(controller->animator.get(), player->Child(skin.id).GetComponent<Animator>());
     // A model number that does not exist shows the first model.

@@ -5,8 +5,6 @@
 namespace nb::test {
 namespace {
 
-constexpr float kPi = 3.14159265f;
-
 struct FlightCase {
     const char* name;
     float horizontal, vertical, speed;
@@ -17,8 +15,9 @@ struct FlightCase {
 const FlightCase kFlightCases[] = {
     {"ForwardSkinDefault", 0, 1, .01f, {0, 0, 0.49f}},
     {"ForwardFastSkin", 0, 1, .02f, {0, 0, 0.98f}},
-    {"SidewaysUsesTheAngleAsGain", 1, 0, .01f, {kPi / 2 * 0.49f, 0, 0}},
-    {"StraightBackDriftsSideways", 0, -1, .01f, {kPi * 0.49f, 0, -0.49f}},
+    {"Sideways", 1, 0, .01f, {0.49f, 0, 0}},
+    {"StraightBackIsStraightBack", 0, -1, .01f, {0, 0, -0.49f}},
+    {"DiagonalKeepsItsDirection", 1, 1, .01f, {0.49f / std::sqrt(2.0f), 0, 0.49f / std::sqrt(2.0f)}},
 };
 
 class FlightTest : public PlayerTest, public ::testing::WithParamInterface<FlightCase> {};

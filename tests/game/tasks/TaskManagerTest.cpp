@@ -7,7 +7,7 @@ namespace {
 
 using TaskManagerTest = LevelTest;
 
-TEST_F(TaskManagerTest, SideTasksCompleteOnEqualityWithTheirNotice) {
+TEST_F(TaskManagerTest, SideTasksCompleteOnReachingTheirTargetWithTheirNotice) {
     Build({Tasks({{BloodType::Arm, 3, "在手臂上吸血"},
                   {BloodType::Arm, 1, "再吸一次手臂"},
                   {BloodType::Face, 0, "什么都不用做"},
@@ -27,11 +27,11 @@ TEST_F(TaskManagerTest, SideTasksCompleteOnEqualityWithTheirNotice) {
     EXPECT_TRUE(tasks->taskings[1].ok); // reached 1 on the first draw and was seen then
     EXPECT_EQ(Notices(), (std::vector<std::string>{"完成再吸一次手臂(1/1)", "完成在手臂上吸血(3/3)"}));
 
-    // A count that jumps past the target between two steps is never seen as done.
+    // A count that jumps past the target between two steps is still seen, with the count it reached.
     tasks->SetTasking(BloodType::Leg, 3);
     Frame(3);
-    EXPECT_FALSE(tasks->taskings[3].ok);
-    EXPECT_FALSE(game->gameEnded());
+    EXPECT_TRUE(tasks->taskings[3].ok);
+    EXPECT_EQ(Notices().back(), "完成在腿上吸血(2/3)");
 }
 
 TEST_F(TaskManagerTest, AMainTaskDoneForOneStepStaysDone) {

@@ -2,13 +2,9 @@
 
 #include "engine/core/SceneManager.h"
 
+#include "content/demo/DemoScene.h"
 #include "content/home/HomeTourScene.h"
 #include "content/scenes/LevelScenes.h"
-
-#if __has_include("content/demo/DemoScene.h")
-#include "content/demo/DemoScene.h"
-#define NB_HAVE_DEMO 1
-#endif
 
 namespace nb {
 
@@ -26,9 +22,7 @@ void RegisterGameScenes() {
     SceneManager::Register("Probe", BuildProbeScene);
     RegisterLevelScenes();
     RegisterHomeTourScene();
-#ifdef NB_HAVE_DEMO
     RegisterDemoScene();
-#endif
 }
 
 std::string FirstScene() {

@@ -9,13 +9,9 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
-#include "engine/platform/PreferenceStore.h"
-
-#if __has_include("engine/platform/WindowedRun.h")
 #include "engine/platform/AdStandIn.h"
 #include "engine/platform/WindowedRun.h"
-#define NB_HAVE_WINDOW 1
-#endif
+#include "engine/prefs/PreferenceStore.h"
 
 using namespace nb;
 
@@ -49,7 +45,6 @@ int RunHeadless(const Options& options) {
     return 0;
 }
 
-#ifdef NB_HAVE_WINDOW
 // A scenario in a real window: every frame is drawn and shown, and `screenshot FILE` works.
 int RunScriptInWindow(const Options& options) {
     std::string error;
@@ -70,7 +65,6 @@ int RunScriptInWindow(const Options& options) {
     PreferenceStore::Global().Save();
     return status;
 }
-#endif
 
 } // namespace
 
@@ -99,7 +93,6 @@ int main(int argc, char** argv) {
         InstallAdBridge(std::make_unique<RecordingAdBridge>(options.ads.value_or(AdRewardMode::Manual)));
         status = RunHeadless(options);
     } else {
-#ifdef NB_HAVE_WINDOW
         InstallAdBridge(std::make_unique<AdStandIn>());
         if (!options.script.empty()) return RunScriptInWindow(options);
         // Sound for a player; a screenshot run stays silent (and quick).
@@ -109,10 +102,6 @@ int main(int argc, char** argv) {
         w.frames = options.frames;
         w.screenshotPath = options.screenshot;
         status = RunWindowed(w);
-#else
-        std::cerr << "nightbite: this build has no window support; use --headless\n";
-        status = 1;
-#endif
     }
     PreferenceStore::Global().Save();
     return status;

@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include "content/demo/DemoUi.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Screen.h"
@@ -18,11 +19,6 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
-
-#if __has_include("content/demo/DemoUi.h")
-#include "content/demo/DemoUi.h"
-#define NB_BENCH_HUD 1
-#endif
 
 namespace {
 
@@ -91,7 +87,6 @@ void BuildHome(Scene& scene) {
     eye.transform().SetPosition({-5, 1.6f, -4.5f});
     eye.transform().LookAt({2, 0.5f, 2});
     Camera& camera = eye.AddComponent<Camera>();
-#ifdef NB_BENCH_HUD
     auto picture = std::make_shared<RenderTexture>(256, 144);
     SceneObject& close = scene.CreateObject("Close-up Camera");
     close.transform().SetPosition({0, 1, -1});
@@ -99,7 +94,6 @@ void BuildHome(Scene& scene) {
     second.targetTexture = picture;
     second.depth = -1;
     AddDemoUi(scene, picture.get());
-#endif
     (void)camera;
 }
 
@@ -161,9 +155,6 @@ void BM_RenderHome(benchmark::State& state) {
     state.counters["draws"] = draws;                   // camera passes plus the shadow pass
     state.counters["width"] = Screen::width;
     state.counters["height"] = Screen::height;
-#ifndef NB_BENCH_HUD
-    state.SetLabel("3D only: no heads-up display in this build");
-#endif
     SceneManager::Shutdown();
     window.reset();
 }

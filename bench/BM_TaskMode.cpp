@@ -3,7 +3,7 @@
 #include "content/scenes/LevelScenes.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
-#include "engine/platform/PreferenceStore.h"
+#include "engine/prefs/PreferenceStore.h"
 
 using namespace nb;
 

@@ -2,17 +2,13 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "content/demo/DemoUi.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
-
-#if __has_include("content/demo/DemoUi.h")
-#include "content/demo/DemoUi.h"
-#define NB_DEMO_UI 1
-#endif
 
 using namespace nb;
 
@@ -106,10 +102,7 @@ void BuildDemoScene(Scene& scene) {
     picture.texture = top.targetTexture->texture();
     screen.GetComponent<MeshRenderer>()->castShadows = false;
 
-#ifdef NB_DEMO_UI
-    if (!demoUiHook) demoUiHook = AddDemoUi;
-#endif
-    if (demoUiHook) demoUiHook(scene, top.targetTexture.get());
+    AddDemoUi(scene, top.targetTexture.get());
 }
 
 void RegisterDemoScene() {

@@ -2,11 +2,6 @@
 
 namespace nb {
 class Scene;
-class RenderTexture;
-
-// Adds the demo's user interface; BuildDemoScene calls it last when set. The render texture is the
-// second camera's picture.
-inline void (*demoUiHook)(Scene&, RenderTexture*) = nullptr;
 } // namespace nb
 
 // A small room for render and interface tests: floor and walls, the five primitives, a merged table,

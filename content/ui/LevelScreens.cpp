@@ -10,7 +10,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/DataFile.h"
 #include "engine/core/Screen.h"
-#include "engine/platform/PreferenceStore.h"
+#include "engine/prefs/PreferenceStore.h"
 #include "engine/ui/UiFactory.h"
 #include "game/frontend/AsyncLoadScene.h"
 #include "game/frontend/RecommendUI.h"

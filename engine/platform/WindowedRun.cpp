@@ -7,13 +7,9 @@
 
 #include "engine/ads/AdBridge.h"
 #include "engine/core/SceneManager.h"
+#include "engine/input/Input.h"
 #include "engine/platform/Window.h"
 #include "engine/render/RenderSystem.h"
-
-#if __has_include("engine/input/Input.h")
-#include "engine/input/Input.h"
-#define NB_WINDOWED_INPUT 1
-#endif
 
 namespace nb {
 
@@ -75,9 +71,7 @@ bool WindowedLoop::Step(float delta, const std::function<void()>& beforePresent)
             last_ = SDL_GetPerformanceCounter(); // the pause is not frame time
         }
         window_->HandleEvent(event);
-#ifdef NB_WINDOWED_INPUT
         Input::HandleEvent(event);
-#endif
     }
     if (closed_) return false;
     if (held_) return true;

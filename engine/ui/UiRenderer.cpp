@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include "engine/render/Shaders.h"
 #include "engine/ui/GlyphAtlas.h"
 
 namespace nb {
@@ -38,24 +39,6 @@ void main() {
 }
 )";
 
-unsigned Compile(GLenum type, const char* source) {
-    std::string header =
-        epoxy_is_desktop_gl() ? "#version 330 core\n" : "#version 300 es\nprecision mediump float;\n";
-    std::string text = header + source;
-    const char* s = text.c_str();
-    unsigned shader = glCreateShader(type);
-    glShaderSource(shader, 1, &s, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        throw std::runtime_error(std::string("user interface shader does not compile: ") + log);
-    }
-    return shader;
-}
-
 unsigned MakeTexture(int w, int h, GLenum format, const void* pixels) {
     unsigned t = 0;
     glGenTextures(1, &t);
@@ -72,17 +55,15 @@ unsigned MakeTexture(int w, int h, GLenum format, const void* pixels) {
 
 } // namespace
 
+const shaders::Source& UiShader() {
+    static const shaders::Source s{"user interface", kVertex, kFragment};
+    return s;
+}
+
 UiRenderer::UiRenderer() {
-    unsigned vs = Compile(GL_VERTEX_SHADER, kVertex), fs = Compile(GL_FRAGMENT_SHADER, kFragment);
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-    if (!ok) throw std::runtime_error("user interface shader does not link");
+    std::string error;
+    program_ = shaders::Build(UiShader(), !epoxy_is_desktop_gl(), &error);
+    if (!program_) throw std::runtime_error(error);
     screenSizeLocation_ = glGetUniformLocation(program_, "screenSize");
     alphaOnlyLocation_ = glGetUniformLocation(program_, "alphaOnly");
 

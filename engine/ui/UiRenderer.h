@@ -7,6 +7,12 @@
 
 namespace nb {
 
+namespace shaders {
+struct Source;
+}
+// The interface's shader, built by the renderer's shader builder like the 3D ones.
+const shaders::Source& UiShader();
+
 // Draws a UiBatch with one shader over whatever is on screen (GL 3.3 core or GLES 3.0). Made on the
 // first Render, with the GL context current.
 class UiRenderer {

@@ -3,7 +3,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/InstanceSlots.h"
-#include "engine/platform/PreferenceStore.h"
+#include "engine/prefs/PreferenceStore.h"
 
 namespace nb {
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/platform/PreferenceStore.h"
+#include "engine/prefs/PreferenceStore.h"
 #include "engine/ui/Control.h"
 #include "game/frontend/AudioManager.h"
 #include "game/frontend/MainMenuUIManager.h"

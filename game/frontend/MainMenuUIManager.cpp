@@ -7,7 +7,7 @@
 #include "engine/core/InstanceSlots.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "engine/platform/PreferenceStore.h"
+#include "engine/prefs/PreferenceStore.h"
 #include "game/frontend/AsyncLoadScene.h"
 #include "game/frontend/AudioManager.h"
 #include "game/frontend/MainMenuUI.h"

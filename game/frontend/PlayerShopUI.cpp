@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/anim/Animator.h"
-#include "engine/platform/PreferenceStore.h"
+#include "engine/prefs/PreferenceStore.h"
 #include "engine/ui/Control.h"
 #include "engine/ui/TextLabel.h"
 #include "game/frontend/AdsManager.h"

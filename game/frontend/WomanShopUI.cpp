@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/anim/Animator.h"
-#include "engine/platform/PreferenceStore.h"
+#include "engine/prefs/PreferenceStore.h"
 #include "engine/ui/Control.h"
 #include "game/frontend/AdsManager.h"
 #include "game/frontend/MainMenuUIManager.h"

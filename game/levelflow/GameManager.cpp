@@ -3,7 +3,7 @@
 #include "engine/core/InstanceSlots.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
-#include "engine/platform/PreferenceStore.h"
+#include "engine/prefs/PreferenceStore.h"
 #include "game/levelflow/GameEvent.h"
 #include "game/levelflow/GamePlayUIManager.h"
 #include "game/player/PlayerAttr.h"

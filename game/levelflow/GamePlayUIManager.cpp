@@ -5,7 +5,7 @@
 #include "engine/core/InstanceSlots.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
-#include "engine/platform/PreferenceStore.h"
+#include "engine/prefs/PreferenceStore.h"
 #include "engine/ui/Control.h"
 #include "game/frontend/AsyncLoadScene.h"
 #include "game/frontend/AudioManager.h"

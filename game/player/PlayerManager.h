@@ -78,7 +78,6 @@ private:
     void InSmoking();
     void Holding();
     void Switch();
-    void EndDraw(); // the back camera home, the flight controller told
     void RestoreBackCamera();
 
     float changeBackCameraPos = .25f;

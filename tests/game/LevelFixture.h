@@ -8,7 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
-#include "engine/platform/PreferenceStore.h"
+#include "engine/prefs/PreferenceStore.h"
 #include "game/levelflow/GameEvent.h"
 #include "game/levelflow/GameManager.h"
 #include "game/levelflow/GamePlayUIManager.h"

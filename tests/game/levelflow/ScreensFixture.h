@@ -10,7 +10,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
-#include "engine/platform/PreferenceStore.h"
+#include "engine/prefs/PreferenceStore.h"
 #include "game/frontend/AsyncLoadScene.h"
 #include "game/frontend/AudioManager.h"
 #include "game/levelflow/GameEvent.h"

@@ -12,6 +12,7 @@
 #include "engine/platform/Window.h"
 #include "engine/platform/WindowedRun.h"
 #include "engine/render/Shaders.h"
+#include "engine/ui/UiRenderer.h"
 
 namespace {
 
@@ -39,6 +40,10 @@ int CheckGlesShaders() {
                 status = 1;
             }
         }
+    if (!nb::shaders::Build(nb::UiShader(), true, &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        status = 1;
+    }
     return status;
 }
 

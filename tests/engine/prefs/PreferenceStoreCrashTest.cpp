@@ -1,6 +1,6 @@
-#include "engine/platform/PreferenceStore.h"
+#include "engine/prefs/PreferenceStore.h"
 
-#include "tests/engine/platform/PrefsTestDir.h"
+#include "tests/engine/prefs/PrefsTestDir.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 
 namespace nb::test {
 
-// A fresh folder per test and a capture of the platform log.
+// A fresh folder per test and a capture of the log.
 class PrefsTestDir : public ::testing::Test {
 protected:
     void SetUp() override {

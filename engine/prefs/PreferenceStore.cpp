@@ -1,4 +1,4 @@
-#include "engine/platform/PreferenceStore.h"
+#include "engine/prefs/PreferenceStore.h"
 
 #include "engine/core/Log.h"
 

@@ -9,6 +9,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Resources.h"
+#include "engine/model/Model.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
@@ -28,49 +29,6 @@ constexpr float kColliderRadius = 0.008f;
 constexpr float kColliderLength = 0.04f;
 const glm::vec3 kProboscisPos{0, -0.0005f, 0.0175f};
 
-struct SkinLook {
-    glm::vec4 body, stripe, legs, wing, eye;
-    bool stripes;
-    float scale; // whole model
-    float belly; // abdomen girth
-};
-
-// Skin order as in data/skins.json: 小黑蚊, 花斑蚊, 大胖蚊, 赤红蚊王.
-const SkinLook kLooks[kMosquitoModelCount] = {
-    {{0.16f, 0.15f, 0.17f, 1},
-     {0.3f, 0.3f, 0.32f, 1},
-     {0.2f, 0.2f, 0.22f, 1},
-     {0.75f, 0.8f, 0.9f, 0.3f},
-     {0.25f, 0.05f, 0.05f, 1},
-     false,
-     1.0f,
-     1.0f},
-    {{0.05f, 0.05f, 0.06f, 1},
-     {0.95f, 0.95f, 0.92f, 1},
-     {0.9f, 0.9f, 0.88f, 1},
-     {0.8f, 0.85f, 0.95f, 0.28f},
-     {0.1f, 0.1f, 0.12f, 1},
-     true,
-     0.9f,
-     0.9f},
-    {{0.42f, 0.28f, 0.16f, 1},
-     {0.55f, 0.4f, 0.25f, 1},
-     {0.35f, 0.24f, 0.15f, 1},
-     {0.85f, 0.8f, 0.7f, 0.35f},
-     {0.05f, 0.05f, 0.05f, 1},
-     false,
-     1.2f,
-     1.7f},
-    {{0.62f, 0.06f, 0.08f, 1},
-     {0.95f, 0.75f, 0.2f, 1},
-     {0.3f, 0.03f, 0.04f, 1},
-     {1.0f, 0.7f, 0.3f, 0.4f},
-     {1.0f, 0.85f, 0.3f, 1},
-     true,
-     1.1f,
-     1.15f},
-};
-
 struct Meshes {
     std::shared_ptr<Mesh> sphere = Mesh::Sphere(0.5f, 14, 10);
     std::shared_ptr<Mesh> capsule = Mesh::Capsule(0.5f, 2, 12, 4);
@@ -79,27 +37,6 @@ struct Meshes {
 const Meshes& SharedMeshes() {
     static const Meshes meshes;
     return meshes;
-}
-
-// A shape of unit size stretched by `size` (a sphere of diameter 1, a capsule and a cylinder 1 wide).
-SceneObject& Part(Scene& scene, const char* name, Transform& parent, const std::shared_ptr<Mesh>& mesh,
-                  const std::shared_ptr<Material>& material, const glm::vec3& position, const glm::vec3& size,
-                  const glm::vec3& euler = glm::vec3(0)) {
-    SceneObject& o = scene.CreateObject(name, &parent);
-    o.transform().SetLocalPosition(position);
-    o.transform().SetLocalEulerAngles(euler);
-    o.transform().SetLocalScale(size);
-    auto& renderer = o.AddComponent<MeshRenderer>(mesh, material);
-    renderer.castShadows = false;
-    return o;
-}
-
-SceneObject& Pivot(Scene& scene, const char* name, Transform& parent, const glm::vec3& position,
-                   const glm::vec3& euler = glm::vec3(0)) {
-    SceneObject& o = scene.CreateObject(name, &parent);
-    o.transform().SetLocalPosition(position);
-    o.transform().SetLocalEulerAngles(euler);
-    return o;
 }
 
 // ---- animation --------------------------------------------------------------------------------
@@ -211,69 +148,26 @@ ControllerPtr EffectController() {
 
 // ---- models ------------------------------------------------------------------------------------
 
+// One skin's model from content/models, under the mosquito as "0".."3"; its clips replace the
+// stand-in ones state by state. A file that cannot be read leaves a magenta bead of its size.
 SceneObject& BuildModel(Scene& scene, Transform& parent, int index) {
-    const SkinLook& look = kLooks[index];
-    const Meshes& m = SharedMeshes();
-    auto body = Material::Make(look.body, "MosquitoBody" + std::to_string(index));
-    body->specular = 0.35f;
-    auto stripe = Material::Make(look.stripe, "MosquitoStripe" + std::to_string(index));
-    auto legs = Material::Make(look.legs, "MosquitoLegs" + std::to_string(index));
-    auto wing = Material::Make(look.wing, "MosquitoWing" + std::to_string(index));
-    wing->specular = 0.6f;
-    auto eye = Material::Make(look.eye, "MosquitoEye" + std::to_string(index));
-    if (index == 3) eye->emissionColor = {0.5f, 0.35f, 0.05f};
-
-    SceneObject& model = scene.CreateObject(std::to_string(index), &parent);
-    model.transform().SetLocalScale(glm::vec3(look.scale));
-    Transform& lean = Pivot(scene, "Lean", model.transform(), glm::vec3(0)).transform();
-    Transform& b = Pivot(scene, "Body", lean, glm::vec3(0)).transform();
-
-    Part(scene, "Thorax", b, m.sphere, body, {0, 0, 0}, {0.009f, 0.008f, 0.011f});
-    Part(scene, "Head", b, m.sphere, body, {0, 0.001f, 0.0075f}, glm::vec3(0.0065f));
-    Part(scene, "EyeL", b, m.sphere, eye, {-0.0022f, 0.0018f, 0.0086f}, glm::vec3(0.0034f));
-    Part(scene, "EyeR", b, m.sphere, eye, {0.0022f, 0.0018f, 0.0086f}, glm::vec3(0.0034f));
-    Part(scene, "Proboscis", b, m.cylinder, legs, kProboscisPos, {0.0009f, 0.013f, 0.0009f}, {82, 0, 0});
-    for (float side : {-1.0f, 1.0f})
-        Part(scene, side < 0 ? "AntennaL" : "AntennaR", b, m.cylinder, legs,
-             {side * 0.0012f, 0.003f, 0.0105f}, {0.0004f, 0.007f, 0.0004f}, {50, side * 18, 0});
-
-    Transform& abdomen = Pivot(scene, "Abdomen", b, {0, 0.0006f, -0.004f}, {-8, 0, 0}).transform();
-    float girth = 0.0062f * look.belly;
-    Part(scene, "Belly", abdomen, m.capsule, body, {0, 0, -0.009f}, {girth, 0.0095f, girth}, {90, 0, 0});
-    if (look.stripes)
-        for (int i = 0; i < 3; ++i)
-            Part(scene, ("Stripe" + std::to_string(i)).c_str(), abdomen, m.cylinder, stripe,
-                 {0, 0, -0.005f - 0.0045f * static_cast<float>(i)}, {girth * 1.06f, 0.0013f, girth * 1.06f},
-                 {90, 0, 0});
-
-    for (float side : {-1.0f, 1.0f}) {
-        Transform& pivot =
-            Pivot(scene, side < 0 ? "WingL" : "WingR", b, {side * 0.0015f, 0.0038f, -0.001f}).transform();
-        Part(scene, "Blade", pivot, m.sphere, wing, {side * 0.0075f, 0, -0.003f}, {0.016f, 0.0004f, 0.0045f},
-             {0, side * 18, 0});
+    std::string name = std::to_string(index);
+    std::shared_ptr<const Model> file = FindModel("models/mosquito" + name + ".glb");
+    SceneObject& model = InstantiateModel(scene, file.get(), name, &parent);
+    model.name = name;
+    for (MeshRenderer* renderer : model.GetComponentsInChildren<MeshRenderer>(true))
+        renderer->castShadows = false; // a few millimetres: its shadow would be a speck
+    if (!file) {
+        Transform& placeholder = *model.transform().Find("Placeholder");
+        placeholder.SetLocalPosition(glm::vec3(0));
+        placeholder.SetLocalScale({0.03f, 0.008f, 0.02f});
     }
 
-    // Three legs a side: long, thin and splayed, front pair forward, back pair back.
-    const float spread[3] = {-35, 0, 35};
-    for (int i = 0; i < 6; ++i) {
-        float side = i < 3 ? -1.0f : 1.0f;
-        int row = i % 3;
-        Transform& pivot = Pivot(scene, ("Leg" + std::to_string(i)).c_str(), b,
-                                 {side * 0.002f, -0.003f, 0.003f - 0.003f * static_cast<float>(row)},
-                                 {spread[row], 0, side * 50})
-                               .transform();
-        Part(scene, "Upper", pivot, m.cylinder, legs, {0, -0.006f, 0}, {0.0007f, 0.012f, 0.0007f});
-        Part(scene, "Lower", pivot, m.cylinder, legs, {side * 0.003f, -0.016f, 0}, {0.0005f, 0.012f, 0.0005f},
-             {0, 0, side * -35});
-        if (look.stripes)
-            Part(scene, "Band", pivot, m.cylinder, stripe, {side * 0.0022f, -0.013f, 0},
-                 {0.0008f, 0.0015f, 0.0008f}, {0, 0, side * -35});
-    }
-
-    auto& animator = model.AddComponent<Animator>(MosquitoController());
+    ControllerPtr controller = file ? WithModelClips(MosquitoController(), *file) : MosquitoController();
+    auto& animator = model.AddComponent<Animator>(controller);
     auto& leanControl = model.AddComponent<MosquitoLean>();
     leanControl.animator = animator;
-    leanControl.lean = lean;
+    leanControl.lean = model.transform().Find("Lean");
     return model;
 }
 

@@ -90,6 +90,19 @@ void ForgetModels() {
     Cache().clear();
 }
 
+ControllerPtr WithModelClips(const ControllerPtr& controller, const Model& model) {
+    if (!controller) return controller;
+    auto copy = std::make_shared<AnimatorController>(*controller);
+    for (AnimatorLayer& layer : copy->layers)
+        for (AnimatorState& state : layer.states)
+            if (ClipPtr clip = model.FindClip(state.name)) {
+                // A state without a clip so far takes the clip's looping; otherwise it keeps its own.
+                if (!state.clip) state.loop = clip->loop;
+                state.clip = clip;
+            }
+    return copy;
+}
+
 std::shared_ptr<Material> PlaceholderMaterial() {
     auto m = Material::Make({1, 0, 1, 1}, "MissingModel");
     m->emissionColor = {0.5f, 0, 0.5f}; // shows in the dark too

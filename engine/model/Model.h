@@ -8,6 +8,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/anim/AnimationClip.h"
+#include "engine/anim/AnimatorController.h"
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Scene.h"
@@ -81,6 +82,10 @@ public:
 // `name` holding one child "Placeholder", a magenta box the size of a person standing on it.
 SceneObject& InstantiateModel(Scene& scene, const Model* model, const std::string& name,
                               Transform* parent = nullptr);
+
+// A copy of `controller` whose states play the model's clips named as the states, where it has
+// them; the other states keep their clips. States keep their looping (the controller decides it).
+ControllerPtr WithModelClips(const ControllerPtr& controller, const Model& model);
 
 // The placeholder material: loud on purpose, so a missing model is seen at once.
 std::shared_ptr<Material> PlaceholderMaterial();

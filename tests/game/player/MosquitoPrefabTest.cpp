@@ -5,6 +5,7 @@
 
 #include "content/player/MosquitoLean.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/model/Model.h"
 #include "engine/render/RenderTexture.h"
 #include "tests/game/player/PlayerTestScene.h"
 
@@ -29,8 +30,16 @@ TEST_F(PlayerTest, PrefabCarriesWhatTheLevelExpects) {
         auto* animator = model.GetComponent<Animator>();
         ASSERT_NE(animator, nullptr);
         const AnimatorController& c = *animator->controller();
-        for (const char* state : {"Move", "BeAttack", "Dead", "Attack", "Smoking"})
-            EXPECT_GE(c.layers[0].FindState(state), 0) << state;
+        // Each skin is its own model file, and its states play that file's clips.
+        auto file = FindModel("models/mosquito" + std::to_string(i) + ".glb");
+        ASSERT_TRUE(file) << ModelError("models/mosquito" + std::to_string(i) + ".glb");
+        EXPECT_NE(model.transform().Find("Lean/Body/Abdomen/Blood"), nullptr);
+        EXPECT_EQ(model.GetComponent<MosquitoLean>()->lean.get(), model.transform().Find("Lean"));
+        for (const char* state : {"Move", "BeAttack", "Dead", "Attack", "Smoking"}) {
+            int index = c.layers[0].FindState(state);
+            ASSERT_GE(index, 0) << state;
+            EXPECT_EQ(c.layers[0].states[size_t(index)].clip, file->FindClip(state)) << state;
+        }
         for (const char* parameter : {"Forward", "Turn", "Smoking"}) EXPECT_GE(c.FindParameter(parameter), 0);
     }
     EXPECT_EQ(manager->backCamera->object().tag, "MainCamera");

@@ -1,5 +1,7 @@
 #include "game/levelflow/GamePlayUI.h"
 
+#include <algorithm>
+
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
@@ -21,8 +23,9 @@ Image* FirstChildImage(const Ref<SceneObject>& object) {
     return object->Child(0).GetComponent<Image>();
 }
 
+// A bar's fill: the share of the whole, kept within 0..1 whatever the values.
 float Share(float part, float whole) {
-    return whole != 0 ? part / whole : 0;
+    return whole != 0 ? std::clamp(part / whole, 0.0f, 1.0f) : 0;
 }
 
 GameMode Mode() {

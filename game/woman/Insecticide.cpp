@@ -13,9 +13,12 @@ void Insecticide::OnStart() {
 
 void Insecticide::OnFrame() {
     if (!_use) return;
-    if (FirePuff(*this, {sprayPre, spoutPos.get(), audioSource.get(), spraySpeed, attackTime, desTime, true},
-                 staAttackTime))
+    if (SceneObject* puff = FirePuff(
+            *this, {sprayPre, spoutPos.get(), audioSource.get(), spraySpeed, attackTime, desTime, true},
+            staAttackTime)) {
         ++puffs;
+        lastPuff = puff;
+    }
 }
 
 void Insecticide::Describe(Fields& f) {
@@ -29,6 +32,7 @@ void Insecticide::Describe(Fields& f) {
     f.Property(
         "use", [this] { return _use; }, [this](bool v) { _use = v; });
     f("puffs", puffs);
+    f("lastPuff", lastPuff);
 }
 
 void SprayBottle::OnStart() {

@@ -20,6 +20,7 @@ public:
     bool use() const override { return _use; }
     void SetUse(bool value) override { _use = value; }
     int puffsFired() const { return puffs; }
+    SceneObject* latestPuff() const { return lastPuff.get(); }
 
     void OnStart() override;
     void OnFrame() override;
@@ -30,6 +31,7 @@ private:
     float staAttackTime = 0;
     bool _use = false;
     int puffs = 0;
+    Ref<SceneObject> lastPuff; // reads null once it is gone
 };
 
 // A bottle that sprays the same way while a level switches it on; its puffs keep the `use` their
@@ -45,6 +47,7 @@ public:
     bool use() const override { return _use; }
     void SetUse(bool value) override { _use = value; }
     int puffsFired() const { return puffs; }
+    SceneObject* latestPuff() const { return lastPuff.get(); }
 
     void OnStart() override;
     void OnFrame() override;
@@ -55,6 +58,7 @@ private:
     float staSprayTime = 0;
     bool _use = false;
     int puffs = 0;
+    Ref<SceneObject> lastPuff; // reads null once it is gone
 };
 
 } // namespace nb

@@ -7,7 +7,7 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
 #include "game/player/PlayerController.h"
-#include "game/woman/HumanSkin.h"
+#include "game/shared/HumanSkin.h"
 
 using namespace nb;
 

@@ -12,12 +12,12 @@
 #include "engine/core/SceneManager.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderTexture.h"
-#include "game/frontend/AudioManager.h"
 #include "game/levelflow/GameManager.h"
 #include "game/levelflow/GamePlayUIManager.h"
 #include "game/player/MobileVisionInput.h"
 #include "game/player/PlayerAttr.h"
 #include "game/player/PlayerManager.h"
+#include "game/shared/AudioManager.h"
 #include "game/tasks/TaskManager.h"
 #include "game/woman/Human.h"
 

@@ -5,10 +5,10 @@
 
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/ui/Control.h"
-#include "game/frontend/AudioManager.h"
 #include "game/frontend/MainMenuUIManager.h"
 #include "game/frontend/SelectLevelUI.h"
-#include "game/levelflow/ScreenPictures.h"
+#include "game/shared/AudioManager.h"
+#include "game/shared/ScreenPictures.h"
 
 namespace nb {
 

@@ -9,10 +9,10 @@
 #include "engine/core/Scene.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/frontend/AsyncLoadScene.h"
-#include "game/frontend/AudioManager.h"
 #include "game/frontend/MainMenuUI.h"
 #include "game/frontend/RecommendState.h"
 #include "game/frontend/ReportMissing.h"
+#include "game/shared/AudioManager.h"
 
 namespace nb {
 

@@ -1,18 +1,17 @@
 #include "game/frontend/RecommendUI.h"
 
 #include "engine/ui/Control.h"
-#include "game/levelflow/GamePlayUIManager.h"
 
 namespace nb {
 
 void RecommendUI::OnStart() {
     if (backButton)
-        backButton->onClick.AddListener([] {
-            if (GamePlayUIManager::instance) GamePlayUIManager::instance->Recommend();
+        backButton->onClick.AddListener([self = Ref<RecommendUI>(this)] {
+            if (self) self->backPressed.Emit();
         });
     if (goPlayerShopButton)
-        goPlayerShopButton->onClick.AddListener([] {
-            if (GamePlayUIManager::instance) GamePlayUIManager::instance->GoPlayerShop();
+        goPlayerShopButton->onClick.AddListener([self = Ref<RecommendUI>(this)] {
+            if (self) self->goPlayerShopPressed.Emit();
         });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/Component.h"
+#include "engine/core/Signal.h"
 
 namespace nb {
 
@@ -10,6 +11,9 @@ class RecommendUI final : public Component {
 public:
     Ref<Button> backButton;
     Ref<Button> goPlayerShopButton;
+    // Its buttons' presses; the level's screens answer them.
+    Signal<> backPressed;
+    Signal<> goPlayerShopPressed;
 
     void OnStart() override;
     void Describe(Fields& f) override;

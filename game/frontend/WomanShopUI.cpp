@@ -8,7 +8,7 @@
 #include "game/frontend/AdsManager.h"
 #include "game/frontend/MainMenuUIManager.h"
 #include "game/frontend/ReportMissing.h"
-#include "game/levelflow/ScreenPictures.h"
+#include "game/shared/ScreenPictures.h"
 #include "game/woman/ChangingClothes.h"
 #include "game/woman/Mosaic.h"
 

@@ -4,10 +4,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/prefs/PreferenceStore.h"
-#include "game/levelflow/GameEvent.h"
 #include "game/levelflow/GamePlayUIManager.h"
 #include "game/player/PlayerAttr.h"
 #include "game/player/PlayerManager.h"
+#include "game/shared/GameEvent.h"
 #include "game/tasks/TaskManager.h"
 #include "game/woman/ChangingClothes.h"
 #include "game/woman/Mosaic.h"
@@ -69,7 +69,7 @@ void GameManager::OnFrame() {
     }
     if (playerManager->hp() <= 0) {
         gameEnd = true;
-        GamePlayUIManager::instance->GameLose();
+        levelLost.Emit();
         return;
     }
     if (!taskSystem->mainTaskOk) return;
@@ -83,7 +83,19 @@ void GameManager::OnFrame() {
     prefs.SetInt("UnlockLevel" + std::to_string(level), 1);
     prefs.SetInt("SelectLevel", level);
     prefs.Save();
-    GamePlayUIManager::instance->GameWin();
+    levelWon.Emit();
+}
+
+Transform* GameManager::RouteMarker(std::string_view name) const {
+    const std::pair<std::string_view, const Ref<Transform>*> markers[] = {
+        {"sleepPath", &sleepPath},         {"toOpenShowerDoorPath", &toOpenShowerDoorPath},
+        {"toOpenFanPath", &toOpenFanPath}, {"toOpenLightPath", &toOpenLightPath},
+        {"toCloseTVPath", &toCloseTVPath}, {"toBathPath", &toBathPath},
+        {"toShowerPath", &toShowerPath},   {"bathRoomSpawn", &bathRoomSpawn},
+    };
+    for (const auto& [markerName, marker] : markers)
+        if (markerName == name) return marker->get();
+    return nullptr;
 }
 
 void GameManager::Describe(Fields& f) {

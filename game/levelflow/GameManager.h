@@ -2,7 +2,9 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Signal.h"
 #include "game/shared/GameMode.h"
+#include "game/shared/Interfaces.h"
 
 namespace nb {
 
@@ -11,7 +13,7 @@ struct PlayerAttr;
 
 // The level's hub: which level and mode, the mosquito, the woman and the route markers; dresses
 // them on the first frame and ends the level once, as a loss or a win.
-class GameManager final : public Component {
+class GameManager final : public Component, public ILevel {
 public:
     static inline Ref<GameManager> instance;
 
@@ -31,6 +33,10 @@ public:
     // How many task-mode levels the game has; a stored level beyond them replays the last one.
     int levelCount = 6;
 
+    // The level's end, once: the screens show the win or the loss.
+    Signal<> levelWon;
+    Signal<> levelLost;
+
     GameManager();
     ~GameManager() override;
 
@@ -40,6 +46,13 @@ public:
     void Describe(Fields& f) override;
 
     bool gameEnded() const { return gameEnd; }
+
+    // ILevel
+    int levelNumber() const override { return level; }
+    GameMode mode() const override { return gameMode; }
+    SceneObject* playerObject() const override { return player.get(); }
+    SceneObject* womanObject() const override { return woman.get(); }
+    Transform* RouteMarker(std::string_view name) const override;
 
 private:
     void FirstFrame();

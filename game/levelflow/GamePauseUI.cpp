@@ -4,7 +4,7 @@
 
 #include "engine/ui/Control.h"
 #include "game/levelflow/GamePlayUIManager.h"
-#include "game/levelflow/ScreenPictures.h"
+#include "game/shared/ScreenPictures.h"
 
 namespace nb {
 

@@ -7,12 +7,12 @@
 #include "engine/input/Input.h"
 #include "engine/ui/Control.h"
 #include "engine/ui/TextLabel.h"
-#include "game/levelflow/GameEvent.h"
 #include "game/levelflow/GameManager.h"
 #include "game/levelflow/GamePlayUIManager.h"
 #include "game/levelflow/OnButtonPressed.h"
 #include "game/player/MobileVisionInput.h"
 #include "game/player/PlayerManager.h"
+#include "game/shared/GameEvent.h"
 
 namespace nb {
 
@@ -54,7 +54,16 @@ void GamePlayUI::OnStart() {
             if (self && self->playerManager) self->playerManager->OtherOperation();
         });
     if (tipsAnima) tipsAnima->object().SetActive(false);
-    if (playerManager) lastHp = playerManager->hp();
+    if (playerManager) {
+        lastHp = playerManager->hp();
+        heard.push_back(playerManager->attacked.Connect(*this, [this](int) {
+            if (hpAnima) hpAnima->Play("UIHpBeAttack", 0, 0);
+        }));
+        heard.push_back(playerManager->drawCompleted.Connect(*this, [this](BloodType) {
+            if (smokingOkAnima) smokingOkAnima->Play("UISmokingOk", 0, 0);
+            if (hpAnima) hpAnima->Play("UIHpAdd", 0, 0);
+        }));
+    }
     if (mobileVisionInput) {
         lastMobileXSpeed = mobileVisionInput->xSpeed;
         lastMobildYSpeed = mobileVisionInput->ySpeed;

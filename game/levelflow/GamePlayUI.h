@@ -1,8 +1,10 @@
 #pragma once
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Signal.h"
 
 namespace nb {
 
@@ -51,6 +53,7 @@ private:
     bool showTips = false;
     int lastHp = 0;
     Ref<PlayerManager> playerManager;
+    std::vector<Connection> heard;
     std::set<std::string> reported;
 };
 

@@ -8,12 +8,15 @@
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/ui/Control.h"
 #include "game/frontend/AsyncLoadScene.h"
-#include "game/frontend/AudioManager.h"
 #include "game/frontend/RecommendState.h"
+#include "game/frontend/RecommendUI.h"
 #include "game/levelflow/GameManager.h"
 #include "game/levelflow/GamePauseUI.h"
 #include "game/levelflow/GamePlayUI.h"
 #include "game/player/MobileVisionInput.h"
+#include "game/player/PlayerManager.h"
+#include "game/shared/AudioManager.h"
+#include "game/tasks/TaskManager.h"
 #include "game/tasks/TaskUI.h"
 
 namespace nb {
@@ -48,6 +51,27 @@ void GamePlayUIManager::OnStart() {
     // The task panel's close button toggles it through here, like the heads-up task button.
     TaskUI* panel = gameTaskUI ? gameTaskUI->GetComponent<TaskUI>() : nullptr;
     if (panel && panel->closeButton) panel->closeButton->onClick.AddListener([this] { ShowTaskUI(); });
+    Listen();
+}
+
+// The level's news that these screens show: its end, the mosquito's death, a task done, and the
+// recommendation panel's buttons.
+void GamePlayUIManager::Listen() {
+    if (GameManager* game = GameManager::instance.get()) {
+        heard.push_back(game->levelWon.Connect(*this, [this] { GameWin(); }));
+        heard.push_back(game->levelLost.Connect(*this, [this] { GameLose(); }));
+    }
+    if (PlayerManager* mosquito = PlayerManager::instance.get())
+        heard.push_back(mosquito->died.Connect(*this, [this] { GameLose(); }));
+    if (TaskManager* tasks = TaskManager::instance.get())
+        heard.push_back(tasks->taskDone.Connect(*this, [this](const std::string&) {
+            if (AudioManager::instance && audioSource)
+                AudioManager::instance->PlayMusic(*audioSource, "TaskOk");
+        }));
+    if (RecommendUI* panel = recommendUI ? recommendUI->GetComponent<RecommendUI>() : nullptr) {
+        heard.push_back(panel->backPressed.Connect(*this, [this] { Recommend(); }));
+        heard.push_back(panel->goPlayerShopPressed.Connect(*this, [this] { GoPlayerShop(); }));
+    }
 }
 
 void GamePlayUIManager::ShowTaskUI() {

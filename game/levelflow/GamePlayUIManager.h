@@ -1,8 +1,10 @@
 #pragma once
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Signal.h"
 
 namespace nb {
 
@@ -49,6 +51,8 @@ private:
     void LoadLevel();
     void LoadScene(const std::string& sceneName);
     Routine WaitPauseUIAnimaPlay(Ref<Animator> animators);
+    void Listen();
+    std::vector<Connection> heard;
     // Logs a reference the content left empty, once per name.
     bool Missing(const char* what);
     std::set<std::string> reported;

@@ -11,9 +11,8 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
-#include "game/frontend/AudioManager.h"
-#include "game/player/HudLink.h"
 #include "game/player/PlayerManager.h"
+#include "game/shared/AudioManager.h"
 
 namespace nb {
 
@@ -101,7 +100,6 @@ void PlayerController::StopSmoking() {
 
 void PlayerController::BeAttack() {
     if (animator) animator->Play("BeAttack", 0, 0);
-    if (Animator* hpAnima = hud::HpAnima()) hpAnima->Play("UIHpBeAttack", 0, 0);
     PlaySound("Attack");
 }
 
@@ -112,7 +110,7 @@ void PlayerController::Dead() {
         if (playerRigidbody) playerRigidbody->useGravity = true;
         if (playerManager) playerManager->SetEnabled(false);
         scene().Destroy(*this);
-        hud::GameLose();
+        if (playerManager) playerManager->died.Emit();
         return;
     }
     animator->Play("Dead", 0);

@@ -10,12 +10,10 @@
 #include "engine/core/Time.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
-#include "game/levelflow/GameManager.h"
-#include "game/player/HudLink.h"
 #include "game/player/PlayerController.h"
+#include "game/shared/HumanSkin.h"
 #include "game/tasks/HoldItme.h"
 #include "game/tasks/TaskManager.h"
-#include "game/woman/HumanSkin.h"
 
 namespace nb {
 
@@ -24,7 +22,8 @@ NB_INSTANCE_SLOT(PlayerManager);
 namespace {
 // Without a level controller (tests, the menu) the mosquito behaves as in a task level.
 GameMode CurrentMode() {
-    return GameManager::instance ? GameManager::instance->gameMode : GameMode::Task;
+    ILevel* level = PlayingLevel();
+    return level ? level->mode() : GameMode::Task;
 }
 } // namespace
 
@@ -57,6 +56,7 @@ void PlayerManager::OnFrame() {
             fleeTimer = 0;
             flee = true;
             beFind = false;
+            escaped.Emit();
         }
     }
 }
@@ -108,8 +108,8 @@ void PlayerManager::InSmoking() {
         if (CurrentMode() == GameMode::Task && TaskManager::instance)
             TaskManager::instance->SetTasking(skin->bloodType, 1);
         _hp = std::min(_hp + kHealPerDraw, maxHp);
-        if (Animator* smokingOk = hud::SmokingOkAnima()) smokingOk->Play("UISmokingOk", 0, 0);
-        if (Animator* hpAnima = hud::HpAnima()) hpAnima->Play("UIHpAdd", 0, 0);
+        drawCompleted.Emit(skin->bloodType);
+        hpChanged.Emit(_hp);
         return;
     }
     if (inSmoking) {
@@ -204,14 +204,16 @@ void PlayerManager::Attack() {
 void PlayerManager::BeAttack(int damage) {
     if (die) return;
     _hp -= damage;
+    attacked.Emit(damage);
     if (playerController) playerController->BeAttack();
+    hpChanged.Emit(_hp);
     if (CurrentMode() == GameMode::Task && inSmoking) {
         if (playerController) playerController->StopSmoking();
         inSmoking = false;
     }
     if (_hp <= 0) {
         die = true;
-        hud::GameLose();
+        died.Emit();
     }
 }
 
@@ -232,11 +234,13 @@ void PlayerManager::Found() {
     flee = false;
     beFind = true;
     fleeTimer = 0;
+    found.Emit();
 }
 
 void PlayerManager::Fill() {
     beFind = false;
     flee = true;
+    escaped.Emit();
 }
 
 void PlayerManager::StopHolding() {

@@ -4,6 +4,8 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
+#include "engine/core/Signal.h"
+#include "game/shared/GameMode.h"
 #include "game/shared/Interfaces.h"
 
 namespace nb {
@@ -44,6 +46,14 @@ public:
     bool aim = false;
     bool findHoldItme = false;
     bool findSwitchItem = false;
+
+    // What happens to the mosquito, for whoever shows or answers it (the screens, the woman).
+    Signal<int> attacked;            // a hit landed, with its damage
+    Signal<int> hpChanged;           // the hit points now, after a hit or a draw's heal
+    Signal<BloodType> drawCompleted; // a draw from this body part completed
+    Signal<> died;                   // at the killing hit, and again once the fall has played through
+    Signal<> found;
+    Signal<> escaped;
 
     // IDestructibleObjects
     int hp() const override { return _hp; }

@@ -1,9 +1,13 @@
 #pragma once
 #include <string>
+#include <string_view>
+
+#include "game/shared/GameMode.h"
 
 namespace nb {
 
 class SceneObject;
+class Transform;
 class Human;
 
 // Something that can be hurt: the woman and the mosquito.
@@ -54,5 +58,21 @@ public:
     virtual ~ISwitch() = default;
     virtual void Switch() = 0;
 };
+
+// The level being played, as the gameplay side sees it. The level controller implements it; the
+// mosquito, the woman and the tasks read it here instead of including the level flow above them.
+class ILevel {
+public:
+    virtual ~ILevel() = default;
+    virtual int levelNumber() const = 0;
+    virtual GameMode mode() const = 0;
+    virtual SceneObject* playerObject() const = 0;
+    virtual SceneObject* womanObject() const = 0;
+    // A route marker by the level controller's field name ("sleepPath"); null when unset or unknown.
+    virtual Transform* RouteMarker(std::string_view name) const = 0;
+};
+
+// The level controller in the `GameManager` slot, or null (the menu, a test scene without one).
+ILevel* PlayingLevel();
 
 } // namespace nb

@@ -2,10 +2,7 @@
 
 #include "engine/core/InstanceSlots.h"
 #include "engine/core/Log.h"
-#include "game/frontend/AudioManager.h"
-#include "game/levelflow/GameEvent.h"
-#include "game/levelflow/GameManager.h"
-#include "game/levelflow/GamePlayUIManager.h"
+#include "game/shared/GameEvent.h"
 
 namespace nb {
 
@@ -23,11 +20,12 @@ void TaskManager::OnWake() {
 }
 
 void TaskManager::OnStart() {
-    if (!GameManager::instance) {
+    ILevel* playing = PlayingLevel();
+    if (!playing) {
         Log("TaskManager: no GameManager in this scene; no tasks are set");
         return;
     }
-    level = GameManager::instance->level;
+    level = playing->levelNumber();
     if (level < 0 || level >= static_cast<int>(tasks.size())) {
         Log("TaskManager: no side tasks for level " + std::to_string(level));
         return;
@@ -66,9 +64,8 @@ void TaskManager::CheckTasking() {
         // At least the target: a count that jumps past it between two steps is still seen.
         if (!t.task || t.ok || t.count < t.task->count) continue;
         t.ok = true;
-        PlayTaskOk();
-        GameEvent::PushEvent("tips", "完成" + t.task->taskTip + "(" + std::to_string(t.task->count) + "/" +
-                                         std::to_string(t.count) + ")");
+        Done("完成" + t.task->taskTip + "(" + std::to_string(t.task->count) + "/" + std::to_string(t.count) +
+             ")");
     }
 }
 
@@ -76,14 +73,12 @@ void TaskManager::CheckMainTasking() {
     IMainTask* task = currentMainTask();
     if (mainTaskOk || !task || !task->ok()) return;
     mainTaskOk = true;
-    PlayTaskOk();
-    GameEvent::PushEvent("tips", "完成" + task->taskTips());
+    Done("完成" + task->taskTips());
 }
 
-void TaskManager::PlayTaskOk() {
-    if (!AudioManager::instance || !GamePlayUIManager::instance || !GamePlayUIManager::instance->audioSource)
-        return;
-    AudioManager::instance->PlayMusic(*GamePlayUIManager::instance->audioSource, "TaskOk");
+void TaskManager::Done(const std::string& notice) {
+    taskDone.Emit(notice);
+    GameEvent::PushEvent("tips", notice);
 }
 
 void TaskManager::Describe(Fields& f) {

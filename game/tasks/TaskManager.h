@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Signal.h"
 #include "game/shared/GameMode.h"
 #include "game/shared/Interfaces.h"
 #include "game/tasks/Task.h"
@@ -30,6 +31,8 @@ public:
     Ref<Component> mainTaskComponent; // the same component, as a handle that reads null once gone
     bool mainTaskOk = false;
     int level = -1; // the level whose tasks run, taken from the level controller at start
+    // A side task or the main task is done, with the notice shown for it (the screens chime).
+    Signal<const std::string&> taskDone;
 
     void OnWake() override;
     void OnStart() override;
@@ -45,7 +48,7 @@ public:
     IMainTask* currentMainTask() const { return mainTaskComponent ? mainTask : nullptr; }
 
 private:
-    void PlayTaskOk();
+    void Done(const std::string& notice);
 };
 
 } // namespace nb

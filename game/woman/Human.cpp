@@ -12,9 +12,8 @@
 #include "engine/core/Time.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "game/frontend/AudioManager.h"
-#include "game/levelflow/GameManager.h"
 #include "game/player/PlayerManager.h"
+#include "game/shared/AudioManager.h"
 #include "game/shared/Interfaces.h"
 #include "game/woman/LMath.h"
 #include "game/woman/NavMeshAI.h"
@@ -24,8 +23,8 @@ namespace nb {
 namespace {
 
 SceneObject* PlayerObject() {
-    GameManager* game = GameManager::instance.get();
-    return game ? game->player.get() : nullptr;
+    ILevel* level = PlayingLevel();
+    return level ? level->playerObject() : nullptr;
 }
 
 float Clamp01(float t) {

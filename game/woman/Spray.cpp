@@ -3,7 +3,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/frontend/AudioManager.h"
+#include "game/shared/AudioManager.h"
 #include "game/shared/Interfaces.h"
 
 namespace nb {

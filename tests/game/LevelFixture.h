@@ -9,11 +9,11 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/prefs/PreferenceStore.h"
-#include "game/levelflow/GameEvent.h"
 #include "game/levelflow/GameManager.h"
 #include "game/levelflow/GamePlayUIManager.h"
 #include "game/player/PlayerAttr.h"
 #include "game/player/PlayerManager.h"
+#include "game/shared/GameEvent.h"
 #include "game/tasks/TaskManager.h"
 
 namespace nb::test {

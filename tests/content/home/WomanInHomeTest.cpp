@@ -15,10 +15,10 @@
 #include "engine/nav/NavWorld.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "game/shared/HumanSkin.h"
 #include "game/shared/Interfaces.h"
 #include "game/woman/ChangingClothes.h"
 #include "game/woman/Human.h"
-#include "game/woman/HumanSkin.h"
 #include "game/woman/NavMeshAI.h"
 #include "tests/game/WomanDouble.h"
 

@@ -8,10 +8,10 @@
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/ui/ScriptControl.h"
 #include "engine/ui/UiSystem.h"
-#include "game/frontend/AudioManager.h"
-#include "game/levelflow/GameEvent.h"
 #include "game/levelflow/GamePlayUIManager.h"
 #include "game/levelflow/OnButtonPressed.h"
+#include "game/shared/AudioManager.h"
+#include "game/shared/GameEvent.h"
 
 using namespace nb;
 

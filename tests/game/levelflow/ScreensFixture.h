@@ -12,9 +12,9 @@
 #include "engine/input/Input.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/frontend/AsyncLoadScene.h"
-#include "game/frontend/AudioManager.h"
-#include "game/levelflow/GameEvent.h"
 #include "game/levelflow/GamePlayUIManager.h"
+#include "game/shared/AudioManager.h"
+#include "game/shared/GameEvent.h"
 
 namespace nb::test {
 

@@ -17,9 +17,9 @@
 #include "game/levelflow/GamePlayUIManager.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerManager.h"
+#include "game/shared/HumanSkin.h"
 #include "game/shared/Interfaces.h"
 #include "game/tasks/TaskManager.h"
-#include "game/woman/HumanSkin.h"
 
 namespace nb::test {
 

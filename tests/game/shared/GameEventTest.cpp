@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "game/levelflow/GameEvent.h"
+#include "game/shared/GameEvent.h"
 
 using namespace nb;
 

@@ -1,4 +1,4 @@
-#include "game/frontend/AudioManager.h"
+#include "game/shared/AudioManager.h"
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"

@@ -1,4 +1,4 @@
-#include "game/levelflow/GameEvent.h"
+#include "game/shared/GameEvent.h"
 
 namespace nb {
 

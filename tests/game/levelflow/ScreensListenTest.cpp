@@ -1,0 +1,112 @@
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "game/frontend/RecommendUI.h"
+#include "game/levelflow/GameManager.h"
+#include "game/levelflow/GamePlayUI.h"
+#include "game/player/PlayerManager.h"
+#include "game/tasks/TaskManager.h"
+#include "tests/game/levelflow/ScreensFixture.h"
+
+using namespace nb;
+using namespace nb::test;
+
+namespace {
+
+// The screens hear the level through signals: the gameplay side never calls them.
+class ScreensListenTest : public ScreensTest {
+public:
+    using ScreensTest::lose, ScreensTest::manager, ScreensTest::recommend, ScreensTest::win;
+    GameManager* game = nullptr;
+    PlayerManager* mosquito = nullptr;
+    TaskManager* tasks = nullptr;
+    RecommendUI* panel = nullptr;
+    GamePlayUI* ui = nullptr;
+    Animator *hpAnima = nullptr, *smokingOkAnima = nullptr;
+
+    void SetUp() override {
+        ScreensTest::SetUp();
+        Build([this](Scene& scene) {
+            game = &scene.CreateObject("Game").AddComponent<GameManager>();
+            mosquito = &scene.CreateObject("Player").AddComponent<PlayerManager>();
+            tasks = &scene.CreateObject("Tasks").AddComponent<TaskManager>();
+            panel = &recommend->AddComponent<RecommendUI>();
+            ui = &hud->AddComponent<GamePlayUI>();
+            hpAnima = &scene.CreateObject("Hp", &hud->transform())
+                           .AddComponent<Animator>(Timeline({"UIHpIdle", "UIHpBeAttack", "UIHpAdd"}));
+            ui->hpAnima = hpAnima;
+            smokingOkAnima = &scene.CreateObject("SmokingOk", &hud->transform())
+                                  .AddComponent<Animator>(Timeline({"UIIdle", "UISmokingOk"}));
+            ui->smokingOkAnima = smokingOkAnima;
+        });
+        Frame();
+    }
+};
+
+struct Heard {
+    const char* news;
+    std::function<void(ScreensListenTest&)> emit;
+    std::function<bool(ScreensListenTest&)> shown;
+};
+
+TEST_F(ScreensListenTest, EachPieceOfNewsReachesItsScreen) {
+    const Heard cases[] = {
+        {"level won", [](auto& t) { t.game->levelWon.Emit(); }, [](auto& t) { return t.win->activeSelf(); }},
+        {"level lost", [](auto& t) { t.game->levelLost.Emit(); },
+         [](auto& t) { return t.lose->activeSelf(); }},
+        {"mosquito died", [](auto& t) { t.mosquito->died.Emit(); },
+         [](auto& t) { return t.lose->activeSelf(); }},
+        {"task done", [](auto& t) { t.tasks->taskDone.Emit("完成"); },
+         [](auto& t) {
+             AudioSource* source = t.manager->audioSource.get();
+             return source && source->isPlaying() && source->clip && source->clip->name == "TaskOk";
+         }},
+        {"recommendation back", [](auto& t) { t.panel->backPressed.Emit(); },
+         [](auto& t) { return t.recommend->activeSelf(); }},
+        {"hit", [](auto& t) { t.mosquito->attacked.Emit(2); },
+         [](auto& t) { return t.hpAnima->GetCurrentStateInfo(0).IsName("UIHpBeAttack"); }},
+        {"draw completed", [](auto& t) { t.mosquito->drawCompleted.Emit(BloodType::Arm); },
+         [](auto& t) {
+             return t.hpAnima->GetCurrentStateInfo(0).IsName("UIHpAdd") &&
+                    t.smokingOkAnima->GetCurrentStateInfo(0).IsName("UISmokingOk");
+         }},
+    };
+    for (const Heard& c : cases) {
+        SCOPED_TRACE(c.news);
+        SetUp();
+        EXPECT_FALSE(c.shown(*this));
+        c.emit(*this);
+        EXPECT_TRUE(c.shown(*this));
+    }
+}
+
+TEST_F(ScreensListenTest, NewsAfterTheScreensAreGoneFindsNobody) {
+    Destroy(manager->object());
+    Destroy(*hud);
+    Frame();
+    game->levelLost.Emit();
+    mosquito->died.Emit();
+    mosquito->attacked.Emit(1);
+    tasks->taskDone.Emit("完成");
+    EXPECT_EQ(game->levelLost.HandlerCount(), 0u);
+    EXPECT_EQ(mosquito->attacked.HandlerCount(), 0u);
+}
+
+// The gameplay side reads the level through ILevel, without including the level flow.
+TEST_F(ScreensListenTest, TheLevelControllerIsFoundAsThePlayingLevel) {
+    ASSERT_EQ(PlayingLevel(), static_cast<ILevel*>(game));
+    SceneObject& bed = SceneManager::Active().CreateObject("Bed");
+    game->sleepPath = bed.transform();
+    game->player = mosquito->object();
+    EXPECT_EQ(PlayingLevel()->RouteMarker("sleepPath"), &bed.transform());
+    EXPECT_EQ(PlayingLevel()->RouteMarker("toBathPath"), nullptr);
+    EXPECT_EQ(PlayingLevel()->RouteMarker("noSuchPath"), nullptr);
+    EXPECT_EQ(PlayingLevel()->playerObject(), &mosquito->object());
+    Destroy(game->object());
+    Frame();
+    EXPECT_EQ(PlayingLevel(), nullptr);
+}
+
+} // namespace

@@ -9,7 +9,6 @@
 #include "engine/core/Time.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/physics/Collider.h"
-#include "game/levelflow/GameManager.h"
 #include "game/player/PlayerManager.h"
 #include "game/shared/AudioManager.h"
 #include "game/woman/Bag.h"
@@ -43,8 +42,8 @@ void Woman::LogOnce(const std::string& message) {
 }
 
 PlayerManager* Woman::Player() const {
-    GameManager* game = GameManager::instance.get();
-    SceneObject* player = game ? game->player.get() : nullptr;
+    ILevel* game = PlayingLevel();
+    SceneObject* player = game ? game->playerObject() : nullptr;
     return player ? player->GetComponent<PlayerManager>() : nullptr;
 }
 
@@ -143,14 +142,14 @@ void Woman::OnStart() {
     enduranceTime = Random::Range(enduraceMinTime, enduraceMaxTime);
     if (auto* hand = handWeapon ? handWeapon->GetComponent<HumanWeapon>() : nullptr)
         hand->attack = handAttack;
-    GameManager* game = GameManager::instance.get();
+    ILevel* game = PlayingLevel();
     if (!game) {
         LogOnce("no level controller");
         return;
     }
-    if (game->gameMode == GameMode::Task) {
-        GoAlong(game->sleepPath, "sleepPath");
-    } else if (game->gameMode == GameMode::Battle) {
+    if (game->mode() == GameMode::Task) {
+        GoAlong(game->RouteMarker("sleepPath"), "sleepPath");
+    } else if (game->mode() == GameMode::Battle) {
         state = State::GoPlayer;
         if (PlayerManager* player = Player()) {
             player->flee = false;
@@ -167,7 +166,7 @@ void Woman::OnFrame() {
 }
 
 void Woman::Frame() {
-    GameManager* game = GameManager::instance.get();
+    ILevel* game = PlayingLevel();
     NavMeshAI* ai = _human.meshAI.get();
     NavAgent* agent = _human.meshAgent.get();
     Animator* animator = Model();
@@ -182,7 +181,7 @@ void Woman::Frame() {
             _human.Move();
         } else {
             ai->run = true;
-            if (game) GoAlong(game->toShowerPath, "toShowerPath");
+            if (game) GoAlong(game->RouteMarker("toShowerPath"), "toShowerPath");
         }
         return;
     case State::GoShowerRoom:
@@ -191,7 +190,7 @@ void Woman::Frame() {
         SetBool("ToBathtub", false);
         _human.Move();
         if (ai && !ai->run && animator && animator->GetCurrentStateInfo(0).IsName("Move") && game)
-            GoAlong(game->toShowerPath, "toShowerPath");
+            GoAlong(game->RouteMarker("toShowerPath"), "toShowerPath");
         if (Arrived()) state = State::InShowerRoom;
         return;
     case State::InShowerRoom:
@@ -205,7 +204,7 @@ void Woman::Frame() {
         PlayFace("Faint");
         return;
     case State::GoBathtub:
-        if (!game || !GoAlong(game->toBathPath, "toBathPath")) return;
+        if (!game || !GoAlong(game->RouteMarker("toBathPath"), "toBathPath")) return;
         if (Arrived()) {
             ResetRotation();
             SetBool("ToBathtub", true);
@@ -217,7 +216,7 @@ void Woman::Frame() {
     case State::ToDigOut:
         PlayFace("OpenEye");
         SetBool("Scrub", false);
-        if (!game || !GoAlong(game->toBathPath, "toBathPath")) return;
+        if (!game || !GoAlong(game->RouteMarker("toBathPath"), "toBathPath")) return;
         if (agent) agent->SetEnabled(true);
         _human.Move();
         if (Arrived()) {
@@ -373,7 +372,7 @@ void Woman::FindPlayer() {
     lastSwing = -1;
     if (state == State::ToSleep || state == State::GoPlayer) {
         _human.SetLastFindPlayer(false);
-        if (GameManager* game = GameManager::instance.get()) GoAlong(game->sleepPath, "sleepPath");
+        if (ILevel* game = PlayingLevel()) GoAlong(game->RouteMarker("sleepPath"), "sleepPath");
         state = State::GoBed;
         if (_human.lookAtIK) _human.lookAtIK->SetEnabled(false);
         for (int layer : {kHandLayer, kGuardLayer, kSprayLayer}) SetLayerWeight(layer, 0);

@@ -9,6 +9,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
+#include "engine/platform/ActivityAdBridge.h"
 #include "engine/platform/AdStandIn.h"
 #include "engine/platform/WindowedRun.h"
 #include "engine/prefs/PreferenceStore.h"
@@ -93,7 +94,9 @@ int main(int argc, char** argv) {
         InstallAdBridge(std::make_unique<RecordingAdBridge>(options.ads.value_or(AdRewardMode::Manual)));
         status = RunHeadless(options);
     } else {
-        InstallAdBridge(std::make_unique<AdStandIn>());
+        // The phone's own advertising layer, else the stand-in that a person at the window can use.
+        std::unique_ptr<AdBridge> activity = MakeActivityAdBridge();
+        InstallAdBridge(activity ? std::move(activity) : std::make_unique<AdStandIn>());
         if (!options.script.empty()) return RunScriptInWindow(options);
         // Sound for a player; a screenshot run stays silent (and quick).
         if (options.screenshot.empty()) Audio::UseBackend(AudioBackendKind::Mixer);

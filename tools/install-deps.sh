@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fontconfig libfontconfig-dev fonts-noto-cjk
   xvfb xauth mesa-utils libgl1-mesa-dri
+  openjdk-17-jdk-headless
 )
 
 missing=()

@@ -173,3 +173,49 @@ def keep_hemisphere(keys):
             q = tuple(-c for c in q)
         out.append((t, q))
     return out
+
+
+def recompute_normals(g):
+    """Smooth normals from the triangles, summed over vertices that share a position.
+
+    Blender's own normals can differ in the last bit from run to run; these do not, so the same
+    inputs give the same bytes. Flat pieces (wings, fans) come out flat all the same.
+    """
+    import numpy as np
+
+    def view(accessor):
+        a = g.json["accessors"][accessor]
+        v = g.json["bufferViews"][a["bufferView"]]
+        start = v.get("byteOffset", 0) + a.get("byteOffset", 0)
+        width = {"SCALAR": 1, "VEC2": 2, "VEC3": 3, "VEC4": 4}[a["type"]]
+        dtype = {5126: np.float32, 5125: np.uint32, 5123: np.uint16, 5121: np.uint8}[a["componentType"]]
+        count = a["count"] * width
+        return start, np.frombuffer(bytes(g.bin[start:start + count * np.dtype(dtype).itemsize]), dtype=dtype).reshape(
+            a["count"], width)
+
+    for mesh in g.json.get("meshes", []):
+        prims = [p for p in mesh["primitives"] if "NORMAL" in p["attributes"] and "indices" in p]
+        if not prims:
+            continue
+        positions = [view(p["attributes"]["POSITION"])[1].astype(np.float64) for p in prims]
+        allpos = np.concatenate(positions)
+        keys = np.round(allpos * 1e5).astype(np.int64)
+        _, group = np.unique(keys, axis=0, return_inverse=True)
+        group = group.ravel()
+        acc = np.zeros((group.max() + 1, 3))
+        offset = 0
+        for p, pos in zip(prims, positions):
+            tri = view(p["indices"])[1].reshape(-1, 3).astype(np.int64)
+            fn = np.cross(pos[tri[:, 1]] - pos[tri[:, 0]], pos[tri[:, 2]] - pos[tri[:, 0]])
+            for k in range(3):
+                np.add.at(acc, group[tri[:, k] + offset], fn)
+            offset += len(pos)
+        offset = 0
+        for p, pos in zip(prims, positions):
+            n = acc[group[offset:offset + len(pos)]]
+            old = view(p["attributes"]["NORMAL"])[1].astype(np.float64)
+            length = np.linalg.norm(n, axis=1, keepdims=True)
+            n = np.where(length > 1e-20, n / np.maximum(length, 1e-30), old)
+            start, _ = view(p["attributes"]["NORMAL"])
+            g.bin[start:start + n.size * 4] = n.astype(np.float32).tobytes()
+            offset += len(pos)

@@ -302,6 +302,7 @@ def main():
         bu.export_glb(path)
         g = glb.Glb(path)
         add_clips(g)
+        glb.recompute_normals(g)
         g.save(path)
         print("wrote", path)
 

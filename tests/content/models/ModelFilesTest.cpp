@@ -1,6 +1,7 @@
 // The committed models carry what the game finds in them by name, and stay within their budgets.
 #include <cstdint>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -57,6 +58,11 @@ int Triangles(const GlbFile& f, const json& mesh) {
     for (const json& p : mesh["primitives"]) n += f.doc["accessors"][p["indices"].get<int>()]["count"].get<int>() / 3;
     return n;
 }
+int MeshTriangles(const GlbFile& f, const std::string& node) {
+    for (const json& n : f.doc["nodes"])
+        if (n.value("name", "") == node && n.contains("mesh")) return Triangles(f, f.doc["meshes"][n["mesh"].get<int>()]);
+    return -1;
+}
 int AllTriangles(const GlbFile& f) {
     int n = 0;
     for (const json& m : f.doc["meshes"]) n += Triangles(f, m);
@@ -111,6 +117,119 @@ TEST(MosquitoModels, WingBlurIsTranslucent) {
             EXPECT_EQ(m.value("alphaMode", ""), "BLEND");
         }
     EXPECT_TRUE(found);
+}
+
+// The clips her controllers play: every state of the level woman and of the menu woman.
+const char* const kWomanClips[] = {
+    "Idle",        "GoBed",          "SleepUp",     "SleepRight",   "SleepClimb",       "SleepUpWave",
+    "SleepRightWave", "SleepUpAttack", "SleepRightAttack", "OutBed", "BeAttack",        "Dead",
+    "WipeFace",    "ToBathtub",      "InBathtub",   "BathWipeFace", "OutBathtub",       "Scrub",
+    "DigOut",      "HandAttack",     "HandGuard",   "SprayIdle",    "StandAttack",      "Walk",
+    "WalkArms",    "Hello",          "Idel"};
+const char* const kWomanBones[] = {
+    "Pelvis",       "Spine",    "Chest",         "Neck",          "Head",      "LeftUpperArm",
+    "LeftLowerArm", "LeftHand", "RightUpperArm", "RightLowerArm", "RightHand", "LeftUpperLeg",
+    "LeftLowerLeg", "LeftFoot", "RightUpperLeg", "RightLowerLeg", "RightFoot"};
+const char* const kTops[] = {"WhiteTee",      "PinkTank",  "YellowCami",  "BlueHoodie",     "BlackCrop",
+                             "RedSweater",    "MintTee",   "LavenderPajama", "RoseTop",     "GreySportsBra",
+                             "NavyTunic",     "WhiteBlouse", "OrangeTank", "BathTowel"};
+const char* const kBottoms[] = {"DenimShorts", "PleatedSkirt", "PajamaPants", "NavyShorts", "BlackLeggings"};
+
+class WomanModel : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { file_ = ReadGlb("content/models/woman.glb"); }
+    static GlbFile file_;
+    const json& Node(const std::string& name) const {
+        for (const json& n : file_.doc["nodes"])
+            if (n.value("name", "") == name) return n;
+        static const json none;
+        return none;
+    }
+};
+GlbFile WomanModel::file_;
+
+TEST_F(WomanModel, HasEveryClipTheBehaviourPlays) {
+    ASSERT_TRUE(file_.doc.is_object()) << "content/models/woman.glb: missing or not a glTF binary";
+    auto clips = ClipNames(file_);
+    for (const char* name : kWomanClips) EXPECT_TRUE(clips.count(name)) << "no clip " << name;
+    ExpectClipsTargetNodes(file_, "woman.glb");
+}
+
+TEST_F(WomanModel, BonesHaveNoRestTurnAndTheGameSkeletonOffsets) {
+    for (const char* bone : kWomanBones) {
+        const json& n = Node(bone);
+        ASSERT_TRUE(n.is_object()) << "no bone " << bone;
+        if (n.contains("rotation")) {
+            const json& q = n["rotation"];
+            EXPECT_NEAR(q[3].get<double>(), 1.0, 1e-5) << bone;
+        }
+    }
+    EXPECT_NEAR(Node("Pelvis")["translation"][1].get<double>(), 0.92, 1e-5);
+    EXPECT_NEAR(Node("LeftUpperArm")["translation"][0].get<double>(), -0.175, 1e-5);
+    EXPECT_NEAR(Node("RightLowerLeg")["translation"][1].get<double>(), -0.41, 1e-5);
+}
+
+TEST_F(WomanModel, CarriesTheNamedPointsAndHitZones) {
+    for (const char* name : {"Model", "Body", "Face", "Hair", "Eye", "LeftHandHold", "RightHandHold", "HandWeapon",
+                             "MosaicChest", "BareFeet", "Wardrobe", "HitChest", "HitFace", "LeftHitThigh",
+                             "RightHitUpperArm", "HitHand"})
+        EXPECT_TRUE(Node(name).is_object()) << "no node " << name;
+    int zones = 0;
+    for (const json& n : file_.doc["nodes"]) {
+        if (!n.contains("extras") || n["extras"].value("tag", "") != "Human") continue;
+        ++zones;
+        EXPECT_TRUE(n["extras"].contains("collider")) << n["name"];
+        EXPECT_TRUE(n["extras"].contains("bloodType")) << n["name"];
+    }
+    EXPECT_EQ(zones, 18);
+}
+
+TEST_F(WomanModel, WardrobeHoldsEveryGarmentInItsOrder) {
+    const json& wardrobe = Node("Wardrobe");
+    ASSERT_TRUE(wardrobe.contains("children"));
+    std::vector<std::string> names;
+    for (const json& c : wardrobe["children"]) names.push_back(file_.doc["nodes"][c.get<int>()].value("name", ""));
+    std::vector<std::string> want(std::begin(kTops), std::end(kTops));
+    want.insert(want.end(), std::begin(kBottoms), std::end(kBottoms));
+    EXPECT_EQ(names, want);
+    for (size_t i = 0; i < std::size(kTops); ++i) EXPECT_EQ(Node(kTops[i])["extras"].value("top", -1), int(i));
+    for (size_t i = 0; i < std::size(kBottoms); ++i)
+        EXPECT_EQ(Node(kBottoms[i])["extras"].value("bottom", -1), int(i));
+    for (const std::string& name : want) EXPECT_TRUE(Node(name).contains("skin")) << name << " is not skinned";
+}
+
+TEST_F(WomanModel, StaysWithinBudgets) {
+    int body = MeshTriangles(file_, "Body");
+    EXPECT_GT(body, 0);
+    EXPECT_LE(body, 8000);
+    EXPECT_LE(MeshTriangles(file_, "Hair") + std::max(0, MeshTriangles(file_, "HairLocks")), 3000);
+    for (const char* g : kTops) EXPECT_LE(MeshTriangles(file_, g), 2000) << g;
+    for (const char* g : kBottoms) EXPECT_LE(MeshTriangles(file_, g), 2000) << g;
+    ExpectSmallTextures(file_, "woman.glb");
+}
+
+TEST_F(WomanModel, SwatCarriesItsHitWeightCurve) {
+    for (const json& a : file_.doc["animations"]) {
+        if (a["name"] != "HandAttack") continue;
+        const json& curve = a["extras"]["curves"]["HitWeight"];
+        ASSERT_EQ(curve["times"].size(), curve["values"].size());
+        float peak = 0;
+        for (const json& v : curve["values"]) peak = std::max(peak, v.get<float>());
+        EXPECT_FLOAT_EQ(peak, 1.0f);
+        return;
+    }
+    FAIL() << "no HandAttack clip";
+}
+
+// Sleep breathing: one breath in about four seconds, looping.
+TEST_F(WomanModel, SleepBreathesOnceInFourSeconds) {
+    for (const json& a : file_.doc["animations"]) {
+        if (a["name"] != "SleepUp") continue;
+        EXPECT_TRUE(a["extras"].value("loop", false));
+        EXPECT_NEAR(a["extras"].value("length", 0.0), 4.0, 0.5);
+        return;
+    }
+    FAIL() << "no SleepUp clip";
 }
 
 TEST(Content, StaysUnderSixtyMegabytes) {

@@ -1,0 +1,794 @@
+"""Her model: content/models/woman.glb.
+
+The skeleton is the game's: bones with no rest turn, offsets as below, named as the game finds
+them. The body is modelled with the arms and legs spread a little (so weights do not leak from
+the arms into the hips), made one smooth surface by a voxel remesh, weighted to the bones by
+distance, and brought back to the rest pose by those weights. Garments are cut from the same
+surface and lifted off it, or lofted around it (skirt, towel), and take the weights of the skin
+under them. The face is a patch in front of the head on which the game draws her face frames.
+"""
+import math
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import bpy  # noqa: E402
+import numpy as np  # noqa: E402
+
+import blender_util as bu  # noqa: E402
+import glb  # noqa: E402
+import woman_clips  # noqa: E402
+
+BONES = [
+    ("Pelvis", None, (0, 0.92, 0)),
+    ("Spine", "Pelvis", (0, 0.09, 0)),
+    ("Chest", "Spine", (0, 0.17, 0)),
+    ("Neck", "Chest", (0, 0.22, 0)),
+    ("Head", "Neck", (0, 0.07, 0)),
+    ("LeftUpperArm", "Chest", (-0.175, 0.18, 0)),
+    ("LeftLowerArm", "LeftUpperArm", (0, -0.27, 0)),
+    ("LeftHand", "LeftLowerArm", (0, -0.24, 0)),
+    ("RightUpperArm", "Chest", (0.175, 0.18, 0)),
+    ("RightLowerArm", "RightUpperArm", (0, -0.27, 0)),
+    ("RightHand", "RightLowerArm", (0, -0.24, 0)),
+    ("LeftUpperLeg", "Pelvis", (-0.09, -0.06, 0)),
+    ("LeftLowerLeg", "LeftUpperLeg", (0, -0.41, 0)),
+    ("LeftFoot", "LeftLowerLeg", (0, -0.38, 0)),
+    ("RightUpperLeg", "Pelvis", (0.09, -0.06, 0)),
+    ("RightLowerLeg", "RightUpperLeg", (0, -0.41, 0)),
+    ("RightFoot", "RightLowerLeg", (0, -0.38, 0)),
+]
+NAMES = [b[0] for b in BONES]
+PARENT = {b[0]: b[1] for b in BONES}
+CHILDREN = {n: [b[0] for b in BONES if b[1] == n] for n in NAMES}
+
+# The modelling pose: arms out, legs a little apart.
+SPREAD = {"LeftUpperArm": (0, 0, -40), "RightUpperArm": (0, 0, 40), "LeftUpperLeg": (0, 0, -5),
+          "RightUpperLeg": (0, 0, 5)}
+
+HEAD_CENTER = np.array([0, 0.1, 0.008])
+HEAD_RADII = np.array([0.108, 0.124, 0.114])
+
+SKIN = (0.949, 0.788, 0.690)  # #F2C9B0
+HAIR = (0.11, 0.075, 0.075)
+
+
+# ---- skeleton maths --------------------------------------------------------------------------
+def quat_matrix(q):
+    x, y, z, w = q
+    return np.array([[1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w)],
+                     [2 * (x * y + z * w), 1 - 2 * (x * x + z * z), 2 * (y * z - x * w)],
+                     [2 * (x * z - y * w), 2 * (y * z + x * w), 1 - 2 * (x * x + y * y)]])
+
+
+def bone_matrices(euler):
+    """World 4x4 matrices of every bone for local Euler turns (degrees) per bone."""
+    out = {}
+    for name, parent, offset in BONES:
+        local = np.eye(4)
+        local[:3, :3] = quat_matrix(glb.quat_euler(euler.get(name, (0, 0, 0))))
+        local[:3, 3] = offset
+        out[name] = (out[parent] if parent else np.eye(4)) @ local
+    return out
+
+
+REST = bone_matrices({})
+POSED = bone_matrices(SPREAD)
+
+
+def to_world(name, points, mats=POSED):
+    p = np.asarray(points, dtype=np.float64).reshape(-1, 3)
+    m = mats[name]
+    return p @ m[:3, :3].T + m[:3, 3]
+
+
+def skin_to_rest(verts, weights):
+    """Linear blend from the modelling pose to the rest pose. weights: (n, bones)."""
+    out = np.zeros_like(verts)
+    h = np.concatenate([verts, np.ones((len(verts), 1))], axis=1)
+    for i, name in enumerate(NAMES):
+        w = weights[:, i]
+        if not np.any(w > 0):
+            continue
+        m = REST[name] @ np.linalg.inv(POSED[name])
+        out += w[:, None] * (h @ m.T)[:, :3]
+    return out
+
+
+# ---- weights ---------------------------------------------------------------------------------
+def segments():
+    """Line pieces standing for each bone in the modelling pose."""
+    segs = {}
+    for name in NAMES:
+        start = to_world(name, [(0, 0, 0)])[0]
+        if name == "Head":
+            ends = [to_world(name, [(0, 0.2, 0)])[0]]
+        elif name.endswith("Hand"):
+            ends = [to_world(name, [(0, -0.13, 0.01)])[0]]
+        elif name.endswith("Foot"):
+            ends = [to_world(name, [(0, -0.06, 0.15)])[0]]
+        elif name == "Chest":
+            ends = [to_world("Neck", [(0, 0, 0)])[0]]
+        else:
+            ends = [to_world(CHILDREN[name][0], [(0, 0, 0)])[0]]
+        pieces = [(start, e) for e in ends]
+        if name == "Pelvis":
+            pieces = [(to_world(name, [(0, -0.09, 0)])[0], ends[0]),
+                      (to_world(name, [(-0.1, -0.02, 0)])[0], to_world(name, [(0.1, -0.02, 0)])[0])]
+        if name == "Chest":
+            pieces.append((to_world(name, [(-0.12, 0.17, 0)])[0], to_world(name, [(0.12, 0.17, 0)])[0]))
+        if name.endswith("UpperLeg"):
+            pieces = [(to_world(name, [(0, -0.04, 0)])[0], ends[0])]
+        segs[name] = pieces
+    return segs
+
+
+def distance_to_segment(p, a, b):
+    ab = b - a
+    t = np.clip(((p - a) @ ab) / max(ab @ ab, 1e-12), 0, 1)
+    return np.linalg.norm(p - (a + t[:, None] * ab), axis=1)
+
+
+def bone_weights(verts, only=None):
+    """Four weights per vertex from the distance to the bones, kept to the nearest bone's neighbours."""
+    segs = segments()
+    d = np.stack([np.min([distance_to_segment(verts, a, b) for a, b in segs[n]], axis=0) for n in NAMES], axis=1)
+    if only is not None:
+        mask = np.array([n in only for n in NAMES])
+        d[:, ~mask] = 1e9
+    nearest = np.argmin(d, axis=1)
+    allowed = np.zeros_like(d, dtype=bool)
+    for i, name in enumerate(NAMES):
+        near = [name] + CHILDREN[name] + ([PARENT[name]] if PARENT[name] else [])
+        cols = [NAMES.index(n) for n in near]
+        rows = nearest == i
+        for c in cols:
+            allowed[rows, c] = True
+    soft = np.array([0.045 if n in ("Pelvis", "Spine", "Chest") else 0.025 for n in NAMES])
+    dmin = d[np.arange(len(d)), nearest][:, None]
+    w = np.where(allowed, np.exp(-(d - dmin) / soft[None, :]), 0)
+    # Four at most, the rest dropped, then normalised.
+    order = np.argsort(-w, axis=1)
+    keep = np.zeros_like(w, dtype=bool)
+    np.put_along_axis(keep, order[:, :4], True, axis=1)
+    w = np.where(keep & (w > 0.01), w, 0)
+    return w / w.sum(axis=1, keepdims=True)
+
+
+# ---- body shape ------------------------------------------------------------------------------
+def capsule_chain(bone, points, radii, sides=20):
+    """A tapered tube with rounded ends along bone-local points."""
+    world = to_world(bone, points)
+    parts = [bu.tube(world, radii, sides)[:2]]
+    for p, r in ((world[0], radii[0]), (world[-1], radii[-1])):
+        parts.append(bu.ellipsoid(p, (r, r, r), sides, sides // 2))
+    return parts
+
+
+def blob(bone, center, radii, turn=(0, 0, 0), segments=24, rings=16):
+    v, f = bu.ellipsoid((0, 0, 0), radii, segments, rings)
+    v = v @ quat_matrix(glb.quat_euler(turn)).T + np.asarray(center)
+    return to_world(bone, v), f
+
+
+TORSO = [  # height, half width, half depth, forward shift
+    (0.79, 0.118, 0.082, 0.0), (0.84, 0.145, 0.097, -0.004), (0.89, 0.150, 0.098, -0.004),
+    (0.94, 0.139, 0.092, 0.0), (0.99, 0.121, 0.083, 0.002), (1.04, 0.106, 0.077, 0.002),
+    (1.09, 0.108, 0.079, 0.0), (1.15, 0.118, 0.085, -0.002), (1.21, 0.126, 0.089, -0.004),
+    (1.27, 0.13, 0.088, -0.006), (1.32, 0.136, 0.08, -0.008), (1.36, 0.125, 0.066, -0.01),
+    (1.39, 0.09, 0.055, -0.008), (1.41, 0.05, 0.046, -0.004),
+]
+
+
+def torso_loft(sides=32):
+    """Rounded (superellipse) sections stacked up the torso."""
+    verts, faces = [], []
+    for y, w, d, z in TORSO:
+        for i in range(sides):
+            a = 2 * math.pi * i / sides
+            c, s_ = math.cos(a), math.sin(a)
+            k = 2.4
+            sx = math.copysign(abs(s_) ** (2 / k), s_)
+            cz = math.copysign(abs(c) ** (2 / k), c)
+            verts.append((w * sx, y, z + d * cz))
+    n = len(TORSO)
+    for j in range(n - 1):
+        for i in range(sides):
+            i2 = (i + 1) % sides
+            faces.append((j * sides + i, j * sides + i2, (j + 1) * sides + i2, (j + 1) * sides + i))
+    faces.append(tuple(reversed(range(sides))))
+    faces.append(tuple((n - 1) * sides + i for i in range(sides)))
+    return np.asarray(verts), faces
+
+
+def body_parts():
+    parts = []
+    # The torso as one loft of soft rounded sections, then the bottom, the bust and the shoulders on it.
+    parts.append(torso_loft())
+    parts += [blob("Pelvis", (-0.058, -0.075, -0.042), (0.07, 0.075, 0.062)),
+              blob("Pelvis", (0.058, -0.075, -0.042), (0.07, 0.075, 0.062)),
+              blob("Chest", (-0.056, 0.09, 0.05), (0.054, 0.05, 0.045), (-10, -12, 0)),
+              blob("Chest", (0.056, 0.09, 0.05), (0.054, 0.05, 0.045), (-10, 12, 0)),
+              blob("Chest", (-0.135, 0.168, -0.004), (0.055, 0.04, 0.046)),
+              blob("Chest", (0.135, 0.168, -0.004), (0.055, 0.04, 0.046))]
+    parts += capsule_chain("Neck", [(0, -0.05, -0.004), (0, 0.04, 0.0), (0, 0.11, 0.004)], [0.046, 0.04, 0.04])
+    parts.append(bu.ellipsoid(to_world("Head", [HEAD_CENTER])[0], HEAD_RADII, 32, 20))
+    for side in ("Left", "Right"):
+        s = -1 if side == "Left" else 1
+        parts += capsule_chain(side + "UpperArm", [(0, 0, 0), (0, -0.06, 0), (0, -0.27, 0)], [0.045, 0.043, 0.034])
+        parts.append(blob(side + "UpperArm", (0, -0.035, 0), (0.05, 0.065, 0.05)))
+        parts += capsule_chain(side + "LowerArm", [(0, 0, 0), (0, -0.08, 0.002), (0, -0.235, 0)],
+                               [0.033, 0.032, 0.022])
+        # Hand: palm toward the thigh, fingers together in one soft mitten, the thumb forward.
+        parts.append(blob(side + "Hand", (0, -0.045, 0.004), (0.015, 0.045, 0.033), segments=16, rings=12))
+        parts.append(blob(side + "Hand", (s * 0.002, -0.105, 0.006), (0.012, 0.042, 0.03), (6, 0, s * 4),
+                          segments=16, rings=12))
+        parts.append(blob(side + "Hand", (-s * 0.006, -0.055, 0.034), (0.011, 0.03, 0.011), (-25, 0, 0),
+                          segments=12, rings=10))
+        parts += capsule_chain(side + "UpperLeg", [(0, 0.02, 0), (0, -0.1, -0.004), (0, -0.41, 0.004)],
+                               [0.082, 0.075, 0.047])
+        parts.append(blob(side + "UpperLeg", (-s * 0.012, -0.12, 0.0), (0.065, 0.11, 0.07)))
+        parts += capsule_chain(side + "LowerLeg", [(0, 0, 0.004), (0, -0.12, -0.006), (0, -0.36, 0)],
+                               [0.046, 0.046, 0.03])
+        parts.append(blob(side + "LowerLeg", (0, -0.115, -0.014), (0.046, 0.1, 0.046)))
+        # Foot: heel, arch and a row of toes, the big toe a little forward.
+        parts.append(blob(side + "Foot", (0, -0.04, -0.012), (0.03, 0.03, 0.038), segments=16, rings=12))
+        parts.append(blob(side + "Foot", (0, -0.048, 0.055), (0.036, 0.022, 0.07), (-8, 0, 0), segments=16,
+                          rings=12))
+        parts.append(blob(side + "Foot", (s * 0.004, -0.058, 0.118), (0.038, 0.014, 0.028), segments=16,
+                          rings=10))
+        parts.append(blob(side + "Foot", (-s * 0.014, -0.056, 0.14), (0.012, 0.012, 0.016), segments=12,
+                          rings=8))
+    return parts
+
+
+def bake(obj):
+    deps = bpy.context.evaluated_depsgraph_get()
+    mesh = bpy.data.meshes.new_from_object(obj.evaluated_get(deps))
+    verts = np.zeros(len(mesh.vertices) * 3)
+    mesh.vertices.foreach_get("co", verts)
+    faces = [tuple(p.vertices) for p in mesh.polygons]
+    bpy.data.meshes.remove(mesh)
+    b = verts.reshape(-1, 3)
+    return np.stack([b[:, 0], b[:, 2], -b[:, 1]], axis=1), faces
+
+
+def smooth_surface(parts, voxel, smooth_iterations, triangles):
+    v, f, _ = bu.merge(parts)
+    obj = bu.mesh_object("Work", v, f)
+    remesh = obj.modifiers.new("Remesh", "REMESH")
+    remesh.mode = "VOXEL"
+    remesh.voxel_size = voxel
+    smooth = obj.modifiers.new("Smooth", "SMOOTH")
+    smooth.factor = 0.8
+    smooth.iterations = smooth_iterations
+    v, f = bake(obj)
+    count = sum(len(face) - 2 for face in f)
+    obj.modifiers.clear()
+    bpy.data.meshes.remove(obj.data)
+    obj = bu.mesh_object("Work", v, f)
+    dec = obj.modifiers.new("Decimate", "DECIMATE")
+    dec.ratio = min(1.0, triangles / count)
+    tri = obj.modifiers.new("Triangulate", "TRIANGULATE")
+    tri.keep_custom_normals = False
+    v, f = bake(obj)
+    bpy.data.objects.remove(obj)
+    return v, f
+
+
+def vertex_normals(verts, faces):
+    n = np.zeros_like(verts)
+    for face in faces:
+        a, b, c = verts[face[0]], verts[face[1]], verts[face[2]]
+        fn = np.cross(b - a, c - a)
+        for i in face:
+            n[i] += fn
+    return n / np.maximum(np.linalg.norm(n, axis=1, keepdims=True), 1e-12)
+
+
+def box_uvs(verts, faces, scale=3.0):
+    """Per-corner UVs projected on the face's main axis; enough for a fine, even skin grain."""
+    uvs = []
+    for face in faces:
+        p = verts[list(face)]
+        n = np.cross(p[1] - p[0], p[2] - p[0])
+        axis = int(np.argmax(np.abs(n)))
+        a, b = [(1, 2), (0, 2), (0, 1)][axis]
+        uvs.append([(q[a] * scale, q[b] * scale) for q in p])
+    return uvs
+
+
+# ---- textures --------------------------------------------------------------------------------
+def noise(size, cells, seed):
+    rng = np.random.default_rng(seed)
+    g = rng.random((cells + 1, cells + 1))
+    g[-1, :] = g[0, :]
+    g[:, -1] = g[:, 0]
+    x = np.linspace(0, cells, size, endpoint=False)
+    i = x.astype(int)
+    t = x - i
+    t = t * t * (3 - 2 * t)
+    a = g[i][:, i] * (1 - t)[None, :] + g[i][:, i + 1] * t[None, :]
+    b = g[i + 1][:, i] * (1 - t)[None, :] + g[i + 1][:, i + 1] * t[None, :]
+    return a * (1 - t)[:, None] + b * t[:, None]
+
+
+def skin_texture():
+    size = 256
+    n = 0.5 * noise(size, 8, 1) + 0.3 * noise(size, 24, 2) + 0.2 * noise(size, 64, 3)
+    rgba = np.ones((size, size, 4))
+    base = np.asarray(SKIN)
+    warm = np.asarray((0.93, 0.72, 0.64))
+    k = (n - n.mean()) * 1.6
+    for c in range(3):
+        rgba[..., c] = np.clip(base[c] + (warm[c] - base[c]) * np.clip(k, 0, 1) * 0.6 + 0.02 * (0.5 - n), 0, 1)
+    return rgba
+
+
+def hair_texture():
+    size = 256
+    rng = np.random.default_rng(7)
+    strands = rng.random(64)
+    x = np.arange(size)
+    cols = strands[(x * 64 // size)]
+    cols = np.convolve(np.concatenate([cols[-2:], cols, cols[:2]]), np.ones(5) / 5, mode="valid")
+    v = np.linspace(0, 1, size)[:, None]
+    shine = np.exp(-((v - 0.3) * 9) ** 2)
+    value = 0.8 + 0.35 * (cols[None, :] - 0.5) + 0.9 * shine * (0.6 + 0.4 * cols[None, :])
+    rgba = np.ones((size, size, 4))
+    for c in range(3):
+        rgba[..., c] = np.clip(HAIR[c] * value + 0.05 * shine * (c == 2), 0, 1)
+    return rgba
+
+
+# ---- hair ------------------------------------------------------------------------------------
+def hair_mesh():
+    """A bob with a fringe: a cap over the crown falling straight to the jaw, ends curling in."""
+    segs, rows = 36, 15
+    c = HEAD_CENTER + np.array([0, 0.012, -0.01])
+    rx, ry, rz = HEAD_RADII * np.array([1.13, 1.1, 1.13])
+    verts, uv_grid = [], []
+    for j in range(rows + 1):
+        t = j / rows
+        for i in range(segs + 1):
+            phi = 2 * math.pi * i / segs  # 0 at the front
+            front = math.cos(phi)
+            if t <= 0.5:
+                th = t / 0.5 * math.pi / 2
+                radial, y = math.sin(th), math.cos(th) * ry
+            else:
+                s = (t - 0.5) / 0.5
+                drop = 0.118 + 0.018 * max(0.0, -front) * 0 + 0.012 * max(0.0, front)
+                radial = 1 + 0.1 * s ** 1.5 - 0.16 * max(0.0, s - 0.85) / 0.15
+                y = -drop * s
+                if j == rows:  # the ends, in soft points
+                    y -= 0.012 * abs(math.sin(phi * 7)) ** 2
+            verts.append((c[0] + radial * rx * math.sin(phi), c[1] + y, c[2] + radial * rz * math.cos(phi)))
+            uv_grid.append((i / segs, t))
+    verts = np.asarray(verts)
+    faces, uvs = [], []
+    fringe = HEAD_CENTER[1] + 0.046
+    for j in range(rows):
+        for i in range(segs):
+            a = j * (segs + 1) + i
+            quad = (a, a + 1, a + segs + 2, a + segs + 1)
+            mid = verts[list(quad)].mean(axis=0)
+            d = (mid - c) / np.array([rx, ry, rz])
+            cut = 0.42 + 0.06 * abs(math.sin(math.atan2(d[0], d[2]) * 9))
+            if d[2] > cut and mid[1] < fringe + 0.01 * abs(math.sin(mid[0] * 90)):
+                continue  # the face opening
+            faces.append(quad)
+            uvs.append([uv_grid[k] for k in quad])
+    return verts, faces, uvs
+
+
+def strands():
+    """A few locks off the outline: one on the crown and two framing the cheeks."""
+    parts = []
+    c = HEAD_CENTER
+    top = [c + (0.0, 0.13, -0.01), c + (0.012, 0.165, 0.0), c + (0.03, 0.17, 0.025)]
+    parts.append(bu.tube(np.asarray(top), [0.012, 0.008, 0.002], 6)[:2])
+    for s in (-1, 1):
+        lock = [c + (s * 0.095, 0.05, 0.07), c + (s * 0.105, -0.02, 0.075), c + (s * 0.098, -0.085, 0.07),
+                c + (s * 0.088, -0.12, 0.062)]
+        parts.append(bu.tube(np.asarray(lock), [0.018, 0.017, 0.012, 0.003], 8)[:2])
+    return parts
+
+
+# ---- face ------------------------------------------------------------------------------------
+def face_patch():
+    """The front of the head, a hair in front of the skin, UVs projected from the front."""
+    c, r = HEAD_CENTER, HEAD_RADII * 1.008
+    segs, rings = 48, 32
+    verts, faces, uvs = [], [], []
+    for j in range(rings):
+        for i in range(segs):
+            ds = []
+            for ii, jj in ((i, j), (i + 1, j), (i + 1, j + 1), (i, j + 1)):
+                th = math.pi * jj / rings
+                ph = 2 * math.pi * ii / segs
+                ds.append(np.array([math.sin(th) * math.sin(ph), math.cos(th), math.sin(th) * math.cos(ph)]))
+            mid = sum(ds)
+            mid /= np.linalg.norm(mid)
+            if not (mid[2] > 0.3 and -0.75 < mid[1] < 0.5):
+                continue
+            base = len(verts)
+            for d in ds:
+                verts.append(c + d * r)
+            faces.append((base, base + 3, base + 2, base + 1))
+            uvs.append([(0.5 + ds[k][0] * 0.62, 0.5 + (ds[k][1] - 0.05) * 0.62) for k in (0, 3, 2, 1)])
+    return np.asarray(verts), faces, uvs
+
+
+# ---- garments --------------------------------------------------------------------------------
+class Body:
+    """The modelling-pose skin: vertices, faces, normals, weights and which bone each vertex follows."""
+
+    def __init__(self, verts, faces):
+        self.verts, self.faces = verts, faces
+        self.normals = vertex_normals(verts, faces)
+        self.weights = bone_weights(verts)
+        self.bone = np.argmax(self.weights, axis=1)
+
+    def on(self, *bones):
+        return np.isin(self.bone, [NAMES.index(b) for b in bones])
+
+    def along(self, bone):
+        """Distance of each vertex down a limb bone from its joint."""
+        m = POSED[bone]
+        return -((self.verts - m[:3, 3]) @ m[:3, 1])
+
+
+SECTORS = 48
+BIN = 0.01
+
+
+def envelope(body, keep, y, angle, falls_from):
+    """Radius from the body's axis of the widest skin between height y and `falls_from`, by angle."""
+    v = body.verts[keep]
+    a = np.arctan2(v[:, 0], v[:, 2])
+    r = np.hypot(v[:, 0], v[:, 2])
+    sector = ((a + math.pi) / (2 * math.pi) * SECTORS).astype(int) % SECTORS
+    rows = np.clip((v[:, 1] / BIN).astype(int), 0, 250)
+    grid = np.zeros((252, SECTORS))
+    np.maximum.at(grid, (rows, sector), r)
+    grid = np.maximum(grid, np.maximum(np.roll(grid, 1, axis=1), np.roll(grid, -1, axis=1)))
+    want = ((angle + math.pi) / (2 * math.pi) * SECTORS).astype(int) % SECTORS
+    lo = np.clip(((y - 0.01) / BIN).astype(int), 0, 250)
+    hi = int(np.clip(falls_from / BIN, 0, 250)) if np.isscalar(falls_from) else None
+    out = np.zeros(len(y))
+    for i in range(len(y)):
+        top = hi if hi is not None else int(np.clip(falls_from[i] / BIN, 0, 250))
+        out[i] = grid[lo[i]:max(lo[i], top) + 1, want[i]].max()
+    return out
+
+
+def cut(body, keep_vertex, thickness, loose=0.0, falls_from=1.25, loose_below=None):
+    """The faces whose corners are all kept, lifted off the skin; loose cloth falls from `falls_from`."""
+    keep_faces = [f for f in body.faces if all(keep_vertex[i] for i in f)]
+    used = sorted({i for f in keep_faces for i in f})
+    remap = {old: new for new, old in enumerate(used)}
+    v = body.verts[used] + body.normals[used] * thickness
+    w = body.weights[used]
+    if loose > 0:
+        torso = body.on("Pelvis", "Spine", "Chest")
+        rows = torso[used] & (v[:, 1] < falls_from)
+        if loose_below is not None:
+            rows &= v[:, 1] < loose_below
+        if np.any(rows):
+            vv = v[rows]
+            ang = np.arctan2(vv[:, 0], vv[:, 2])
+            r = np.hypot(vv[:, 0], vv[:, 2])
+            target = envelope(body, torso, vv[:, 1], ang, falls_from) + thickness
+            fall = np.clip((falls_from - vv[:, 1]) / 0.06, 0, 1)
+            new_r = np.maximum(r, r + (target - r) * loose * fall)
+            scale = new_r / np.maximum(r, 1e-6)
+            vv[:, 0] *= scale
+            vv[:, 2] *= scale
+            v[rows] = vv
+    faces = [tuple(remap[i] for i in f) for f in keep_faces]
+    smooth_edges(v, faces)
+    return v, faces, w
+
+
+def smooth_edges(v, faces, iterations=12):
+    """Evens out the open edges (hems, cuffs, necklines) so they run clean instead of zigzag."""
+    count = {}
+    for f in faces:
+        for a, b in zip(f, f[1:] + f[:1]):
+            key = (min(a, b), max(a, b))
+            count[key] = count.get(key, 0) + 1
+    nbr = {}
+    for (a, b), c in count.items():
+        if c == 1:
+            nbr.setdefault(a, []).append(b)
+            nbr.setdefault(b, []).append(a)
+    ids = [i for i, n in nbr.items() if len(n) == 2]
+    if not ids:
+        return
+    idx = np.asarray(ids)
+    na = np.asarray([nbr[i][0] for i in ids])
+    nb = np.asarray([nbr[i][1] for i in ids])
+    for _ in range(iterations):
+        v[idx] = 0.5 * v[idx] + 0.25 * (v[na] + v[nb])
+
+
+def loft(body, top, bottom, margin, flare, rings=14, sides=40, pleats=0.0, weights_from=("Pelvis",)):
+    """A tube around the body from height `top` down to `bottom`, clearing the skin by `margin`."""
+    torso = ~body.on("LeftUpperArm", "RightUpperArm", "LeftLowerArm", "RightLowerArm", "LeftHand", "RightHand")
+    verts = []
+    ys = np.linspace(top, bottom, rings + 1)
+    ang = np.array([2 * math.pi * i / sides - math.pi for i in range(sides)])
+    prev = None
+    for k, y in enumerate(ys):
+        r = envelope(body, torso, np.full(sides, y), ang, float(y) + 0.02)
+        if prev is not None:
+            r = np.maximum(r, prev * (1 if k < 2 else 0.985))  # cloth hangs, it does not tuck in
+        prev = r
+        s = k / rings
+        rr = r + margin + flare * s ** 1.4
+        if pleats:
+            rr = rr + pleats * s * np.abs(np.sin(ang * 8))
+        for a, radius in zip(ang, rr):
+            verts.append((radius * math.sin(a), y, radius * math.cos(a)))
+    verts = np.asarray(verts)
+    faces = []
+    for k in range(rings):
+        for i in range(sides):
+            i2 = (i + 1) % sides
+            faces.append((k * sides + i, k * sides + i2, (k + 1) * sides + i2, (k + 1) * sides + i))
+    # Weights: the skin nearest above the hem, pulled toward the hips lower down so legs swing under it.
+    w = bone_weights(verts, only=set(weights_from) | {"LeftUpperLeg", "RightUpperLeg", "Spine", "Chest"})
+    pelvis = np.zeros(len(NAMES))
+    pelvis[NAMES.index("Pelvis")] = 1
+    low = np.clip((0.86 - verts[:, 1]) / 0.2, 0, 1)[:, None] * 0.55
+    w = w * (1 - low) + pelvis[None, :] * low
+    return verts, faces, w / w.sum(axis=1, keepdims=True)
+
+
+TOPS = [  # name, colour, sleeve (0 none, 1 short, 2 long), crop, extra length, looseness, neckline depth
+    ("WhiteTee", (0.95, 0.95, 0.93), 1, False, 0.0, 0.9, 0.0),
+    ("PinkTank", (0.96, 0.62, 0.72), 0, False, 0.0, 0.5, 0.03),
+    ("YellowCami", (0.98, 0.86, 0.42), 0, False, 0.0, 0.7, 0.06),
+    ("BlueHoodie", (0.36, 0.52, 0.80), 2, False, 0.08, 1.0, -0.01),
+    ("BlackCrop", (0.12, 0.12, 0.14), 0, True, 0.0, 0.0, 0.02),
+    ("RedSweater", (0.78, 0.22, 0.25), 2, False, 0.05, 0.9, 0.0),
+    ("MintTee", (0.62, 0.88, 0.76), 1, False, 0.0, 0.8, 0.0),
+    ("LavenderPajama", (0.74, 0.66, 0.90), 2, False, 0.04, 0.9, 0.02),
+    ("RoseTop", (0.86, 0.36, 0.46), 1, False, 0.0, 0.6, 0.03),
+    ("GreySportsBra", (0.55, 0.57, 0.62), 0, True, 0.0, 0.0, 0.01),
+    ("NavyTunic", (0.2, 0.24, 0.45), 1, False, 0.12, 1.0, 0.02),
+    ("WhiteBlouse", (0.97, 0.96, 0.98), 2, False, 0.02, 0.8, 0.04),
+    ("OrangeTank", (0.98, 0.55, 0.22), 0, False, 0.0, 0.5, 0.03),
+]
+BOTTOMS = [  # name, colour, kind, leg length below the hip joint, looseness
+    ("DenimShorts", (0.32, 0.45, 0.70), "legs", 0.13, 0.006),
+    ("PleatedSkirt", (0.85, 0.42, 0.52), "skirt", 0.0, 0.0),
+    ("PajamaPants", (0.74, 0.66, 0.90), "legs", 0.78, 0.014),
+    ("NavyShorts", (0.2, 0.25, 0.45), "legs", 0.1, 0.004),
+    ("BlackLeggings", (0.1, 0.1, 0.12), "legs", 0.6, 0.0),
+]
+
+
+def top_vertices(body, sleeve, crop, drop, neck):
+    v = body.verts
+    y = v[:, 1]
+    torso = body.on("Pelvis", "Spine", "Chest")
+    hem = 1.12 if crop else 0.935 - drop
+    neckline = 1.365 - neck * np.clip(v[:, 2] / 0.05, 0, 1) - 0.02 * np.clip(v[:, 2] / 0.08, 0, 1)
+    keep = torso & (y > hem) & (y < neckline)
+    if crop:
+        keep &= y > 1.14 - 0.0
+    for side in ("Left", "Right"):
+        length = (0.0, 0.12, 0.5)[sleeve]
+        if sleeve:
+            upper = body.on(side + "UpperArm") & (body.along(side + "UpperArm") < length)
+            lower = body.on(side + "LowerArm") & (body.along(side + "LowerArm") < length - 0.27) if sleeve == 2 else False
+            keep |= upper | lower
+        else:
+            # Straps over the shoulder, cut a little inside it.
+            m = POSED["Chest"]
+            local_x = (v - m[:3, 3]) @ m[:3, 0]
+            keep &= ~(body.on("Chest") & (np.abs(local_x) > 0.125) & (y > 1.24))
+    return keep
+
+
+def bottom_vertices(body, length):
+    y = body.verts[:, 1]
+    keep = body.on("Pelvis") & (y < 0.935)
+    keep |= body.on("Spine") & (y < 0.935)
+    for side in ("Left", "Right"):
+        keep |= body.on(side + "UpperLeg") & (body.along(side + "UpperLeg") < length)
+        if length > 0.41:
+            keep |= body.on(side + "LowerLeg") & (body.along(side + "LowerLeg") < length - 0.41)
+    return keep
+
+
+def briefs_vertices(body):
+    """Briefs: the hips between the waistband and the leg openings."""
+    v = body.verts
+    low = 0.8 + 0.075 * np.clip(np.abs(v[:, 0]) / 0.13, 0, 1) - 0.02 * (v[:, 2] < 0)
+    return body.on("Pelvis", "Spine", "LeftUpperLeg", "RightUpperLeg") & (v[:, 1] > low) & (v[:, 1] < 0.905)
+
+
+# ---- assembling ------------------------------------------------------------------------------
+def make_armature():
+    data = bpy.data.armatures.new("Skeleton")
+    arm = bpy.data.objects.new("Model", data)
+    bpy.context.scene.collection.objects.link(arm)
+    bpy.context.view_layer.objects.active = arm
+    arm.select_set(True)
+    bpy.ops.object.mode_set(mode="EDIT")
+    edit = {}
+    for name, parent, _ in BONES:
+        b = data.edit_bones.new(name)
+        head = bu.to_blender(REST[name][:3, 3])
+        b.head = tuple(head)
+        b.tail = tuple(head + np.array([0, 0, 0.06]))
+        b.roll = 0
+        if parent:
+            b.parent = edit[parent]
+            b.use_connect = False
+        edit[name] = b
+    bpy.ops.object.mode_set(mode="OBJECT")
+    return arm
+
+
+def skinned(name, arm, verts, faces, weights, materials, face_materials=None, uvs=None, parent=None, thickness=0.0):
+    obj = bu.mesh_object(name, verts, faces, materials, face_materials, parent=parent or arm, uvs=uvs)
+    if thickness:
+        solid = obj.modifiers.new("Volume", "SOLIDIFY")
+        solid.thickness = thickness
+        solid.offset = -1
+    for i, bone in enumerate(NAMES):
+        rows = np.nonzero(weights[:, i] > 0)[0]
+        if len(rows) == 0:
+            continue
+        group = obj.vertex_groups.new(name=bone)
+        for r in rows:
+            group.add([int(r)], float(weights[r, i]), "REPLACE")
+    mod = obj.modifiers.new("Skin", "ARMATURE")
+    mod.object = arm
+    return obj
+
+
+def head_only(n):
+    w = np.zeros((n, len(NAMES)))
+    w[:, NAMES.index("Head")] = 1
+    return w
+
+
+def cloth_material(name, color, roughness=0.85):
+    return bu.material(name, color, roughness=roughness)
+
+
+def build():
+    bu.reset_scene()
+    arm = make_armature()
+    wardrobe = bu.empty("Wardrobe", arm)
+
+    skin_img = bu.image_from_array("SkinGrain", skin_texture())
+    skin = bu.material("Skin", (1, 1, 1), roughness=0.55, image=skin_img)
+    underwear = bu.material("Underwear", (0.95, 0.93, 0.95), roughness=0.8)
+    hair = bu.material("Hair", (1, 1, 1), roughness=0.4, image=bu.image_from_array("HairStrands", hair_texture()))
+    face_mat = bu.material("Face", SKIN, roughness=0.6)
+
+    v, f = smooth_surface(body_parts(), 0.0055, 10, 7600)
+    body = Body(v, f)
+    rest = skin_to_rest(body.verts, body.weights)
+    skinned("Body", arm, rest, body.faces, body.weights, [skin], uvs=box_uvs(rest, body.faces))
+
+    hv, hf, huv = hair_mesh()
+    hv = to_world("Head", hv)
+    sv, sf, _ = bu.merge(strands())
+    sv = to_world("Head", sv)
+    skinned("Hair", arm, skin_to_rest(hv, head_only(len(hv))), hf, head_only(len(hv)), [hair], uvs=huv,
+            thickness=0.014)
+    skinned("HairLocks", arm, skin_to_rest(sv, head_only(len(sv))), sf, head_only(len(sv)), [hair],
+            uvs=[[(0.5, 0.3)] * len(face) for face in sf])
+
+    fv, ff, fuv = face_patch()
+    fv = to_world("Head", fv)
+    skinned("Face", arm, skin_to_rest(fv, head_only(len(fv))), ff, head_only(len(fv)), [face_mat], uvs=fuv)
+
+    # A lower-poly copy of the skin to cut garments from, so each stays within its budget.
+    gv, gf = smooth_surface(body_parts(), 0.0075, 10, 4200)
+    cloth_body = Body(gv, gf)
+
+    for name, color, sleeve, crop, drop, loose, neck in TOPS:
+        keep = top_vertices(cloth_body, sleeve, crop, drop, neck)
+        v, f, w = cut(cloth_body, keep, 0.012 if not crop else 0.009, loose, falls_from=1.23)
+        skinned(name, arm, skin_to_rest(v, w), f, w, [cloth_material(name, color)], parent=wardrobe,
+                uvs=box_uvs(v, f))
+    # The towel, wrapped under the arms with a folded band at the top.
+    v, f, w = loft(cloth_body, 1.30, 0.7, 0.012, 0.03, rings=12, sides=36)
+    mats = [1 if k < 36 else 0 for k in range(len(f))]
+    skinned("BathTowel", arm, skin_to_rest(v, w), f, w,
+            [cloth_material("BathTowel", (0.93, 0.95, 0.97), 0.95), cloth_material("TowelStripe", (0.55, 0.75, 0.9))],
+            mats, parent=wardrobe, uvs=box_uvs(v, f))
+
+    for name, color, kind, length, loose in BOTTOMS:
+        if kind == "skirt":
+            v, f, w = loft(cloth_body, 0.96, 0.62, 0.01, 0.09, rings=10, sides=48, pleats=0.012)
+        else:
+            keep = bottom_vertices(cloth_body, length)
+            v, f, w = cut(cloth_body, keep, 0.01 + loose)
+        skinned(name, arm, skin_to_rest(v, w), f, w, [cloth_material(name, color)], parent=wardrobe,
+                uvs=box_uvs(v, f))
+
+    # The cover: a soft band over the bust, shown while she wears no top.
+    chest = cloth_body.on("Chest", "Spine") & (cloth_body.verts[:, 1] > 1.2) & (cloth_body.verts[:, 1] < 1.32)
+    v, f, w = cut(cloth_body, chest, 0.008, 0.6, falls_from=1.3)
+    skinned("MosaicChest", arm, skin_to_rest(v, w), f, w, [cloth_material("Mosaic", (0.98, 0.78, 0.8), 0.9)],
+            uvs=box_uvs(v, f))
+    v, f, w = cut(cloth_body, briefs_vertices(cloth_body), 0.007)
+    skinned("Underwear", arm, skin_to_rest(v, w), f, w, [underwear], uvs=box_uvs(v, f))
+    empty_feet = bu.empty("BareFeet", arm)
+    del empty_feet
+    return arm
+
+
+# ---- named points ----------------------------------------------------------------------------
+def add_points(g):
+    """Her eye, hold points, hit zones and the weapon hand, as nodes under the bones."""
+    g.add_node("Eye", "Head", translation=(0, 0.1, 0.11))
+    for side in ("Left", "Right"):
+        g.add_node(side + "HandHold", side + "Hand", translation=(0, -0.07, 0.03))
+
+    def zone(name, bone, center, extras):
+        extras = dict(extras, tag="Human")
+        g.add_node(name, bone, translation=center, extras=extras)
+
+    box = lambda size, blood: {"collider": "box", "size": list(size), "bloodType": blood}  # noqa: E731
+    cap = lambda r, h, blood: {"collider": "capsule", "radius": r, "height": h, "axis": "Y",  # noqa: E731
+                               "bloodType": blood}
+    zone("HitChest", "Chest", (0, 0.09, 0.05), box((0.3, 0.26, 0.1), "Chest"))
+    zone("HitBack", "Chest", (0, 0.1, -0.05), box((0.3, 0.28, 0.1), "Back"))
+    zone("HitBelly", "Spine", (0, 0.06, 0.045), box((0.24, 0.2, 0.09), "Belly"))
+    zone("HitLowerBack", "Spine", (0, 0.06, -0.045), box((0.24, 0.2, 0.09), "Back"))
+    zone("HitButt", "Pelvis", (0, -0.03, -0.055), box((0.3, 0.2, 0.11), "Butt"))
+    zone("HitLowerBelly", "Pelvis", (0, -0.01, 0.05), box((0.28, 0.16, 0.1), "Belly"))
+    zone("HitFace", "Head", tuple(HEAD_CENTER), {"collider": "sphere", "radius": 0.125, "bloodType": "Face"})
+    for side in ("Left", "Right"):
+        zone(side + "HitUpperArm", side + "UpperArm", (0, -0.135, 0), cap(0.05, 0.3, "Arm"))
+        zone(side + "HitLowerArm", side + "LowerArm", (0, -0.12, 0), cap(0.042, 0.27, "Arm"))
+        zone(side + "HitThigh", side + "UpperLeg", (0, -0.2, 0), cap(0.08, 0.48, "Leg"))
+        zone(side + "HitShin", side + "LowerLeg", (0, -0.19, 0), cap(0.052, 0.44, "Leg"))
+        zone(side + "HitFoot", side + "Foot", (0, -0.035, 0.055), box((0.085, 0.07, 0.22), "Leg"))
+    zone("HitHand", "LeftHand", (0, -0.055, 0.005), box((0.05, 0.12, 0.09), "Arm"))
+    g.add_node("HandWeapon", "RightHand", translation=(0, -0.055, 0.01),
+               extras={"collider": "sphere", "radius": 0.065, "trigger": True})
+
+
+def tag_wardrobe(g):
+    """Garments carry their wardrobe index, in the wardrobe's order; the covers and the face say what they are."""
+    order = [name for name, *_ in TOPS] + ["BathTowel"] + [name for name, *_ in BOTTOMS]
+    wardrobe = g.json["nodes"][g.node_index("Wardrobe")]
+    wardrobe["children"] = [g.node_index(name) for name in order]
+    for i, name in enumerate(order[:len(TOPS) + 1]):
+        g.json["nodes"][g.node_index(name)]["extras"] = {"top": i}
+    for i, (name, *_) in enumerate(BOTTOMS):
+        g.json["nodes"][g.node_index(name)]["extras"] = {"bottom": i}
+    g.json["nodes"][g.node_index("MosaicChest")]["extras"] = {"cover": True}
+    g.json["nodes"][g.node_index("BareFeet")]["extras"] = {"foot": True}
+    g.json["nodes"][g.node_index("Face")]["extras"] = {"face": True}
+
+
+def main():
+    out = os.environ.get("NB_MODELS", os.path.join(os.path.dirname(__file__), "..", "content", "models"))
+    build()
+    path = os.path.abspath(os.path.join(out, "woman.glb"))
+    bu.export_glb(path)
+    g = glb.Glb(path)
+    add_points(g)
+    tag_wardrobe(g)
+    for clip in woman_clips.all_clips():
+        g.add_animation(clip.name, clip.channels(), clip.extras())
+    glb.recompute_normals(g)
+    g.save(path)
+    print("wrote", path)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,6 +1,8 @@
 #include "app/ScenarioRunner.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <sstream>
 #include <stdexcept>
 #include <variant>
@@ -387,28 +389,269 @@ nlohmann::ordered_json DumpObject(SceneObject& o) {
     return j;
 }
 
+// One script line: the text (a JSON value may hold spaces) and its words, the command first.
+struct ScriptLine {
+    const std::string& text;
+    const std::vector<std::string>& words;
+    const std::string& operator[](size_t i) const { return words[i]; }
+    size_t size() const { return words.size(); }
+};
+
+constexpr size_t kAnyWords = SIZE_MAX;
+
 } // namespace
 
 struct ScenarioRunner::Impl {
+    ScenarioRunner& runner;
     std::ostream& out;
     std::ostream& err;
     bool anyExpectFailed = false;
+
+    // A script command: the line's words, the command's own included, must number from `minWords`
+    // to `maxWords`; otherwise the usage line is the error.
+    struct Command {
+        const char* name;
+        const char* usage;
+        size_t minWords, maxWords;
+        void (Impl::*run)(const ScriptLine&);
+    };
+
+    // Every command, in the order `help` lists them. A new command is one entry here and its handler.
+    static const std::vector<Command>& Commands() {
+        static const std::vector<Command> commands{
+            {"load", "load SCENE", 2, 2, &Impl::Load},
+            {"frames", "frames N", 2, 2, &Impl::Frames},
+            {"seconds", "seconds S", 2, 2, &Impl::Seconds},
+            {"until", "until PATH Type.field OP JSON [within SECONDS]", 5, kAnyWords, &Impl::Until},
+            {"axis", "axis NAME VALUE", 3, 3, &Impl::Axis},
+            {"touch", "touch down|move|up FINGER X Y", 5, 5, &Impl::Touch},
+            {"press", "press|release|click PATH", 2, 2, &Impl::Control},
+            {"release", "press|release|click PATH", 2, 2, &Impl::Control},
+            {"click", "press|release|click PATH", 2, 2, &Impl::Control},
+            {"pref", "pref get KEY DEFAULT | pref set KEY VALUE | pref save", 2, kAnyWords, &Impl::Pref},
+            {"get", "get PATH [Type.field]", 2, 3, &Impl::Get},
+            {"set", "set PATH Type.field JSON", 4, kAnyWords, &Impl::Set},
+            {"call", "call PATH Type.Method [JSON ...]", 3, kAnyWords, &Impl::Call},
+            {"expect", "expect PATH Type.field OP JSON", 5, kAnyWords, &Impl::Expect},
+            {"time", "time", 1, 1, &Impl::Time},
+            {"screenshot", "screenshot FILE", 2, 2, &Impl::Screenshot},
+            {"ad",
+             "ad reward NAME | ad call METHOD [ARGUMENT] | ad calls | ad count METHOD [ARGUMENT] OP N | ad "
+             "clear",
+             2, kAnyWords, &Impl::Ad},
+            {"help", "help", 1, 1, &Impl::Help},
+        };
+        return commands;
+    }
+
+    // The usage of every command, a line each; forms of one command separated by " | " get a line each.
+    static std::vector<std::string> UsageLines() {
+        std::vector<std::string> lines;
+        for (const Command& c : Commands()) {
+            std::string usage = c.usage;
+            for (size_t start = 0;;) {
+                size_t bar = usage.find(" | ", start);
+                std::string form =
+                    usage.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+                if (std::find(lines.begin(), lines.end(), form) == lines.end()) lines.push_back(form);
+                if (bar == std::string::npos) break;
+                start = bar + 3;
+            }
+        }
+        return lines;
+    }
+
+    void RunCommand(const ScriptLine& line) {
+        const std::string& name = line[0];
+        for (const Command& c : Commands()) {
+            if (name != c.name) continue;
+            if (line.size() < c.minWords || line.size() > c.maxWords)
+                throw ScriptError(std::string("usage: ") + c.usage);
+            (this->*c.run)(line);
+            return;
+        }
+        std::string known;
+        for (const std::string& usage : UsageLines()) known += "\n  " + usage;
+        throw ScriptError("unknown command \"" + name + "\"; the commands are:" + known);
+    }
 
     // Keys come out in the order written here.
     void Print(const nlohmann::ordered_json& j) {
         out << j.dump(-1, ' ', false, Json::error_handler_t::replace) << "\n" << std::flush;
     }
 
-    void Need(const std::vector<std::string>& w, size_t min, size_t max, const char* usage) {
+    void Need(const ScriptLine& w, size_t min, size_t max, const char* usage) {
         if (w.size() < min || w.size() > max) throw ScriptError(std::string("usage: ") + usage);
+    }
+
+    void RunFrames(long n) {
+        for (long i = 0; i < n; ++i) runner.runFrame();
+    }
+
+    // ---- the commands ---------------------------------------------------------------------------
+
+    void Load(const ScriptLine& w) {
+        if (!SceneManager::Has(w[1])) {
+            std::string names;
+            for (auto& n : SceneManager::Names()) names += (names.empty() ? "" : ", ") + n;
+            throw ScriptError("no scene \"" + w[1] + "\" (scenes: " + names + ")");
+        }
+        auto op = SceneManager::LoadSceneAsync(w[1]);
+        for (int i = 0; !op->isDone; ++i) {
+            if (i > 600) throw ScriptError("scene \"" + w[1] + "\" did not load");
+            runner.runFrame();
+        }
+    }
+
+    void Frames(const ScriptLine& w) {
+        int n = ParseInt(w[1], "frames");
+        if (n < 0) throw ScriptError("frames must not be negative");
+        RunFrames(n);
+    }
+
+    void Seconds(const ScriptLine& w) {
+        float s = ParseFloat(w[1], "seconds");
+        if (s < 0) throw ScriptError("seconds must not be negative");
+        RunFrames(std::lround(s / kFrameTime));
+    }
+
+    void Until(const ScriptLine& w) {
+        std::string rest = Rest(w.text, 4);
+        float within = 60;
+        if (size_t at = rest.rfind(" within");
+            at != std::string::npos && Words(rest.substr(at))[0] == "within") {
+            auto bound = Words(rest.substr(at + 7));
+            if (bound.size() != 1) throw ScriptError("within needs one number of seconds");
+            within = ParseFloat(bound[0], "within");
+            rest = rest.substr(0, at);
+        }
+        Json expected = ParseJson(rest);
+        FieldRef ref = SplitField(w[2]);
+        long limit = std::lround(within / kFrameTime);
+        for (long i = 0;; ++i) {
+            // The object may not be there yet (a scene still loading): that is "not yet".
+            Json value;
+            std::string missing;
+            try {
+                WithField(ResolvePath(w[1]), ref, [&](FieldHandle& a) { value = a.Get(); });
+            } catch (const ScriptError& e) {
+                missing = e.what();
+            }
+            if (missing.empty() && Compare(value, w[3], expected)) break;
+            if (i >= limit)
+                throw ScriptError("until " + w[1] + " " + w[2] + " " + w[3] + " " + expected.dump() +
+                                  " did not hold within " + std::to_string(within) + " s (" +
+                                  (missing.empty() ? "last value " + Tidy(value).dump() : missing) + ")");
+            runner.runFrame();
+        }
+    }
+
+    void Axis(const ScriptLine& w) {
+        std::string e = script::Axis(w[1], ParseFloat(w[2], "the axis value"));
+        if (!e.empty()) throw ScriptError(e);
+    }
+
+    void Touch(const ScriptLine& w) {
+        if (w[1] != "down" && w[1] != "move" && w[1] != "up")
+            throw ScriptError("touch phase must be down, move or up, got \"" + w[1] + "\"");
+        int finger = ParseInt(w[2], "the finger");
+        glm::vec2 p(ParseFloat(w[3], "x"), ParseFloat(w[4], "y"));
+        std::string e = script::Touch(w[1], finger, p);
+        if (!e.empty()) throw ScriptError(e);
+    }
+
+    // press, release and click.
+    void Control(const ScriptLine& w) {
+        SceneObject& o = ResolvePath(w[1]);
+        std::string e = w[0] == "press"     ? script::Press(o)
+                        : w[0] == "release" ? script::Release(o)
+                                            : script::Click(o);
+        if (!e.empty()) throw ScriptError(e);
+    }
+
+    void Pref(const ScriptLine& w) {
+        PreferenceStore& prefs = PreferenceStore::Global();
+        if (w[1] == "get") {
+            Need(w, 4, 4, "pref get KEY DEFAULT");
+            Print({{"pref", w[2]}, {"value", prefs.GetInt(w[2], ParseInt(w[3], "the default"))}});
+        } else if (w[1] == "set") {
+            Need(w, 4, 4, "pref set KEY VALUE");
+            prefs.SetInt(w[2], ParseInt(w[3], "the value"));
+        } else if (w[1] == "save") {
+            Need(w, 2, 2, "pref save");
+            prefs.Save();
+        } else {
+            throw ScriptError("pref takes get, set or save, got \"" + w[1] + "\"");
+        }
+    }
+
+    void Get(const ScriptLine& w) {
+        SceneObject& o = ResolvePath(w[1]);
+        if (w.size() == 2) {
+            Print(DumpObject(o));
+            return;
+        }
+        WithField(o, SplitField(w[2]), [&](FieldHandle& a) {
+            if (a.isMethod()) throw ScriptError(w[2] + " is a method: use call");
+            Print({{"path", w[1]}, {"field", w[2]}, {"value", Tidy(a.Get())}});
+        });
+    }
+
+    void Set(const ScriptLine& w) {
+        Json value = ParseJson(Rest(w.text, 3));
+        WithField(ResolvePath(w[1]), SplitField(w[2]), [&](FieldHandle& a) {
+            if (a.isMethod()) throw ScriptError(w[2] + " is a method: use call");
+            try {
+                a.Set(value);
+            } catch (const FieldError& e) {
+                throw ScriptError(w[2] + ": " + e.what());
+            }
+        });
+    }
+
+    void Call(const ScriptLine& w) {
+        Json args = Json::array();
+        std::string rest = Rest(w.text, 3);
+        if (!rest.empty()) {
+            // One JSON value, or several separated by spaces (each without spaces).
+            if (Json::accept(rest)) {
+                args.push_back(Json::parse(rest));
+            } else {
+                for (auto& word : Words(rest)) args.push_back(ParseJson(word));
+            }
+        }
+        WithField(ResolvePath(w[1]), SplitField(w[2]), [&](FieldHandle& a) {
+            if (!a.isMethod()) throw ScriptError(w[2] + " is a field, not a method");
+            Json result = a.Call(args);
+            Print({{"path", w[1]}, {"call", w[2]}, {"value", Tidy(result)}});
+        });
+    }
+
+    void Expect(const ScriptLine& w) {
+        Json expected = ParseJson(Rest(w.text, 4));
+        WithField(ResolvePath(w[1]), SplitField(w[2]), [&](FieldHandle& a) {
+            Json value = a.Get();
+            bool ok = Compare(value, w[3], expected);
+            if (!ok) anyExpectFailed = true;
+            Print({{"path", w[1]}, {"field", w[2]}, {"value", Tidy(value)}, {"ok", ok}});
+        });
+    }
+
+    void Time(const ScriptLine&) {
+        Print({{"time", Tidy(nb::Time::time)},
+               {"deltaTime", Tidy(nb::Time::deltaTime)},
+               {"timeScale", Tidy(nb::Time::timeScale)},
+               {"frame", nb::Time::frameCount}});
+    }
+
+    void Screenshot(const ScriptLine& w) {
+        if (!runner.screenshot) throw ScriptError("screenshot needs a window (run without --headless)");
+        if (!runner.screenshot(w[1])) throw ScriptError("could not write the screenshot " + w[1]);
     }
 
     // The advertising layer as the game sees it: post a reward, call the bridge as the game would,
     // list or count the calls made, forget them.
-    void Ad(const std::vector<std::string>& w) {
-        const char* usage = "ad reward NAME | ad call METHOD [ARGUMENT] | ad calls | ad count METHOD "
-                            "[ARGUMENT] OP N | ad clear";
-        if (w.size() < 2) throw ScriptError(std::string("usage: ") + usage);
+    void Ad(const ScriptLine& w) {
         auto* bridge = dynamic_cast<RecordingAdBridge*>(&CurrentAdBridge());
         if (!bridge) throw ScriptError("the ad bridge of this run keeps no record of its calls");
         const std::string& sub = w[1];
@@ -428,7 +671,7 @@ struct ScenarioRunner::Impl {
             Need(w, 5, 6, "ad count METHOD [ARGUMENT] OP N");
             bool withArgument = w.size() == 6;
             const std::string& op = w[w.size() - 2];
-            int expected = ParseInt(w.back(), "the number of calls");
+            int expected = ParseInt(w.words.back(), "the number of calls");
             int count = 0;
             for (const auto& call : bridge->calls())
                 if (call.method == w[2] && (!withArgument || call.argument == w[3])) ++count;
@@ -446,9 +689,19 @@ struct ScenarioRunner::Impl {
             throw ScriptError("ad takes reward, call, calls, count or clear, got \"" + sub + "\"");
         }
     }
+
+    void Help(const ScriptLine&) {
+        for (const std::string& usage : UsageLines()) Print({{"usage", usage}});
+    }
 };
 
-ScenarioRunner::ScenarioRunner(std::ostream& out, std::ostream& err) : impl_(new Impl{out, err}) {
+std::string ScenarioRunner::CommandList() {
+    std::string list;
+    for (const std::string& usage : Impl::UsageLines()) list += "  " + usage + "\n";
+    return list;
+}
+
+ScenarioRunner::ScenarioRunner(std::ostream& out, std::ostream& err) : impl_(new Impl{*this, out, err}) {
     runFrame = [] {
         DeliverAdRewards();
         SceneManager::RunFrame(kFrameTime);
@@ -462,10 +715,6 @@ ScenarioRunner::~ScenarioRunner() {
 int ScenarioRunner::Run(std::istream& script) {
     Impl& m = *impl_;
     LogSink previous = SetLogSink([&m](std::string_view line) { m.Print({{"log", std::string(line)}}); });
-    auto frames = [&](long n) {
-        for (long i = 0; i < n; ++i) runFrame();
-    };
-
     std::string line;
     int lineNumber = 0;
     int status = 0;
@@ -473,171 +722,12 @@ int ScenarioRunner::Run(std::istream& script) {
         while (std::getline(script, line)) {
             ++lineNumber;
             line = StripComment(line);
-            std::vector<std::string> w = Words(line);
-            if (w.empty()) continue;
+            std::vector<std::string> words = Words(line);
+            if (words.empty()) continue;
             try {
-                const std::string& cmd = w[0];
-                if (cmd == "load") {
-                    m.Need(w, 2, 2, "load SCENE");
-                    if (!SceneManager::Has(w[1])) {
-                        std::string names;
-                        for (auto& n : SceneManager::Names()) names += (names.empty() ? "" : ", ") + n;
-                        throw ScriptError("no scene \"" + w[1] + "\" (scenes: " + names + ")");
-                    }
-                    auto op = SceneManager::LoadSceneAsync(w[1]);
-                    for (int i = 0; !op->isDone; ++i) {
-                        if (i > 600) throw ScriptError("scene \"" + w[1] + "\" did not load");
-                        runFrame();
-                    }
-                } else if (cmd == "frames") {
-                    m.Need(w, 2, 2, "frames N");
-                    int n = ParseInt(w[1], "frames");
-                    if (n < 0) throw ScriptError("frames must not be negative");
-                    frames(n);
-                } else if (cmd == "seconds") {
-                    m.Need(w, 2, 2, "seconds S");
-                    float s = ParseFloat(w[1], "seconds");
-                    if (s < 0) throw ScriptError("seconds must not be negative");
-                    frames(std::lround(s / kFrameTime));
-                } else if (cmd == "until") {
-                    if (w.size() < 5)
-                        throw ScriptError("usage: until PATH Type.field OP JSON [within SECONDS]");
-                    std::string rest = Rest(line, 4);
-                    float within = 60;
-                    if (size_t at = rest.rfind(" within");
-                        at != std::string::npos && Words(rest.substr(at))[0] == "within") {
-                        auto bound = Words(rest.substr(at + 7));
-                        if (bound.size() != 1) throw ScriptError("within needs one number of seconds");
-                        within = ParseFloat(bound[0], "within");
-                        rest = rest.substr(0, at);
-                    }
-                    Json expected = ParseJson(rest);
-                    FieldRef ref = SplitField(w[2]);
-                    long limit = std::lround(within / kFrameTime);
-                    for (long i = 0;; ++i) {
-                        // The object may not be there yet (a scene still loading): that is "not yet".
-                        Json value;
-                        std::string missing;
-                        try {
-                            WithField(ResolvePath(w[1]), ref, [&](FieldHandle& a) { value = a.Get(); });
-                        } catch (const ScriptError& e) {
-                            missing = e.what();
-                        }
-                        if (missing.empty() && Compare(value, w[3], expected)) break;
-                        if (i >= limit)
-                            throw ScriptError(
-                                "until " + w[1] + " " + w[2] + " " + w[3] + " " + expected.dump() +
-                                " did not hold within " + std::to_string(within) + " s (" +
-                                (missing.empty() ? "last value " + Tidy(value).dump() : missing) + ")");
-                        runFrame();
-                    }
-                } else if (cmd == "axis") {
-                    m.Need(w, 3, 3, "axis NAME VALUE");
-                    std::string e = script::Axis(w[1], ParseFloat(w[2], "the axis value"));
-                    if (!e.empty()) throw ScriptError(e);
-                } else if (cmd == "touch") {
-                    m.Need(w, 5, 5, "touch down|move|up FINGER X Y");
-                    if (w[1] != "down" && w[1] != "move" && w[1] != "up")
-                        throw ScriptError("touch phase must be down, move or up, got \"" + w[1] + "\"");
-                    int finger = ParseInt(w[2], "the finger");
-                    glm::vec2 p(ParseFloat(w[3], "x"), ParseFloat(w[4], "y"));
-                    std::string e = script::Touch(w[1], finger, p);
-                    if (!e.empty()) throw ScriptError(e);
-                } else if (cmd == "press" || cmd == "release" || cmd == "click") {
-                    m.Need(w, 2, 2, "press|release|click PATH");
-                    SceneObject& o = ResolvePath(w[1]);
-                    std::string e = cmd == "press"     ? script::Press(o)
-                                    : cmd == "release" ? script::Release(o)
-                                                       : script::Click(o);
-                    if (!e.empty()) throw ScriptError(e);
-                } else if (cmd == "pref") {
-                    if (w.size() < 2)
-                        throw ScriptError("usage: pref get KEY DEFAULT | pref set KEY VALUE | pref save");
-                    PreferenceStore& prefs = PreferenceStore::Global();
-                    if (w[1] == "get") {
-                        m.Need(w, 4, 4, "pref get KEY DEFAULT");
-                        m.Print(
-                            {{"pref", w[2]}, {"value", prefs.GetInt(w[2], ParseInt(w[3], "the default"))}});
-                    } else if (w[1] == "set") {
-                        m.Need(w, 4, 4, "pref set KEY VALUE");
-                        prefs.SetInt(w[2], ParseInt(w[3], "the value"));
-                    } else if (w[1] == "save") {
-                        m.Need(w, 2, 2, "pref save");
-                        prefs.Save();
-                    } else {
-                        throw ScriptError("pref takes get, set or save, got \"" + w[1] + "\"");
-                    }
-                } else if (cmd == "ad") {
-                    m.Ad(w);
-                } else if (cmd == "get") {
-                    m.Need(w, 2, 3, "get PATH [Type.field]");
-                    SceneObject& o = ResolvePath(w[1]);
-                    if (w.size() == 2) {
-                        m.Print(DumpObject(o));
-                    } else {
-                        WithField(o, SplitField(w[2]), [&](FieldHandle& a) {
-                            if (a.isMethod()) throw ScriptError(w[2] + " is a method: use call");
-                            m.Print({{"path", w[1]}, {"field", w[2]}, {"value", Tidy(a.Get())}});
-                        });
-                    }
-                } else if (cmd == "set") {
-                    if (w.size() < 4) throw ScriptError("usage: set PATH Type.field JSON");
-                    Json value = ParseJson(Rest(line, 3));
-                    WithField(ResolvePath(w[1]), SplitField(w[2]), [&](FieldHandle& a) {
-                        if (a.isMethod()) throw ScriptError(w[2] + " is a method: use call");
-                        try {
-                            a.Set(value);
-                        } catch (const FieldError& e) {
-                            throw ScriptError(w[2] + ": " + e.what());
-                        }
-                    });
-                } else if (cmd == "call") {
-                    if (w.size() < 3) throw ScriptError("usage: call PATH Type.Method [JSON ...]");
-                    Json args = Json::array();
-                    std::string rest = Rest(line, 3);
-                    if (!rest.empty()) {
-                        // One JSON value, or several separated by spaces (each without spaces).
-                        if (Json::accept(rest)) {
-                            args.push_back(Json::parse(rest));
-                        } else {
-                            for (auto& word : Words(rest)) args.push_back(ParseJson(word));
-                        }
-                    }
-                    WithField(ResolvePath(w[1]), SplitField(w[2]), [&](FieldHandle& a) {
-                        if (!a.isMethod()) throw ScriptError(w[2] + " is a field, not a method");
-                        Json result = a.Call(args);
-                        m.Print({{"path", w[1]}, {"call", w[2]}, {"value", Tidy(result)}});
-                    });
-                } else if (cmd == "expect") {
-                    if (w.size() < 5) throw ScriptError("usage: expect PATH Type.field OP JSON");
-                    Json expected = ParseJson(Rest(line, 4));
-                    WithField(ResolvePath(w[1]), SplitField(w[2]), [&](FieldHandle& a) {
-                        Json value = a.Get();
-                        bool ok = Compare(value, w[3], expected);
-                        if (!ok) m.anyExpectFailed = true;
-                        m.Print({{"path", w[1]}, {"field", w[2]}, {"value", Tidy(value)}, {"ok", ok}});
-                    });
-                } else if (cmd == "time") {
-                    m.Need(w, 1, 1, "time");
-                    m.Print({{"time", Tidy(Time::time)},
-                             {"deltaTime", Tidy(Time::deltaTime)},
-                             {"timeScale", Tidy(Time::timeScale)},
-                             {"frame", Time::frameCount}});
-                } else if (cmd == "screenshot") {
-                    m.Need(w, 2, 2, "screenshot FILE");
-                    if (!screenshot) throw ScriptError("screenshot needs a window (run without --headless)");
-                    if (!screenshot(w[1])) throw ScriptError("could not write the screenshot " + w[1]);
-                } else {
-                    throw ScriptError(
-                        "unknown command \"" + cmd +
-                        "\" (commands: load frames seconds until axis touch press release click pref "
-                        "get set call expect time screenshot ad)");
-                }
-            } catch (const ScriptError& e) {
-                throw ScriptError("line " + std::to_string(lineNumber) + ": " + e.what());
-            } catch (const FieldError& e) {
-                throw ScriptError("line " + std::to_string(lineNumber) + ": " + e.what());
-            } catch (const std::exception& e) { // a method given arguments it cannot use, say
+                m.RunCommand(ScriptLine{line, words});
+            } catch (
+                const std::exception& e) { // ScriptError, FieldError, a method given arguments it cannot use
                 throw ScriptError("line " + std::to_string(lineNumber) + ": " + e.what());
             }
         }

@@ -21,6 +21,9 @@ public:
 
     int Run(std::istream& script);
 
+    // The usage of every script command, one indented line each.
+    static std::string CommandList();
+
 private:
     struct Impl;
     Impl* impl_;

@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options.help) {
-        std::cout << Usage();
+        std::cout << Usage() << "\nscenario commands (--script):\n" << ScenarioRunner::CommandList();
         return 0;
     }
     if (options.seed) Random::InitState(*options.seed);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 
@@ -164,12 +165,38 @@ TEST(ScenarioRunnerTest, BadScriptsNameTheLineAndExitWithTwo) {
         {"ad count showRewardAd ==\n", "usage: ad count METHOD [ARGUMENT] OP N"},
         {"ad count showRewardAd == some\n", "expected a whole number for the number of calls"},
         {"ad count showRewardAd ~ 1\n", "unknown operator"},
+        // a wrong number of words prints the command's usage
+        {"load\n", "line 1: usage: load SCENE"},
+        {"load Walk now\n", "line 1: usage: load SCENE"},
+        {"time 3\n", "line 1: usage: time"},
+        {"get\n", "line 1: usage: get PATH [Type.field]"},
+        {"load Walk\nexpect Walker Walker.steps ==\n", "line 2: usage: expect PATH Type.field OP JSON"},
+        {"click a b\n", "line 1: usage: press|release|click PATH"},
     };
     for (const Case& c : cases) {
         auto r = RunScript(c.script);
         EXPECT_EQ(r.status, 2) << c.script;
         EXPECT_NE(r.out.find(c.message), std::string::npos) << c.script << "\n" << r.out;
     }
+}
+
+TEST(ScenarioRunnerTest, HelpAndAnUnknownCommandListEveryUsage) {
+    auto help = RunScript("help\n");
+    ASSERT_EQ(help.status, 0) << help.out;
+    std::vector<std::string> usages;
+    std::istringstream lines(help.out);
+    for (std::string line; std::getline(lines, line);) usages.push_back(Json::parse(line).at("usage"));
+    for (const char* usage : {"load SCENE", "until PATH Type.field OP JSON [within SECONDS]",
+                              "press|release|click PATH", "pref save", "ad clear", "screenshot FILE", "help"})
+        EXPECT_NE(std::find(usages.begin(), usages.end(), usage), usages.end()) << usage << "\n" << help.out;
+    std::string listed;
+    for (const std::string& usage : usages) listed += "  " + usage + "\n";
+    EXPECT_EQ(ScenarioRunner::CommandList(), listed);
+
+    auto wrong = RunScript("load Walk\nfly away\n");
+    EXPECT_EQ(wrong.status, 2);
+    std::string error = Json::parse(wrong.out.substr(wrong.out.rfind("{\"error\""))).at("error");
+    for (const std::string& usage : usages) EXPECT_NE(error.find("\n  " + usage), std::string::npos) << usage;
 }
 
 // Asks for rewarded adverts and counts the rewards that reach it, as the game's caller does.

@@ -4,12 +4,14 @@
 #include "content/player/Mosquito.h"
 #include "content/scenes/HomeSwitches.h"
 #include "content/scenes/MainMenuScene.h"
+#include "content/scenes/MainTaskContent.h"
 #include "content/ui/LevelScreens.h"
 #include "content/woman/WomanLevel.h"
 #include "content/woman/WomanPrefab.h"
 #include "engine/core/DataFile.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
+#include "engine/prefs/PreferenceStore.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderTexture.h"
 #include "game/levelflow/GameManager.h"
@@ -34,6 +36,12 @@ Transform* FindDescendant(Transform& root, std::string_view name) {
         if (Transform* found = FindDescendant(*child, name)) return found;
     }
     return nullptr;
+}
+
+// The level the level controller will take from the store when it wakes.
+int PlayedLevel() {
+    int level = PreferenceStore::Global().GetInt("SelectLevel", 0);
+    return level < 0 ? 0 : std::min(level, kLevels - 1);
 }
 
 // The home with her, the mosquito, the level's hub, its tasks and its screens.
@@ -81,6 +89,12 @@ void BuildLevel(Scene& scene, GameMode mode) {
         holder.SetActive(false);
         tasks.mainTasks.push_back(holder);
     }
+    // Only the level played gets its main task: the others would rearrange the home for nothing.
+    int played = PlayedLevel();
+    if (mode == GameMode::Battle) tasks.tasks[size_t(played)].tasks.clear(); // battle has no side tasks
+    std::string mainTask =
+        mode == GameMode::Battle ? "BattleMainTask" : "Level" + std::to_string(played) + "MainTask";
+    BuildMainTask(mainTask, *tasks.mainTasks[size_t(played)], {home, woman, mosquito});
 
     auto& look = scene.CreateObject("MobileVisionInput").AddComponent<MobileVisionInput>();
     look.target = mosquito.transform();

@@ -1,0 +1,20 @@
+#pragma once
+#include <string>
+
+namespace nb {
+
+class SceneObject;
+struct HomeMarkers;
+
+// What a level's main task is wired to: the home, her and the mosquito.
+struct MainTaskContext {
+    const HomeMarkers& home;
+    SceneObject& woman;
+    SceneObject& mosquito;
+};
+
+// Puts the main task named `type` ("Level0MainTask" … "Level5MainTask", "BattleMainTask") on its
+// holder, with the switches, items and presence areas it reads. False for a name it does not know.
+bool BuildMainTask(const std::string& type, SceneObject& holder, const MainTaskContext& context);
+
+} // namespace nb

@@ -1,7 +1,9 @@
 """Building blocks for the model scripts: shapes, materials, textures and the export.
 
-Every position here is given in the game's axes (Y up, +Z forward, metres) and turned into
-Blender's (Z up, -Y forward) on the way in, so the numbers read the same as in the game.
+Every position here is given in the game's axes (Y up, +Z forward, +X to the model's right,
+metres) and turned into Blender's on the way in, so the numbers read the same as in the game.
+The game's axes are left-handed and glTF's right-handed: the files carry X mirrored (the model's
+right toward glTF -X, as a model facing front in Blender), and the engine mirrors it back.
 """
 import math
 import os
@@ -12,7 +14,12 @@ import numpy as np
 
 def to_blender(p):
     p = np.asarray(p, dtype=np.float64)
-    return np.stack([p[..., 0], -p[..., 2], p[..., 1]], axis=-1)
+    return np.stack([-p[..., 0], -p[..., 2], p[..., 1]], axis=-1)
+
+
+def from_blender(p):
+    p = np.asarray(p, dtype=np.float64)
+    return np.stack([-p[..., 0], p[..., 2], -p[..., 1]], axis=-1)
 
 
 def reset_scene():
@@ -65,14 +72,15 @@ def mesh_object(name, verts, faces, materials=(), face_materials=None, parent=No
                 location=(0, 0, 0)):
     """verts in game axes; faces as index lists; uvs per face corner (list of lists) or None."""
     mesh = bpy.data.meshes.new(name)
-    mesh.from_pydata(to_blender(verts).tolist(), [], [list(f) for f in faces])
+    # Mirroring turns faces inside out: wind them the other way.
+    mesh.from_pydata(to_blender(verts).tolist(), [], [list(reversed(f)) for f in faces])
     for m in materials:
         mesh.materials.append(m)
     if face_materials is not None:
         mesh.polygons.foreach_set("material_index", np.asarray(face_materials, dtype=np.int32))
     if uvs is not None:
         layer = mesh.uv_layers.new(name="UVMap")
-        flat = [c for face in uvs for uv in face for c in uv]
+        flat = [c for face in uvs for uv in reversed(face) for c in uv]
         layer.data.foreach_set("uv", np.asarray(flat, dtype=np.float32))
     mesh.polygons.foreach_set("use_smooth", np.full(len(mesh.polygons), smooth))
     mesh.update()

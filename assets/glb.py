@@ -52,6 +52,9 @@ class Glb:
         return "/".join(reversed(names))
 
     def add_node(self, name, parent, translation=None, rotation=None, scale=None, extras=None):
+        """translation and rotation in the game's axes; written mirrored like the rest of the file."""
+        translation = mirror(translation) if translation is not None else None
+        rotation = mirror_quat(rotation) if rotation is not None else None
         node = {"name": name}
         if translation is not None and any(abs(v) > 1e-9 for v in translation):
             node["translation"] = [round(float(v), 6) for v in translation]
@@ -88,9 +91,14 @@ class Glb:
         return len(accessors) - 1
 
     def add_animation(self, name, channels, extras=None):
-        """channels: (node name, "translation" | "rotation" | "scale", [(time, value)], interpolation)."""
+        """channels: (node name, "translation" | "rotation" | "scale", [(time, value)], interpolation),
+        values in the game's axes."""
         samplers, out = [], []
         for node, path, keys, interpolation in channels:
+            if path == "translation":
+                keys = [(t, mirror(v)) for t, v in keys]
+            elif path == "rotation":
+                keys = [(t, mirror_quat(v)) for t, v in keys]
             times = [round(float(t), 6) for t, _ in keys]
             kind = "VEC4" if path == "rotation" else "VEC3"
             values = [tuple(round(float(c), 7) for c in v) for _, v in keys]
@@ -117,6 +125,15 @@ class Glb:
             if binary:
                 f.write(struct.pack("<II", len(binary), CHUNK_BIN))
                 f.write(binary)
+
+
+def mirror(v):
+    """Between the game's axes and the file's: X flips."""
+    return (-v[0], v[1], v[2])
+
+
+def mirror_quat(q):
+    return (q[0], -q[1], -q[2], q[3])
 
 
 # ---- rotations, in the game's convention -----------------------------------------------------

@@ -30,6 +30,7 @@ def parse():
     p.add_argument("--show", default="", help="comma-separated mesh names to keep; the rest hidden")
     p.add_argument("--hide", default="", help="comma-separated name prefixes to hide")
     p.add_argument("--backdrop", default="0.45,0.45,0.48")
+    p.add_argument("--frame", default="", help="comma-separated mesh names to frame; all shown ones if empty")
     return p.parse_args(argv)
 
 
@@ -72,6 +73,8 @@ def main():
     lo, hi = Vector((1e9, 1e9, 1e9)), Vector((-1e9, -1e9, -1e9))
     for obj in scene.objects:
         if obj.type != "MESH" or obj.hide_render:
+            continue
+        if a.frame and obj.name not in a.frame.split(","):
             continue
         ev = obj.evaluated_get(deps)
         mesh = ev.to_mesh()

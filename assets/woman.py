@@ -248,10 +248,9 @@ def bake(obj):
     mesh = bpy.data.meshes.new_from_object(obj.evaluated_get(deps))
     verts = np.zeros(len(mesh.vertices) * 3)
     mesh.vertices.foreach_get("co", verts)
-    faces = [tuple(p.vertices) for p in mesh.polygons]
+    faces = [tuple(reversed(p.vertices)) for p in mesh.polygons]
     bpy.data.meshes.remove(mesh)
-    b = verts.reshape(-1, 3)
-    return np.stack([b[:, 0], b[:, 2], -b[:, 1]], axis=1), faces
+    return bu.from_blender(verts.reshape(-1, 3)), faces
 
 
 def smooth_surface(parts, voxel, smooth_iterations, triangles):
@@ -371,28 +370,33 @@ def hair_mesh():
     fringe = HEAD_CENTER[1] + 0.046
     for j in range(rows):
         for i in range(segs):
-            a = j * (segs + 1) + i
-            quad = (a, a + 1, a + segs + 2, a + segs + 1)
+            # The last column wraps onto the first, so the shell is closed all round.
+            a, b = j * (segs + 1) + i, j * (segs + 1) + (i + 1) % segs
+            quad = (a, b, b + segs + 1, a + segs + 1)
             mid = verts[list(quad)].mean(axis=0)
             d = (mid - c) / np.array([rx, ry, rz])
             cut = 0.42 + 0.06 * abs(math.sin(math.atan2(d[0], d[2]) * 9))
             if d[2] > cut and mid[1] < fringe + 0.01 * abs(math.sin(mid[0] * 90)):
                 continue  # the face opening
             faces.append(quad)
-            uvs.append([uv_grid[k] for k in quad])
+            uvs.append([(i / segs, j / rows), ((i + 1) / segs, j / rows), ((i + 1) / segs, (j + 1) / rows),
+                        (i / segs, (j + 1) / rows)])
     return verts, faces, uvs
 
 
 def strands():
-    """A few locks off the outline: one on the crown and two framing the cheeks."""
+    """A few locks off the outline: one on the crown, and pointed ends flicking out at the hem."""
     parts = []
-    c = HEAD_CENTER
-    top = [c + (0.0, 0.13, -0.01), c + (0.012, 0.165, 0.0), c + (0.03, 0.17, 0.025)]
+    c = HEAD_CENTER + np.array([0, 0.012, -0.01])
+    top = [c + (0.0, 0.12, -0.02), c + (0.01, 0.152, -0.005), c + (0.028, 0.16, 0.02)]
     parts.append(bu.tube(np.asarray(top), [0.012, 0.008, 0.002], 6)[:2])
-    for s in (-1, 1):
-        lock = [c + (s * 0.095, 0.05, 0.07), c + (s * 0.105, -0.02, 0.075), c + (s * 0.098, -0.085, 0.07),
-                c + (s * 0.088, -0.12, 0.062)]
-        parts.append(bu.tube(np.asarray(lock), [0.018, 0.017, 0.012, 0.003], 8)[:2])
+    rx, rz = HEAD_RADII[0] * 1.13 * 1.08, HEAD_RADII[2] * 1.13 * 1.08
+    for k, phi in enumerate((1.25, 1.9, 2.6, -1.25, -1.9, -2.6)):
+        side = 1 if phi > 0 else -1
+        base = c + (rx * math.sin(phi), -0.1, rz * math.cos(phi))
+        out = np.array([math.sin(phi), 0, math.cos(phi)])
+        lock = [base, base + out * 0.012 + (0, -0.025, 0), base + out * 0.03 + (side * 0.004, -0.038 - 0.004 * (k % 2), 0)]
+        parts.append(bu.tube(np.asarray(lock), [0.011, 0.007, 0.0015], 6)[:2])
     return parts
 
 
@@ -489,7 +493,33 @@ def cut(body, keep_vertex, thickness, loose=0.0, falls_from=1.25, loose_below=No
             v[rows] = vv
     faces = [tuple(remap[i] for i in f) for f in keep_faces]
     smooth_edges(v, faces)
+    if len(faces) > GARMENT_TRIANGLES:
+        v, faces = decimate(v, faces, GARMENT_TRIANGLES)
+        w = nearest_weights(body, v)
     return v, faces, w
+
+
+GARMENT_TRIANGLES = 1900
+
+
+def decimate(verts, faces, triangles):
+    obj = bu.mesh_object("Work", verts, faces)
+    dec = obj.modifiers.new("Decimate", "DECIMATE")
+    dec.ratio = triangles / len(faces) * 0.98
+    dec.use_symmetry = False
+    v, f = bake(obj)
+    bpy.data.objects.remove(obj)
+    return v, f
+
+
+def nearest_weights(body, verts):
+    """The weights of the skin vertex nearest to each point."""
+    out = np.zeros((len(verts), len(NAMES)))
+    for start in range(0, len(verts), 512):
+        chunk = verts[start:start + 512]
+        d = ((chunk[:, None, :] - body.verts[None, :, :]) ** 2).sum(axis=2)
+        out[start:start + 512] = body.weights[np.argmin(d, axis=1)]
+    return out
 
 
 def smooth_edges(v, faces, iterations=12):
@@ -692,9 +722,8 @@ def build():
     fv = to_world("Head", fv)
     skinned("Face", arm, skin_to_rest(fv, head_only(len(fv))), ff, head_only(len(fv)), [face_mat], uvs=fuv)
 
-    # A lower-poly copy of the skin to cut garments from, so each stays within its budget.
-    gv, gf = smooth_surface(body_parts(), 0.0075, 10, 4200)
-    cloth_body = Body(gv, gf)
+    # Garments are cut from the skin itself, so they lie parallel to it and move with it.
+    cloth_body = body
 
     for name, color, sleeve, crop, drop, loose, neck in TOPS:
         keep = top_vertices(cloth_body, sleeve, crop, drop, neck)
@@ -767,13 +796,38 @@ def tag_wardrobe(g):
     wardrobe = g.json["nodes"][g.node_index("Wardrobe")]
     wardrobe["children"] = [g.node_index(name) for name in order]
     for i, name in enumerate(order[:len(TOPS) + 1]):
-        g.json["nodes"][g.node_index(name)]["extras"] = {"top": i}
+        g.json["nodes"][g.node_index(name)]["extras"] = {"garment": "top", "index": i}
     for i, (name, *_) in enumerate(BOTTOMS):
-        g.json["nodes"][g.node_index(name)]["extras"] = {"bottom": i}
+        g.json["nodes"][g.node_index(name)]["extras"] = {"garment": "bottom", "index": i}
     g.json["nodes"][g.node_index("MosaicChest")]["extras"] = {"cover": True}
     g.json["nodes"][g.node_index("BareFeet")]["extras"] = {"foot": True}
-    g.json["nodes"][g.node_index("Face")]["extras"] = {"face": True}
+    face_under_head(g)
 
+
+def face_under_head(g):
+    """The face patch moves rigidly with the head: a plain mesh under the Head bone, not skinned."""
+    import struct
+    face = g.node_index("Face")
+    node = g.json["nodes"][face]
+    node.pop("skin", None)
+    for n in g.json["nodes"]:
+        if face in n.get("children", []):
+            n["children"].remove(face)
+    g.json["nodes"][g.node_index("Head")].setdefault("children", []).append(face)
+    head_y = float(REST["Head"][1, 3])
+    for prim in g.json["meshes"][node["mesh"]]["primitives"]:
+        prim["attributes"].pop("JOINTS_0", None)
+        prim["attributes"].pop("WEIGHTS_0", None)
+        acc = g.json["accessors"][prim["attributes"]["POSITION"]]
+        view = g.json["bufferViews"][acc["bufferView"]]
+        start = view.get("byteOffset", 0) + acc.get("byteOffset", 0)
+        stride = view.get("byteStride", 12)
+        for i in range(acc["count"]):
+            at = start + i * stride + 4
+            (y,) = struct.unpack_from("<f", g.bin, at)
+            struct.pack_into("<f", g.bin, at, y - head_y)
+        acc["min"][1] -= head_y
+        acc["max"][1] -= head_y
 
 def main():
     out = os.environ.get("NB_MODELS", os.path.join(os.path.dirname(__file__), "..", "content", "models"))

@@ -147,8 +147,7 @@ class Clip:
     def extras(self):
         extras = {"loop": self.loop, "length": self.length}
         if self.mask.hit_weight:
-            extras["curves"] = {"HitWeight": {"times": [round(t, 6) for t, _ in self.keys],
-                                              "values": [round(p.hit_weight, 6) for _, p in self.keys]}}
+            extras["parameters"] = {"HitWeight": [[round(t, 6), round(p.hit_weight, 6)] for t, p in self.keys]}
         return extras
 
 
@@ -472,7 +471,7 @@ def walk_arms():
 
 def all_clips():
     return [
-        idle(), go_bed(),
+        idle("Move"), idle(), go_bed(),
         breathing("SleepUp", lie_up()), breathing("SleepRight", lie_side()), breathing("SleepClimb", lie_down()),
         wave_from_bed("SleepUpWave", lie_up(), False), wave_from_bed("SleepRightWave", lie_side(), True),
         spray_from_bed("SleepUpAttack", lie_up(), False), spray_from_bed("SleepRightAttack", lie_side(), True),

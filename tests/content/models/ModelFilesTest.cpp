@@ -121,7 +121,7 @@ TEST(MosquitoModels, WingBlurIsTranslucent) {
 
 // The clips her controllers play: every state of the level woman and of the menu woman.
 const char* const kWomanClips[] = {
-    "Idle",        "GoBed",          "SleepUp",     "SleepRight",   "SleepClimb",       "SleepUpWave",
+    "Move",        "Idle",        "GoBed",          "SleepUp",     "SleepRight",   "SleepClimb",       "SleepUpWave",
     "SleepRightWave", "SleepUpAttack", "SleepRightAttack", "OutBed", "BeAttack",        "Dead",
     "WipeFace",    "ToBathtub",      "InBathtub",   "BathWipeFace", "OutBathtub",       "Scrub",
     "DigOut",      "HandAttack",     "HandGuard",   "SprayIdle",    "StandAttack",      "Walk",
@@ -165,7 +165,8 @@ TEST_F(WomanModel, BonesHaveNoRestTurnAndTheGameSkeletonOffsets) {
         }
     }
     EXPECT_NEAR(Node("Pelvis")["translation"][1].get<double>(), 0.92, 1e-5);
-    EXPECT_NEAR(Node("LeftUpperArm")["translation"][0].get<double>(), -0.175, 1e-5);
+    // The file's X is mirrored: her left arm lies toward glTF +X.
+    EXPECT_NEAR(Node("LeftUpperArm")["translation"][0].get<double>(), 0.175, 1e-5);
     EXPECT_NEAR(Node("RightLowerLeg")["translation"][1].get<double>(), -0.41, 1e-5);
 }
 
@@ -192,9 +193,14 @@ TEST_F(WomanModel, WardrobeHoldsEveryGarmentInItsOrder) {
     std::vector<std::string> want(std::begin(kTops), std::end(kTops));
     want.insert(want.end(), std::begin(kBottoms), std::end(kBottoms));
     EXPECT_EQ(names, want);
-    for (size_t i = 0; i < std::size(kTops); ++i) EXPECT_EQ(Node(kTops[i])["extras"].value("top", -1), int(i));
-    for (size_t i = 0; i < std::size(kBottoms); ++i)
-        EXPECT_EQ(Node(kBottoms[i])["extras"].value("bottom", -1), int(i));
+    for (size_t i = 0; i < std::size(kTops); ++i) {
+        EXPECT_EQ(Node(kTops[i])["extras"].value("garment", ""), "top");
+        EXPECT_EQ(Node(kTops[i])["extras"].value("index", -1), int(i));
+    }
+    for (size_t i = 0; i < std::size(kBottoms); ++i) {
+        EXPECT_EQ(Node(kBottoms[i])["extras"].value("garment", ""), "bottom");
+        EXPECT_EQ(Node(kBottoms[i])["extras"].value("index", -1), int(i));
+    }
     for (const std::string& name : want) EXPECT_TRUE(Node(name).contains("skin")) << name << " is not skinned";
 }
 
@@ -211,10 +217,10 @@ TEST_F(WomanModel, StaysWithinBudgets) {
 TEST_F(WomanModel, SwatCarriesItsHitWeightCurve) {
     for (const json& a : file_.doc["animations"]) {
         if (a["name"] != "HandAttack") continue;
-        const json& curve = a["extras"]["curves"]["HitWeight"];
-        ASSERT_EQ(curve["times"].size(), curve["values"].size());
+        const json& curve = a["extras"]["parameters"]["HitWeight"];
+        ASSERT_FALSE(curve.empty());
         float peak = 0;
-        for (const json& v : curve["values"]) peak = std::max(peak, v.get<float>());
+        for (const json& key : curve) peak = std::max(peak, key[1].get<float>());
         EXPECT_FLOAT_EQ(peak, 1.0f);
         return;
     }

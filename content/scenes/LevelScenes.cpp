@@ -14,6 +14,7 @@
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderTexture.h"
+#include "game/frontend/AdsManager.h"
 #include "game/levelflow/GameManager.h"
 #include "game/levelflow/GamePlayUIManager.h"
 #include "game/player/MobileVisionInput.h"
@@ -108,7 +109,12 @@ void BuildLevel(Scene& scene, GameMode mode) {
     screens.edgeTo = eye ? &eye->object() : &woman;
     if (auto* manager = mosquito.GetComponent<PlayerManager>(); manager && manager->upCamera)
         screens.upCameraTexture = manager->upCamera->targetTexture;
-    BuildLevelScreens(scene, screens);
+    GamePlayUIManager& screensManager = BuildLevelScreens(scene, screens);
+
+    // An interstitial each time the level ends; the task panel's hint asks for its own advert.
+    AdsManager& ads = scene.CreateObject("AdsManager").AddComponent<AdsManager>();
+    ads.showAdOnActivation = {{screensManager.gameWinUI, OnActivationAdType::Interstitial},
+                              {screensManager.gameLoseUI, OnActivationAdType::Interstitial}};
 }
 
 } // namespace

@@ -1,13 +1,15 @@
 #include "game/frontend/AdsManager.h"
 
+#include "engine/ads/AdBridge.h"
 #include "engine/core/InstanceSlots.h"
-#include "engine/core/Log.h"
 #include "engine/ui/Control.h"
 #include "game/frontend/MainMenuUI.h"
 #include "game/frontend/MainMenuUIManager.h"
 #include "game/frontend/PlayerShopUI.h"
 #include "game/frontend/SelectLevelUI.h"
 #include "game/frontend/WomanShopUI.h"
+#include "game/levelflow/GamePlayUIManager.h"
+#include "game/tasks/TaskUI.h"
 
 namespace nb {
 
@@ -15,8 +17,8 @@ NB_INSTANCE_SLOT(AdsManager);
 
 namespace {
 
-void CallBridge(const std::string& method, const std::string& argument = {}) {
-    Log("ad bridge: " + method + (argument.empty() ? "" : " " + argument));
+void CallBridge(std::string_view method, std::string_view argument = {}) {
+    CurrentAdBridge().Call(method, argument);
 }
 
 template <class T> T* ScreenOf(const Ref<SceneObject>& panel) {
@@ -28,11 +30,20 @@ template <class T> T* MenuScreen(Ref<SceneObject> MainMenuUIManager::*panel) {
     return menu ? ScreenOf<T>(menu->*panel) : nullptr;
 }
 
+TaskUI* LevelTaskPanel() {
+    GamePlayUIManager* screens = GamePlayUIManager::instance.get();
+    return screens && screens->gameTaskUI ? screens->gameTaskUI->GetComponent<TaskUI>() : nullptr;
+}
+
 } // namespace
 
 void AdsManager::OnWake() {
-    // Each scene's caller takes the slot: the one of an ended scene reads empty.
+    // Each scene's caller takes the slot (the one of an ended scene reads empty), and rewards go to
+    // whichever caller holds it when they arrive.
     instance = this;
+    SetAdRewardReceiver([](const std::string& name) {
+        if (AdsManager* ads = instance.get()) ads->WatchVideoAdGetPropCallBack(name);
+    });
 }
 
 void AdsManager::OnStart() {
@@ -43,6 +54,10 @@ void AdsManager::OnStart() {
     for (const VideoAd& ad : showVideoAd)
         if (ad.button) ad.button->onClick.AddListener([this, type = ad.type] { WatchVideoAdGetProp(type); });
     onActivation.assign(showAdOnActivation.size(), 1);
+    // The level's task panel asks for its hint's advert itself.
+    if (TaskUI* panel = LevelTaskPanel())
+        tipRequests = panel->rewardAdvertRequested.Connect(
+            *this, [this](const std::string& type) { WatchVideoAdGetProp(type); });
 }
 
 void AdsManager::OnFrame() {
@@ -61,15 +76,15 @@ void AdsManager::OnFrame() {
 }
 
 void AdsManager::WatchBannerAd() {
-    CallBridge("showBannerAd");
+    CallBridge(kShowBannerAd);
 }
 
 void AdsManager::WatchInterstitialAd() {
-    CallBridge("showInterstitialAd");
+    CallBridge(kShowInterstitialAd);
 }
 
 void AdsManager::WatchVideoAdGetProp(const std::string& type) {
-    CallBridge("showRewardAd", type);
+    CallBridge(kShowRewardAd, type);
 }
 
 void AdsManager::WatchVideoAdGetPropCallBack(const std::string& type) {
@@ -86,7 +101,8 @@ void AdsManager::WatchVideoAdGetPropCallBack(const std::string& type) {
         if (auto* select = MenuScreen<SelectLevelUI>(&MainMenuUIManager::selectLevelUI))
             select->UnlockLevelCallBack();
     } else if (type == "UnlockMainTaskTip") {
-        // The task panel of the level on show opens its hint for the rest of this level.
+        // The hint of the level on show opens for the rest of this level; nothing is stored.
+        if (TaskUI* panel = LevelTaskPanel()) panel->unlockCurrentLevelTip = true;
     } else if (type == "UnlockBattleMode") {
         if (auto* menu = MenuScreen<MainMenuUI>(&MainMenuUIManager::mainMenuUI)) menu->UnlockBattleMode();
     }
@@ -126,7 +142,7 @@ void MoreInfo::OnStart() {
 }
 
 void MoreInfo::WatchMoreInfo() {
-    CallBridge("watchMoreInfo");
+    CallBridge(kWatchMoreInfo);
 }
 
 } // namespace nb

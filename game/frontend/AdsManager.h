@@ -4,10 +4,10 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Enum.h"
+#include "engine/core/Signal.h"
+#include "engine/ui/Control.h"
 
 namespace nb {
-
-class Button;
 
 enum class OnActivationAdType { Banner, Interstitial };
 
@@ -57,6 +57,7 @@ public:
 
 private:
     std::vector<int> onActivation; // per showAdOnActivation entry: 1 armed
+    Connection tipRequests;        // the level task panel's hint
 };
 
 // The more-information button of the menu.

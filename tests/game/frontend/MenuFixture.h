@@ -10,7 +10,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
-#include "engine/platform/PreferenceStore.h"
+#include "engine/prefs/PreferenceStore.h"
 #include "engine/ui/ScriptControl.h"
 #include "game/frontend/MainMenuUIManager.h"
 #include "game/frontend/RecommendState.h"

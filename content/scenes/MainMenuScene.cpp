@@ -390,8 +390,10 @@ SceneObject& PlayerShopPanel(Scene& scene, SceneObject& canvas, std::vector<Ref<
 // One garment button: its picture, the selection frame and the lock mark, in that child order.
 SceneObject& GarmentButton(Scene& scene, Transform* parent) {
     SceneObject& row = parent ? parent->object() : scene.CreateObject("Garments");
+    // Named by its place in the row, which is its garment's number.
+    std::string name = "Garment" + std::to_string(row.ChildCount());
     Button& button =
-        ui::CreateButton(scene, "Garment", row, kTopLeft, vec2(0), vec2(104), "", Alpha(kText, 0.92f));
+        ui::CreateButton(scene, name, row, kTopLeft, vec2(0), vec2(104), "", Alpha(kText, 0.92f));
     button.image()->sprite = RoundedFace(52, 52, 12);
     Icon(scene, button.object(), "Picture", kCentre, vec2(0), 88, nullptr);
     Icon(scene, button.object(), "Selected", kCentre, vec2(0), 112, menu::SelectionFrame())

@@ -2,13 +2,13 @@
 
 #include "engine/ads/AdBridge.h"
 #include "engine/core/InstanceSlots.h"
+#include "engine/core/SceneManager.h"
 #include "engine/ui/Control.h"
 #include "game/frontend/MainMenuUI.h"
 #include "game/frontend/MainMenuUIManager.h"
 #include "game/frontend/PlayerShopUI.h"
 #include "game/frontend/SelectLevelUI.h"
 #include "game/frontend/WomanShopUI.h"
-#include "game/levelflow/GamePlayUIManager.h"
 #include "game/tasks/TaskUI.h"
 
 namespace nb {
@@ -30,9 +30,9 @@ template <class T> T* MenuScreen(Ref<SceneObject> MainMenuUIManager::*panel) {
     return menu ? ScreenOf<T>(menu->*panel) : nullptr;
 }
 
+// The task panel of the level on show, if a level is on show.
 TaskUI* LevelTaskPanel() {
-    GamePlayUIManager* screens = GamePlayUIManager::instance.get();
-    return screens && screens->gameTaskUI ? screens->gameTaskUI->GetComponent<TaskUI>() : nullptr;
+    return SceneManager::Active().FindComponent<TaskUI>(true);
 }
 
 } // namespace

@@ -138,6 +138,7 @@ void GamePlayUIManager::Music() {
     }
     audio->music = value;
     PreferenceStore::Global().SetInt("Music", value);
+    PreferenceStore::Global().Save(); // a switch must outlive a killed app
     if (GamePauseUI* pause = gamePauseUI ? gamePauseUI->GetComponent<GamePauseUI>() : nullptr)
         SetPicture(pause->musicClickButton, pause->musicImg, value);
 }
@@ -151,6 +152,7 @@ void GamePlayUIManager::Sound() {
     int value = audio->sound != 1 ? 1 : 0;
     audio->sound = value;
     PreferenceStore::Global().SetInt("Sound", value);
+    PreferenceStore::Global().Save(); // a switch must outlive a killed app
     if (GamePauseUI* pause = gamePauseUI ? gamePauseUI->GetComponent<GamePauseUI>() : nullptr)
         SetPicture(pause->soundClickButton, pause->soundImg, value);
 }

@@ -122,7 +122,7 @@ struct SwitchCase {
 
 class SwitchTest : public ScreensTest, public ::testing::WithParamInterface<SwitchCase> {};
 
-TEST_P(SwitchTest, TogglesStoreTheSwitchWithoutSavingAndShowItsPicture) {
+TEST_P(SwitchTest, TogglesStoreAndSaveTheSwitchAndShowItsPicture) {
     const SwitchCase& c = GetParam();
     std::string path =
         (std::filesystem::temp_directory_path() / ("nb_switch_" + std::string(c.name) + ".db")).string();
@@ -154,7 +154,7 @@ TEST_P(SwitchTest, TogglesStoreTheSwitchWithoutSavingAndShowItsPicture) {
 
     PreferenceStore saved;
     saved.Open(path);
-    EXPECT_FALSE(saved.HasKey(key)) << "the toggle itself does not save";
+    EXPECT_EQ(saved.GetInt(key, -5), c.expected) << "the toggle saves, so a killed app keeps it";
     PreferenceStore::Global().Close();
     std::filesystem::remove(path);
 }

@@ -606,7 +606,10 @@ def top_vertices(body, sleeve, crop, drop, neck):
     y = v[:, 1]
     torso = body.on("Pelvis", "Spine", "Chest")
     hem = 1.12 if crop else 0.935 - drop
-    neckline = 1.365 - neck * np.clip(v[:, 2] / 0.05, 0, 1) - 0.02 * np.clip(v[:, 2] / 0.08, 0, 1)
+    # A round neckline over the shoulders, dipping in front (deeper by `neck`) and a little at the back.
+    centre = np.exp(-(v[:, 0] / 0.075) ** 2)
+    front = np.clip((v[:, 2] + 0.01) / 0.05, 0, 1)
+    neckline = 1.425 - centre * ((0.045 + neck) * front + 0.012 * (1 - front))
     keep = torso & (y > hem) & (y < neckline)
     if crop:
         keep &= y > 1.14 - 0.0

@@ -1,7 +1,7 @@
 // The committed models carry what the game finds in them by name, and stay within their budgets.
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -55,12 +55,14 @@ std::set<std::string> ClipNames(const GlbFile& f) {
 
 int Triangles(const GlbFile& f, const json& mesh) {
     int n = 0;
-    for (const json& p : mesh["primitives"]) n += f.doc["accessors"][p["indices"].get<int>()]["count"].get<int>() / 3;
+    for (const json& p : mesh["primitives"])
+        n += f.doc["accessors"][p["indices"].get<int>()]["count"].get<int>() / 3;
     return n;
 }
 int MeshTriangles(const GlbFile& f, const std::string& node) {
     for (const json& n : f.doc["nodes"])
-        if (n.value("name", "") == node && n.contains("mesh")) return Triangles(f, f.doc["meshes"][n["mesh"].get<int>()]);
+        if (n.value("name", "") == node && n.contains("mesh"))
+            return Triangles(f, f.doc["meshes"][n["mesh"].get<int>()]);
     return -1;
 }
 int AllTriangles(const GlbFile& f) {
@@ -95,9 +97,9 @@ TEST(MosquitoModels, EverySkinHasItsPartsAndClips) {
         GlbFile f = ReadGlb(file);
         ASSERT_TRUE(f.doc.is_object()) << file << ": missing or not a glTF binary";
         auto nodes = NodeNames(f);
-        for (const char* name : {"Mosquito", "Lean", "Body", "Thorax", "Head", "Proboscis", "Abdomen", "Belly",
-                                 "Blood", "WingL", "WingR", "BladeL", "BladeR", "WingBlurL", "WingBlurR", "Leg0",
-                                 "Leg5"})
+        for (const char* name :
+             {"Mosquito", "Lean", "Body", "Thorax", "Head", "Proboscis", "Abdomen", "Belly", "Blood", "WingL",
+              "WingR", "BladeL", "BladeR", "WingBlurL", "WingBlurR", "Leg0", "Leg5"})
             EXPECT_TRUE(nodes.count(name)) << file << ": no node " << name;
         auto clips = ClipNames(f);
         for (const char* name : {"Move", "Smoking", "BeAttack", "Dead", "Attack"})
@@ -120,19 +122,27 @@ TEST(MosquitoModels, WingBlurIsTranslucent) {
 }
 
 // The clips her controllers play: every state of the level woman and of the menu woman.
-const char* const kWomanClips[] = {
-    "Move",        "Idle",        "GoBed",          "SleepUp",     "SleepRight",   "SleepClimb",       "SleepUpWave",
-    "SleepRightWave", "SleepUpAttack", "SleepRightAttack", "OutBed", "BeAttack",        "Dead",
-    "WipeFace",    "ToBathtub",      "InBathtub",   "BathWipeFace", "OutBathtub",       "Scrub",
-    "DigOut",      "HandAttack",     "HandGuard",   "SprayIdle",    "StandAttack",      "Walk",
-    "WalkArms",    "Hello",          "Idel"};
+const char* const kWomanClips[] = {"Move",          "Idle",
+                                   "GoBed",         "SleepUp",
+                                   "SleepRight",    "SleepClimb",
+                                   "SleepUpWave",   "SleepRightWave",
+                                   "SleepUpAttack", "SleepRightAttack",
+                                   "OutBed",        "BeAttack",
+                                   "Dead",          "WipeFace",
+                                   "ToBathtub",     "InBathtub",
+                                   "BathWipeFace",  "OutBathtub",
+                                   "Scrub",         "DigOut",
+                                   "HandAttack",    "HandGuard",
+                                   "SprayIdle",     "StandAttack",
+                                   "Walk",          "WalkArms",
+                                   "Hello",         "Idel"};
 const char* const kWomanBones[] = {
     "Pelvis",       "Spine",    "Chest",         "Neck",          "Head",      "LeftUpperArm",
     "LeftLowerArm", "LeftHand", "RightUpperArm", "RightLowerArm", "RightHand", "LeftUpperLeg",
     "LeftLowerLeg", "LeftFoot", "RightUpperLeg", "RightLowerLeg", "RightFoot"};
-const char* const kTops[] = {"WhiteTee",      "PinkTank",  "YellowCami",  "BlueHoodie",     "BlackCrop",
-                             "RedSweater",    "MintTee",   "LavenderPajama", "RoseTop",     "GreySportsBra",
-                             "NavyTunic",     "WhiteBlouse", "OrangeTank", "BathTowel"};
+const char* const kTops[] = {"WhiteTee",   "PinkTank",    "YellowCami",     "BlueHoodie", "BlackCrop",
+                             "RedSweater", "MintTee",     "LavenderPajama", "RoseTop",    "GreySportsBra",
+                             "NavyTunic",  "WhiteBlouse", "OrangeTank",     "BathTowel"};
 const char* const kBottoms[] = {"DenimShorts", "PleatedSkirt", "PajamaPants", "NavyShorts", "BlackLeggings"};
 
 class WomanModel : public ::testing::Test {
@@ -171,9 +181,9 @@ TEST_F(WomanModel, BonesHaveNoRestTurnAndTheGameSkeletonOffsets) {
 }
 
 TEST_F(WomanModel, CarriesTheNamedPointsAndHitZones) {
-    for (const char* name : {"Model", "Body", "Face", "Hair", "Eye", "LeftHandHold", "RightHandHold", "HandWeapon",
-                             "MosaicChest", "BareFeet", "Wardrobe", "HitChest", "HitFace", "LeftHitThigh",
-                             "RightHitUpperArm", "HitHand"})
+    for (const char* name : {"Model", "Body", "Face", "Hair", "Eye", "LeftHandHold", "RightHandHold",
+                             "HandWeapon", "MosaicChest", "BareFeet", "Wardrobe", "HitChest", "HitFace",
+                             "LeftHitThigh", "RightHitUpperArm", "HitHand"})
         EXPECT_TRUE(Node(name).is_object()) << "no node " << name;
     int zones = 0;
     for (const json& n : file_.doc["nodes"]) {
@@ -189,7 +199,8 @@ TEST_F(WomanModel, WardrobeHoldsEveryGarmentInItsOrder) {
     const json& wardrobe = Node("Wardrobe");
     ASSERT_TRUE(wardrobe.contains("children"));
     std::vector<std::string> names;
-    for (const json& c : wardrobe["children"]) names.push_back(file_.doc["nodes"][c.get<int>()].value("name", ""));
+    for (const json& c : wardrobe["children"])
+        names.push_back(file_.doc["nodes"][c.get<int>()].value("name", ""));
     std::vector<std::string> want(std::begin(kTops), std::end(kTops));
     want.insert(want.end(), std::begin(kBottoms), std::end(kBottoms));
     EXPECT_EQ(names, want);
@@ -201,7 +212,8 @@ TEST_F(WomanModel, WardrobeHoldsEveryGarmentInItsOrder) {
         EXPECT_EQ(Node(kBottoms[i])["extras"].value("garment", ""), "bottom");
         EXPECT_EQ(Node(kBottoms[i])["extras"].value("index", -1), int(i));
     }
-    for (const std::string& name : want) EXPECT_TRUE(Node(name).contains("skin")) << name << " is not skinned";
+    for (const std::string& name : want)
+        EXPECT_TRUE(Node(name).contains("skin")) << name << " is not skinned";
 }
 
 TEST_F(WomanModel, StaysWithinBudgets) {

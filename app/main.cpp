@@ -7,6 +7,7 @@
 #include "app/ScenarioRunner.h"
 #include "engine/ads/AdBridge.h"
 #include "engine/audio/Audio.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
 #include "engine/platform/ActivityAdBridge.h"
@@ -90,21 +91,27 @@ int main(int argc, char** argv) {
     PreferenceStore::OpenGlobal(options.prefs.empty() ? PreferenceStore::DefaultPath() : options.prefs);
 
     int status = 0;
-    if (options.headless) {
-        InstallAdBridge(std::make_unique<RecordingAdBridge>(options.ads.value_or(AdRewardMode::Manual)));
-        status = RunHeadless(options);
-    } else {
-        // The phone's own advertising layer, else the stand-in that a person at the window can use.
-        std::unique_ptr<AdBridge> activity = MakeActivityAdBridge();
-        InstallAdBridge(activity ? std::move(activity) : std::make_unique<AdStandIn>());
-        if (!options.script.empty()) return RunScriptInWindow(options);
-        // Sound for a player; a screenshot run stays silent (and quick).
-        if (options.screenshot.empty()) Audio::UseBackend(AudioBackendKind::Mixer);
-        WindowedOptions w;
-        w.startScene = options.scene.empty() ? FirstScene() : options.scene;
-        w.frames = options.frames;
-        w.screenshotPath = options.screenshot;
-        status = RunWindowed(w);
+    // A data file a scene is built from that cannot be used: say which and what, store nothing.
+    try {
+        if (options.headless) {
+            InstallAdBridge(std::make_unique<RecordingAdBridge>(options.ads.value_or(AdRewardMode::Manual)));
+            status = RunHeadless(options);
+        } else {
+            // The phone's own advertising layer, else the stand-in that a person at the window can use.
+            std::unique_ptr<AdBridge> activity = MakeActivityAdBridge();
+            InstallAdBridge(activity ? std::move(activity) : std::make_unique<AdStandIn>());
+            if (!options.script.empty()) return RunScriptInWindow(options);
+            // Sound for a player; a screenshot run stays silent (and quick).
+            if (options.screenshot.empty()) Audio::UseBackend(AudioBackendKind::Mixer);
+            WindowedOptions w;
+            w.startScene = options.scene.empty() ? FirstScene() : options.scene;
+            w.frames = options.frames;
+            w.screenshotPath = options.screenshot;
+            status = RunWindowed(w);
+        }
+    } catch (const FieldError& e) {
+        std::cerr << "nightbite: " << e.what() << "\n";
+        return 2;
     }
     PreferenceStore::Global().Save();
     return status;

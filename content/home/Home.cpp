@@ -75,11 +75,11 @@ private:
             for (float z : {top.min.z + inset, top.max.z - inset})
                 Block(batch, mat, {{x - thick / 2, 0, z - thick / 2}, {x + thick / 2, h, z + thick / 2}});
     }
-    Transform& Marker(Ref<Transform>& slot, const char* name, const glm::vec3& at) {
+    void Marker(const char* name, const glm::vec3& at, float turn = 0) {
         SceneObject& o = scene_.CreateObject(name, markers_);
         o.transform().SetPosition(at);
-        slot = o.transform();
-        return o.transform();
+        o.transform().SetEulerAngles({0, turn, 0});
+        m_.routeMarkers[name] = o.transform();
     }
     SceneObject& Interaction(Transform& parent, const glm::vec3& worldAt) {
         SceneObject& o = scene_.CreateObject("InteractionTarget", &parent);
@@ -602,15 +602,17 @@ private:
     }
 
     void Markers() {
-        Marker(m_.sleepPath, "sleepPath", {-0.85f, 0, 4.75f});
-        Marker(m_.toOpenShowerDoorPath, "toOpenShowerDoorPath", {5.2f, 0, 3.7f});
-        Marker(m_.toOpenFanPath, "toOpenFanPath", {1.5f, 0, 5.4f});
-        Marker(m_.toOpenLightPath, "toOpenLightPath", {0.25f, 0, 1.5f});
-        Marker(m_.toCloseTVPath, "toCloseTVPath", {-1.45f, 0, 1.95f});
-        Marker(m_.toBathPath, "toBathPath", {4.85f, 0, 2.0f});
-        Marker(m_.toShowerPath, "toShowerPath", {5.3f, 0, 5.15f});
-        Marker(m_.bathRoomSpawn, "bathRoomSpawn", {3.4f, 1.5f, 3.0f});
-        Marker(m_.livingRoomSpawn, "livingRoomSpawn", {-0.8f, 0, -0.4f});
+        Marker("sleepPath", {-0.85f, 0, 4.75f}); // beside her bed; she lies down from here
+        Marker("toOpenShowerDoorPath", {5.2f, 0, 3.7f});
+        Marker("toOpenFanPath", {1.5f, 0, 5.4f});
+        Marker("toOpenLightPath", {0.25f, 0, 1.5f}); // at the light's wall switch
+        Marker("toCloseTVPath", {-1.45f, 0, 1.95f}); // in front of the television's switch
+        Marker("toBathPath", {4.85f, 0, 2.0f});      // beside the bathtub; she climbs in from here
+        Marker("toShowerPath", {5.3f, 0, 5.15f});    // under the shower head
+        // Mosquito starts: a metre from the bed facing her, and in the bathroom.
+        Marker("bedroomSpawn", {0.25f, 0.7f, 4.4f}, 288);
+        Marker("bathRoomSpawn", {3.4f, 1.5f, 3.0f});
+        Marker("livingRoomSpawn", {-0.8f, 0, -0.4f}); // a free spot (her start in tests and views)
     }
 
     // ---- small controllers of the home's moving parts ---------------------------------------
@@ -674,6 +676,11 @@ private:
 };
 
 } // namespace
+
+Transform* HomeMarkers::RouteMarker(const std::string& name) const {
+    auto it = routeMarkers.find(name);
+    return it == routeMarkers.end() ? nullptr : it->second.get();
+}
 
 HomeMarkers BuildHome(Scene& scene) {
     HomeMarkers markers;

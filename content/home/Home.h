@@ -1,4 +1,7 @@
 #pragma once
+#include <map>
+#include <string>
+
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
 
@@ -12,16 +15,11 @@ class Collider;
 struct HomeMarkers {
     Ref<SceneObject> root;
 
-    // Route markers (one-point paths she walks to, and the mosquito's bathroom spawn).
-    Ref<Transform> sleepPath;            // beside her bed; she lies down from here
-    Ref<Transform> toOpenShowerDoorPath; // in front of the shower-room door
-    Ref<Transform> toOpenFanPath;        // in front of the bedroom fan
-    Ref<Transform> toOpenLightPath;      // at the bedroom light's wall switch
-    Ref<Transform> toCloseTVPath;        // in front of the television's switch
-    Ref<Transform> toBathPath;           // beside the bathtub; she climbs in from here
-    Ref<Transform> toShowerPath;         // under the shower head
-    Ref<Transform> bathRoomSpawn;        // mosquito start in the bathroom
-    Ref<Transform> livingRoomSpawn;      // a free spot in the living room (her start in tests)
+    // Route markers by name: the points she walks to on her errands and the spawn points of the
+    // levels, each a child of the home's "Markers" object named as the levels name it.
+    std::map<std::string, Ref<Transform>> routeMarkers;
+    // The named marker, or null when the home has none of that name.
+    Transform* RouteMarker(const std::string& name) const;
 
     // Bedroom television: the "Switch"-tagged button, the lit screen, the hand's target.
     Ref<SceneObject> tvSwitch, tvScreen, tvInteraction;

@@ -38,18 +38,11 @@ const View kViews[] = {
     {"HomeTour.WomanDead", {0.9f, 1.7f, -2.0f}, {-0.8f, 0.2f, 0.1f}, nullptr, "Dead"},
 };
 
-Transform* MarkerOf(const HomeMarkers& home, const std::string& name) {
-    if (name == "sleepPath") return home.sleepPath.get();
-    if (name == "toShowerPath") return home.toShowerPath.get();
-    if (name == "toBathPath") return home.toBathPath.get();
-    return home.livingRoomSpawn.get();
-}
-
 void BuildTour(Scene& scene, const View& view) {
     HomeMarkers home = BuildHome(scene);
     home.tvScreen->SetActive(true);
     SceneObject& woman = BuildWoman(scene, nullptr);
-    Transform* at = MarkerOf(home, view.womanAt ? view.womanAt : "");
+    Transform* at = home.RouteMarker(view.womanAt ? view.womanAt : "livingRoomSpawn");
     woman.transform().SetPosition(at->position());
     if (!view.womanAt) woman.transform().SetEulerAngles({0, 180, 0}); // facing the sofa and the lamps
     auto* clothes = woman.GetComponent<ChangingClothes>();

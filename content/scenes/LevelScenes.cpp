@@ -1,5 +1,8 @@
 #include "content/scenes/LevelScenes.h"
 
+#include <map>
+#include <string>
+
 #include "content/home/Home.h"
 #include "content/player/Mosquito.h"
 #include "content/scenes/HomeSwitches.h"
@@ -23,12 +26,65 @@
 #include "game/shared/AudioManager.h"
 #include "game/tasks/TaskManager.h"
 #include "game/woman/Human.h"
+#include "game/woman/Woman.h"
 
 namespace nb {
 
 namespace {
 
-constexpr int kLevels = 6;
+// Names an entry in error messages: "data/levels.json: levels[3]" or "...: battle".
+std::string Where(const LevelList& levels, const std::string& file, int slot) {
+    return file + ": " + (slot == levels.levelCount() ? "battle" : "levels[" + std::to_string(slot) + "]");
+}
+
+// The task system's slots, one per level and the battle's: side tasks from the level's file, and a
+// holder for its main task, inactive until the task system picks the level.
+TaskManager& BuildLevelTasks(Scene& scene, const LevelList& levels, const std::string& file) {
+    auto& taskObject = scene.CreateObject("TaskManager");
+    auto& tasks = taskObject.AddComponent<TaskManager>();
+    for (int slot = 0; slot < levels.slotCount(); ++slot) {
+        const LevelEntry& entry = *levels.AtSlot(slot);
+        bool battle = slot == levels.levelCount();
+        std::string where = Where(levels, file, slot);
+        Task sideTasks;
+        if (!entry.sideTasks.empty()) try {
+                sideTasks = LoadDataFile<Task>(entry.sideTasks);
+            } catch (const FieldError& e) {
+                throw DataFileError(where + ".sideTasks: " + e.what());
+            }
+        tasks.tasks.push_back(std::move(sideTasks));
+        auto& holder = scene.CreateObject(
+            battle ? "BattleMainTask" : "Level" + std::to_string(slot) + "MainTask", &taskObject.transform());
+        holder.SetActive(false);
+        tasks.mainTasks.push_back(holder);
+    }
+    return tasks;
+}
+
+// Her first state, where a level fixes it, must be one of hers.
+void CheckWomanStates(const LevelList& levels, const std::string& file) {
+    for (int slot = 0; slot < levels.slotCount(); ++slot) {
+        const std::string& state = levels.AtSlot(slot)->woman.state;
+        if (!state.empty() && !EnumFromName<Woman::State>(state))
+            throw DataFileError(Where(levels, file, slot) + ".woman.state: \"" + state +
+                                "\" is no state of hers");
+    }
+}
+
+// The home's markers that the levels name; a name the home lacks is an error in the level list.
+std::map<std::string, Ref<Transform>, std::less<>>
+LevelMarkers(const HomeMarkers& home, const LevelList& levels, const std::string& file) {
+    std::map<std::string, Ref<Transform>, std::less<>> markers;
+    for (int slot = 0; slot < levels.slotCount(); ++slot)
+        for (const std::string& name : levels.AtSlot(slot)->MarkerNames()) {
+            Transform* marker = home.RouteMarker(name);
+            if (!marker)
+                throw DataFileError(Where(levels, file, slot) + ": the home has no route marker \"" + name +
+                                    "\"");
+            markers[name] = marker;
+        }
+    return markers;
+}
 
 Transform* FindDescendant(Transform& root, std::string_view name) {
     for (int i = 0; i < root.childCount(); ++i) {
@@ -40,13 +96,16 @@ Transform* FindDescendant(Transform& root, std::string_view name) {
 }
 
 // The level the level controller will take from the store when it wakes.
-int PlayedLevel() {
+int PlayedLevel(const LevelList& levels) {
     int level = PreferenceStore::Global().GetInt("SelectLevel", 0);
-    return level < 0 ? 0 : std::min(level, kLevels - 1);
+    return level < 0 ? 0 : std::min(level, levels.levelCount() - 1);
 }
 
 // The home with her, the mosquito, the level's hub, its tasks and its screens.
 void BuildLevel(Scene& scene, GameMode mode) {
+    const std::string levelFile = "data/levels.json";
+    LevelList levels = LevelList::Load(levelFile);
+    CheckWomanStates(levels, levelFile);
     HomeMarkers home = BuildHome(scene);
     AddHomeSwitches(scene, home);
     scene.CreateObject("AudioManager").AddComponent<AudioManager>();
@@ -55,53 +114,33 @@ void BuildLevel(Scene& scene, GameMode mode) {
     auto bodyFile = Resources::Find("data/woman.json");
     if (!bodyFile) throw DataFileError("data/woman.json: not found in the resource folders");
     AddWomanBehaviour(woman, Human::Load(*bodyFile));
-    // She starts at her bed's marker: asleep in a task level, up and hunting in battle.
-    woman.transform().SetPosition(home.sleepPath->position());
+    // Found asleep in a task level, until a level that starts her elsewhere wakes her there; the
+    // level controller puts her at her start.
     if (mode == GameMode::Task) StartAsleep(woman);
     if (home.shampooBottle) MakeSprayBottle(*home.shampooBottle);
 
-    // The mosquito starts in the bedroom, a metre from the bed, facing her.
     SceneObject& mosquito = scene.Instantiate(BuildMosquito, nullptr);
-    mosquito.transform().SetPosition(home.sleepPath->position() + glm::vec3(1.1f, 0.7f, -0.35f));
-    mosquito.transform().SetEulerAngles({0, 288, 0});
 
     auto& hub = scene.CreateObject("GameManager");
     auto& game = hub.AddComponent<GameManager>();
     game.gameMode = mode;
     game.player = mosquito;
     game.woman = woman;
-    game.sleepPath = home.sleepPath;
-    game.toOpenShowerDoorPath = home.toOpenShowerDoorPath;
-    game.toOpenFanPath = home.toOpenFanPath;
-    game.toOpenLightPath = home.toOpenLightPath;
-    game.toCloseTVPath = home.toCloseTVPath;
-    game.toBathPath = home.toBathPath;
-    game.toShowerPath = home.toShowerPath;
-    game.bathRoomSpawn = home.bathRoomSpawn;
+    game.routeMarkers = LevelMarkers(home, levels, levelFile);
     game.playerAttr = LoadMosquitoSkins();
-    game.levelCount = kLevels;
+    game.levels = levels;
 
-    auto& taskObject = scene.CreateObject("TaskManager");
-    auto& tasks = taskObject.AddComponent<TaskManager>();
-    for (int i = 0; i < kLevels; ++i) {
-        tasks.tasks.push_back(LoadDataFile<Task>("data/tasks/level" + std::to_string(i) + ".json"));
-        // Each level's main task lives here, inactive until the task system picks its level.
-        auto& holder = scene.CreateObject("Level" + std::to_string(i) + "MainTask", &taskObject.transform());
-        holder.SetActive(false);
-        tasks.mainTasks.push_back(holder);
-    }
+    TaskManager& tasks = BuildLevelTasks(scene, levels, levelFile);
     // Only the level played gets its main task: the others would rearrange the home for nothing.
-    int played = PlayedLevel();
-    if (mode == GameMode::Battle) tasks.tasks[size_t(played)].tasks.clear(); // battle has no side tasks
-    std::string mainTask =
-        mode == GameMode::Battle ? "BattleMainTask" : "Level" + std::to_string(played) + "MainTask";
-    BuildMainTask(mainTask, *tasks.mainTasks[size_t(played)], {home, woman, mosquito});
+    int played = mode == GameMode::Battle ? levels.levelCount() : PlayedLevel(levels);
+    BuildMainTask(levels.AtSlot(played)->mainTask, *tasks.mainTasks[size_t(played)], {home, woman, mosquito});
 
     auto& look = scene.CreateObject("MobileVisionInput").AddComponent<MobileVisionInput>();
     look.target = mosquito.transform();
 
     LevelScreensSetup screens;
     screens.gameMode = mode;
+    for (int slot = 0; slot < levels.slotCount(); ++slot) screens.hints.push_back(levels.AtSlot(slot)->hint);
     screens.mobileVisionInput = look;
     screens.edgeFrom = mosquito;
     // The marker points at her head, where the player looks for her, not at her feet.
@@ -120,7 +159,7 @@ void BuildLevel(Scene& scene, GameMode mode) {
 } // namespace
 
 int TaskLevelCount() {
-    return kLevels;
+    return LevelList::Load().levelCount();
 }
 
 void RegisterLevelScenes() {

@@ -89,10 +89,8 @@ SceneObject& Garment(Scene& scene, const HomeMarkers& home, const char* name, gl
     return o;
 }
 
-using Builder = std::function<void(SceneObject&, const MainTaskContext&)>;
-
-const std::map<std::string, Builder>& Builders() {
-    static const std::map<std::string, Builder> builders = {
+std::map<std::string, MainTaskBuilder>& Builders() {
+    static std::map<std::string, MainTaskBuilder> builders = {
         {"Level0MainTask",
          [](SceneObject& holder, const MainTaskContext& c) {
              auto& task = holder.AddComponent<Level0MainTask>();
@@ -167,6 +165,10 @@ const std::map<std::string, Builder>& Builders() {
 }
 
 } // namespace
+
+void RegisterMainTask(const std::string& type, MainTaskBuilder build) {
+    Builders()[type] = std::move(build);
+}
 
 bool BuildMainTask(const std::string& type, SceneObject& holder, const MainTaskContext& context) {
     auto found = Builders().find(type);

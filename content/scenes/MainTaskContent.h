@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 namespace nb {
@@ -13,8 +14,13 @@ struct MainTaskContext {
     SceneObject& mosquito;
 };
 
+// Puts a level's main task on its holder and wires it to the home.
+using MainTaskBuilder = std::function<void(SceneObject& holder, const MainTaskContext&)>;
+
 // Puts the main task named `type` ("Level0MainTask" … "Level5MainTask", "BattleMainTask") on its
 // holder, with the switches, items and presence areas it reads. False for a name it does not know.
 bool BuildMainTask(const std::string& type, SceneObject& holder, const MainTaskContext& context);
+// Adds (or replaces) the builder of a main task that a level names (a new level's, say).
+void RegisterMainTask(const std::string& type, MainTaskBuilder build);
 
 } // namespace nb

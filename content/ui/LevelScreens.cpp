@@ -419,7 +419,7 @@ SceneObject& SideTaskRow(Scene& scene, Transform* parent) {
     return row.object();
 }
 
-SceneObject& TaskPanel(Scene& scene, SceneObject& canvas) {
+SceneObject& TaskPanel(Scene& scene, SceneObject& canvas, const std::vector<std::string>& hints) {
     SceneObject& root = FullScreen(scene, "GameTaskUI", canvas);
     Backdrop(scene, root);
     SceneObject& card = Card(scene, root, vec2(1100, 820), "任务", kMoon);
@@ -466,7 +466,7 @@ SceneObject& TaskPanel(Scene& scene, SceneObject& canvas) {
     hintArea.object().SetActive(false);
     panel.tip = &hintArea.object();
     panel.tipText = &hintText;
-    panel.asset = LoadDataFile<TipText>("data/tips.json");
+    panel.asset.levelMainTaskTip = hints;
 
     panel.closeButton =
         &MenuButton(scene, card, "CloseButton", vec2(0, -330), "开始吸血", kGood, vec2(360, 100));
@@ -620,7 +620,7 @@ GamePlayUIManager& BuildLevelScreens(Scene& scene, const LevelScreensSetup& setu
     // Scene order is drawing order: later screens cover earlier ones.
     Hud hud = BuildHud(scene, o, setup);
     manager.gamePlayUI = hud.root;
-    manager.gameTaskUI = &TaskPanel(scene, o);
+    manager.gameTaskUI = &TaskPanel(scene, o, setup.hints);
     manager.gameWinUI = &WinScreen(scene, o);
     manager.gameLoseUI = &LoseScreen(scene, o);
     manager.recommendUI = &RecommendPanel(scene, o);

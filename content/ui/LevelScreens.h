@@ -1,5 +1,7 @@
 #pragma once
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/core/Ref.h"
 #include "game/shared/GameMode.h"
@@ -19,6 +21,7 @@ struct LevelScreensSetup {
     std::shared_ptr<RenderTexture> upCameraTexture; // the close-up camera's picture
     float loadingDelay = 0.3f;                      // seconds the loading panel shows at least
     Ref<SceneObject> edgeFrom, edgeTo;              // the edge marker points from one to the other
+    std::vector<std::string> hints;                 // the task panel's hint for each level, then the battle
 };
 
 // Builds the level's screens on one landscape canvas: heads-up display (joystick, action button,

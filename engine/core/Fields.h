@@ -2,6 +2,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -251,6 +252,20 @@ template <class T> struct FieldCodec<std::vector<T>> {
             }
         }
         v = std::move(out);
+    }
+};
+
+// A value a data file may leave out: null or absent reads as none.
+template <class T> struct FieldCodec<std::optional<T>> {
+    static Json ToJson(const std::optional<T>& v) { return v ? FieldCodec<T>::ToJson(*v) : Json(); }
+    static void FromJson(const Json& j, std::optional<T>& v) {
+        if (j.is_null()) {
+            v.reset();
+            return;
+        }
+        T value{};
+        FieldCodec<T>::FromJson(j, value);
+        v = std::move(value);
     }
 };
 

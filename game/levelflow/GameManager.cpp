@@ -1,5 +1,7 @@
 #include "game/levelflow/GameManager.h"
 
+#include <algorithm>
+
 #include "engine/core/InstanceSlots.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
@@ -24,12 +26,27 @@ void GameManager::OnWake() {
     PreferenceStore& prefs = PreferenceStore::Global();
     if (level == -1) level = prefs.GetInt("SelectLevel", 0);
     // A win of the last level stores the number after it; play the last level again then.
-    if (gameMode == GameMode::Task && (level >= levelCount || level < 0)) {
+    if (gameMode == GameMode::Task && levelCount() > 0 && (level >= levelCount() || level < 0)) {
         int stored = level;
-        level = level < 0 ? 0 : levelCount - 1;
+        level = level < 0 ? 0 : levelCount() - 1;
         Log("level " + std::to_string(stored) + " does not exist; playing level " + std::to_string(level));
     }
     GameEvent::Clear();
+    PlaceAtLevelStart();
+}
+
+// Before anything starts: the mosquito takes its spawn's place and facing, she her spawn's place.
+void GameManager::PlaceAtLevelStart() {
+    const LevelEntry* entry = currentLevel();
+    if (!entry || routeMarkers.empty()) return; // a scene without a home keeps its own placement
+    if (player && !entry->mosquito.spawn.empty())
+        if (Transform* spawn = RouteMarker(entry->mosquito.spawn)) {
+            player->transform().SetPosition(spawn->position());
+            player->transform().SetRotation(spawn->rotation());
+        }
+    if (woman && !entry->woman.spawn.empty())
+        if (Transform* spawn = RouteMarker(entry->woman.spawn))
+            woman->transform().SetPosition(spawn->position());
 }
 
 void GameManager::OnStart() {
@@ -48,13 +65,18 @@ void GameManager::FirstFrame() {
     }
     if (player && !playerAttr.empty()) playerAttr[static_cast<size_t>(skin)].InitPlayer(*player);
 
-    if (!woman) return;
-    auto* clothes = woman->GetComponent<ChangingClothes>();
+    if (woman) Dress(*woman, currentLevel() ? currentLevel()->woman : WomanStart{});
+}
+
+// Her stored garments, or those the level fixes (a towel in the bathroom levels).
+void GameManager::Dress(SceneObject& her, const WomanStart& start) {
+    auto* clothes = her.GetComponent<ChangingClothes>();
     if (!clothes) return;
-    clothes->SetClothes(prefs.GetInt("UpBodySkinSet", -1));
-    clothes->SetTrousers(prefs.GetInt("DownBodySkinSet", -1));
+    PreferenceStore& prefs = PreferenceStore::Global();
+    clothes->SetClothes(start.clothes.value_or(prefs.GetInt("UpBodySkinSet", -1)));
+    clothes->SetTrousers(start.trousers.value_or(prefs.GetInt("DownBodySkinSet", -1)));
     if (clothes->clothesIndex == -1)
-        if (auto* mosaic = woman->GetComponent<Mosaic>()) mosaic->OpenMosaic();
+        if (auto* mosaic = her.GetComponent<Mosaic>()) mosaic->OpenMosaic();
 }
 
 void GameManager::OnFrame() {
@@ -87,15 +109,8 @@ void GameManager::OnFrame() {
 }
 
 Transform* GameManager::RouteMarker(std::string_view name) const {
-    const std::pair<std::string_view, const Ref<Transform>*> markers[] = {
-        {"sleepPath", &sleepPath},         {"toOpenShowerDoorPath", &toOpenShowerDoorPath},
-        {"toOpenFanPath", &toOpenFanPath}, {"toOpenLightPath", &toOpenLightPath},
-        {"toCloseTVPath", &toCloseTVPath}, {"toBathPath", &toBathPath},
-        {"toShowerPath", &toShowerPath},   {"bathRoomSpawn", &bathRoomSpawn},
-    };
-    for (const auto& [markerName, marker] : markers)
-        if (markerName == name) return marker->get();
-    return nullptr;
+    auto it = routeMarkers.find(name);
+    return it == routeMarkers.end() ? nullptr : it->second.get();
 }
 
 void GameManager::Describe(Fields& f) {
@@ -103,19 +118,19 @@ void GameManager::Describe(Fields& f) {
     f("gameMode", gameMode);
     f("player", player);
     f("woman", woman);
-    f("sleepPath", sleepPath);
-    f("toOpenShowerDoorPath", toOpenShowerDoorPath);
-    f("toOpenFanPath", toOpenFanPath);
-    f("toOpenLightPath", toOpenLightPath);
-    f("toCloseTVPath", toCloseTVPath);
-    f("toBathPath", toBathPath);
-    f("toShowerPath", toShowerPath);
-    f("bathRoomSpawn", bathRoomSpawn);
+    // Each marker under its own name, as the levels name it.
+    for (auto& [name, marker] : routeMarkers) f(name, marker);
     f("taskSystem", taskSystem);
     f("gameEnd", gameEnd);
     f("start", start);
     f("playerAttr", playerAttr);
-    f("levelCount", levelCount);
+    f.Property(
+        "levelCount", [this] { return levelCount(); }, [](int) {});
+    // Read only: the level list is the scene's, fixed when it is built.
+    f.Property(
+        "currentLevel",
+        [this] { return currentLevel() ? FieldCodec<LevelEntry>::ToJson(*currentLevel()) : Json(); },
+        [](Json) {});
 }
 
 void DontDestoryObject::OnStart() {

@@ -17,7 +17,7 @@ void GameWinUI::OnStart() {
         });
     GameManager* game = GameManager::instance.get();
     // The level was raised by the win: past the last level, or in battle, only the menu is left.
-    bool noNext = game && (game->level >= game->levelCount || game->gameMode == GameMode::Battle);
+    bool noNext = game && (game->level >= game->levelCount() || game->gameMode == GameMode::Battle);
     if (!noNext) return;
     if (nextButton) nextButton->object().SetActive(false);
     if (mainMenuButton) mainMenuButton->transform().SetLocalPosition(glm::vec3(0));

@@ -59,27 +59,6 @@ void LevelMainTask::SendToSwitch(const char* marker, const Ref<Component>& targe
         reach->target = target ? target->GetComponent<InteractionObject>() : nullptr;
 }
 
-void LevelMainTask::MoveHerTo(const char* marker) {
-    Transform* point = Marker(marker);
-    if (!woman || !point) return;
-    woman->transform().SetPosition(point->position());
-    if (auto* agent = woman->GetComponent<NavAgent>()) agent->Warp(point->position());
-}
-
-void LevelMainTask::MoveMosquitoTo(const char* marker) {
-    ILevel* level = PlayingLevel();
-    Transform* point = Marker(marker);
-    SceneObject* mosquito = level ? level->playerObject() : nullptr;
-    if (mosquito && point) mosquito->transform().SetPosition(point->position());
-}
-
-void LevelMainTask::Dress(int clothes, int trousers) {
-    auto* wardrobe = woman ? woman->GetComponent<ChangingClothes>() : nullptr;
-    if (!wardrobe) return;
-    wardrobe->SetClothes(clothes);
-    wardrobe->SetTrousers(trousers);
-}
-
 void LevelMainTask::Describe(Fields& f) {
     f.Property(
         "ok", [this] { return _ok; }, [this](bool v) { _ok = v; });
@@ -231,15 +210,12 @@ void Level4MainTask::OnStart() {
     if (bathRoomLight) bathRoomLight->SetEnabled(false);
     if (showerEffect) showerEffect->SetActive(false);
     sprayBottle = shampooBottle ? shampooBottle->GetComponent<SprayBottle>() : nullptr;
-    MoveHerTo("toBathPath");
-    if (woman) woman->state = Woman::State::GoBathtub;
-    MoveMosquitoTo("bathRoomSpawn");
+    // Where she and the mosquito start, her first state and her towel are the level's entry.
 }
 
 void Level4MainTask::OnFrame() {
     if (start) {
         start = false;
-        Dress(13, -1);
         if (bathRoomLight) bathRoomLight->SetEnabled(true);
     }
     MainTask();
@@ -277,15 +253,12 @@ void Level4MainTask::Describe(Fields& f) {
 void Level5MainTask::OnStart() {
     LevelMainTask::OnStart();
     if (soap) soap->SetActive(false);
-    if (woman) woman->state = Woman::State::InShowerRoom;
-    MoveHerTo("toShowerPath");
-    MoveMosquitoTo("bathRoomSpawn");
+    // Where she and the mosquito start, her first state and her towel are the level's entry.
 }
 
 void Level5MainTask::OnFrame() {
     if (start) {
         start = false;
-        Dress(13, -1);
         if (bathRoomLight) bathRoomLight->SetEnabled(true);
         if (woman) woman->human()->StopMove();
     }

@@ -47,9 +47,6 @@ protected:
     void SendToSwitch(const char* marker, const Ref<Component>& target, bool halt);
     bool HandBusy() const;
     Transform* Marker(const char* name) const;
-    void MoveHerTo(const char* marker);
-    void MoveMosquitoTo(const char* marker);
-    void Dress(int clothes, int trousers);
 
     bool _ok = false, _toOk = false, _disable = false;
     std::string _taskTips;

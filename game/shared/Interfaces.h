@@ -9,6 +9,7 @@ namespace nb {
 class SceneObject;
 class Transform;
 class Human;
+struct LevelEntry;
 
 // Something that can be hurt: the woman and the mosquito.
 class IDestructibleObjects {
@@ -68,8 +69,13 @@ public:
     virtual GameMode mode() const = 0;
     virtual SceneObject* playerObject() const = 0;
     virtual SceneObject* womanObject() const = 0;
-    // A route marker by the level controller's field name ("sleepPath"); null when unset or unknown.
+    // A route marker of the home by the name the levels give it ("sleepPath"); null when unknown.
     virtual Transform* RouteMarker(std::string_view name) const = 0;
+    // This level's entry in the level list (the battle's in battle mode); null without a list.
+    virtual const LevelEntry* currentLevel() const = 0;
+    // Where the task system keeps this level's side tasks and main task: the level's number, or
+    // the battle's slot after the levels.
+    virtual int levelSlot() const = 0;
 };
 
 // The level controller in the `GameManager` slot, or null (the menu, a test scene without one).

@@ -25,9 +25,13 @@ void TaskManager::OnStart() {
         Log("TaskManager: no GameManager in this scene; no tasks are set");
         return;
     }
-    level = playing->levelNumber();
+    // The level's slot: its number in task mode, the battle's own after the levels in battle mode.
+    level = playing->levelSlot();
+    std::string name = playing->mode() == GameMode::Battle
+                           ? "the battle"
+                           : "level " + std::to_string(playing->levelNumber());
     if (level < 0 || level >= static_cast<int>(tasks.size())) {
-        Log("TaskManager: no side tasks for level " + std::to_string(level));
+        Log("TaskManager: no side tasks for " + name);
         return;
     }
     asset = &tasks[static_cast<size_t>(level)];
@@ -35,7 +39,7 @@ void TaskManager::OnStart() {
     for (const Task::_Task& entry : asset->tasks) taskings.push_back(Tasking{false, 0, &entry});
 
     if (level >= static_cast<int>(mainTasks.size()) || !mainTasks[static_cast<size_t>(level)]) {
-        Log("TaskManager: no main task for level " + std::to_string(level) + "; the level cannot be won yet");
+        Log("TaskManager: no main task for " + name + "; the level cannot be won yet");
         return;
     }
     SceneObject& holder = *mainTasks[static_cast<size_t>(level)];

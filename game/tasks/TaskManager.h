@@ -23,14 +23,14 @@ public:
 
     static inline Ref<TaskManager> instance;
 
-    std::vector<Task> tasks; // one asset per level
+    std::vector<Task> tasks; // one asset per level, then the battle's
     const Task* asset = nullptr;
     std::vector<Tasking> taskings;
-    std::vector<Ref<SceneObject>> mainTasks; // one inactive object per level
+    std::vector<Ref<SceneObject>> mainTasks; // one inactive object per level, then the battle's
     IMainTask* mainTask = nullptr;
     Ref<Component> mainTaskComponent; // the same component, as a handle that reads null once gone
     bool mainTaskOk = false;
-    int level = -1; // the level whose tasks run, taken from the level controller at start
+    int level = -1; // the slot whose tasks run: the level, or the battle's after the levels
     // A side task or the main task is done, with the notice shown for it (the screens chime).
     Signal<const std::string&> taskDone;
 

@@ -11,6 +11,7 @@
 #include "engine/physics/Collider.h"
 #include "game/player/PlayerManager.h"
 #include "game/shared/AudioManager.h"
+#include "game/shared/LevelList.h"
 #include "game/woman/Bag.h"
 #include "game/woman/ChangingFace.h"
 #include "game/woman/HumanWeapon.h"
@@ -147,7 +148,10 @@ void Woman::OnStart() {
         LogOnce("no level controller");
         return;
     }
-    if (game->mode() == GameMode::Task) {
+    const LevelEntry* level = game->currentLevel();
+    if (game->mode() == GameMode::Task && level && !level->woman.state.empty()) {
+        StartIn(level->woman.state);
+    } else if (game->mode() == GameMode::Task) {
         GoAlong(game->RouteMarker("sleepPath"), "sleepPath");
     } else if (game->mode() == GameMode::Battle) {
         state = State::GoPlayer;
@@ -158,6 +162,19 @@ void Woman::OnStart() {
         }
         maxHp = _hp;
     }
+}
+
+// A level that starts her elsewhere (in the bath, under the shower) starts her awake, in its state.
+void Woman::StartIn(const std::string& stateName) {
+    std::optional<State> start = EnumFromName<State>(stateName);
+    if (!start) {
+        LogOnce("the level starts her in \"" + stateName + "\", which is no state of hers");
+        return;
+    }
+    state = *start;
+    SetBool("InBed", false);
+    if (Animator* animator = Model()) animator->Play("Move", 0, 0);
+    PlayFace("Idel", 0);
 }
 
 void Woman::OnFrame() {

@@ -86,6 +86,7 @@ private:
     PlayerManager* Player() const;
     Animator* Model() const;
     bool GoAlong(const Ref<Transform>& path, const char* name);
+    void StartIn(const std::string& stateName);
     bool Arrived() const;
     void ResetRotation();
     void PlayFace(const char* name, int index = -1);

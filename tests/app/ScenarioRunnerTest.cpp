@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "app/ScenarioRunner.h"
@@ -294,9 +296,11 @@ TEST(ScenarioRunnerTest, EachAdModeAnswersARewardedAdvertItsOwnWay) {
     }
 }
 
-// Runs the game with `args`, feeding `input` (printf format) to its standard input.
-std::string RunExe(const std::string& args, int& status, const std::string& input = "") {
-    std::string cmd = "printf '" + input + "' | " + NIGHTBITE_EXE + " " + args + " 2>&1";
+// Runs the game with `args` (or, `whole`, the command line `args` itself), feeding `input` (printf
+// format) to its standard input.
+std::string RunExe(const std::string& args, int& status, const std::string& input = "", bool whole = false) {
+    std::string cmd =
+        "printf '" + input + "' | " + (whole ? args : NIGHTBITE_EXE + std::string(" ") + args) + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     std::string out;
     char buf[512];
@@ -360,6 +364,26 @@ TEST(CommandLineTest, AdsChoosesHowAHeadlessRunAnswersRewardedAdverts) {
                                                                        << c.script << "\n"
                                                                        << out;
     }
+}
+
+// A data file the level is built from that cannot be used ends the run with its name, not a crash,
+// and what was stored stays.
+TEST(CommandLineTest, AFaultyDataFileNamesItselfAndKeepsTheStore) {
+    std::string dir = ::testing::TempDir() + "/cli-bad-data";
+    std::filesystem::create_directories(dir + "/data");
+    std::ofstream(dir + "/data/levels.json") << R"({"levels": [{"mainTask": 3}]})";
+    std::string prefs = dir + "/prefs.db";
+    int status = 0;
+    std::string out =
+        RunExe("--headless --prefs " + prefs + " --script -", status, "pref set Level 4\\npref save\\n");
+    ASSERT_EQ(status, 0) << out;
+    out = RunExe("NB_RESOURCES=" + dir + " " + std::string(NIGHTBITE_EXE) +
+                     " --headless --frames 2 --prefs " + prefs,
+                 status, "", /*whole=*/true);
+    EXPECT_EQ(status, 2) << out;
+    EXPECT_NE(out.find("data/levels.json: levels: [0]: mainTask: expected a text"), std::string::npos) << out;
+    out = RunExe("--headless --prefs " + prefs + " --script -", status, "pref get Level 0\\n");
+    EXPECT_NE(out.find(R"({"pref":"Level","value":4})"), std::string::npos) << out;
 }
 
 } // namespace

@@ -65,6 +65,8 @@ protected:
         SceneManager::Register("Level", [this, levels, setup](Scene& scene) {
             auto& hub = scene.CreateObject("GameManager");
             game = &hub.AddComponent<GameManager>();
+            // One level per side-task list, none placing anything (the scene has no home).
+            game->levels.levels.assign(levels.size(), LevelEntry{"", "StandInMainTask", "", {}, {}, {}});
             PlayerAttr skin;
             skin.maxHp = 10;
             game->playerAttr = {skin};

@@ -42,13 +42,13 @@ protected:
     void TearDown() override { SceneManager::Shutdown(); }
 
     // The whole home with her standing at `start` (a marker of the home), sent to `goal` if given.
-    void Load(Ref<Transform> HomeMarkers::*start, Ref<Transform> HomeMarkers::*goal) {
+    void Load(const std::string& start, const std::string& goal = "") {
         SceneManager::Register("WomanInHome", [start, goal](Scene& scene) {
             world.home = BuildHome(scene);
             SceneObject& woman = BuildWoman(scene, nullptr);
-            woman.transform().SetPosition((world.home.*start)->position());
+            woman.transform().SetPosition(world.home.RouteMarker(start)->position());
             auto& driver = woman.AddComponent<WomanDouble>();
-            if (goal) driver.goal = world.home.*goal;
+            if (!goal.empty()) driver.goal = world.home.RouteMarker(goal);
             world.woman = woman;
         });
         SceneManager::LoadSceneNow("WomanInHome");
@@ -66,10 +66,10 @@ float Horizontal(const glm::vec3& a, const glm::vec3& b) {
 }
 
 TEST_F(WomanInHome, WalksFromTheLivingRoomToHerBed) {
-    Load(&HomeMarkers::livingRoomSpawn, &HomeMarkers::sleepPath);
+    Load("livingRoomSpawn", "sleepPath");
     NavAgent* agent = world.woman->GetComponent<NavAgent>();
     ASSERT_NE(agent, nullptr);
-    const glm::vec3 bed = world.home.sleepPath->position();
+    const glm::vec3 bed = world.home.RouteMarker("sleepPath")->position();
     int arrivedAt = -1;
     float walked = 0;
     glm::vec3 last = world.woman->transform().position();
@@ -92,24 +92,23 @@ TEST_F(WomanInHome, WalksFromTheLivingRoomToHerBed) {
 }
 
 TEST_F(WomanInHome, EveryRouteMarkerIsReachableFromTheLivingRoom) {
-    Load(&HomeMarkers::livingRoomSpawn, nullptr);
+    Load("livingRoomSpawn");
     Frames(1);
     NavWorld& nav = SceneManager::Active().System<NavWorld>();
-    const glm::vec3 from = world.home.livingRoomSpawn->position();
-    for (auto marker :
-         {&HomeMarkers::sleepPath, &HomeMarkers::toOpenFanPath, &HomeMarkers::toOpenLightPath,
-          &HomeMarkers::toCloseTVPath, &HomeMarkers::toBathPath, &HomeMarkers::toOpenShowerDoorPath}) {
+    const glm::vec3 from = world.home.RouteMarker("livingRoomSpawn")->position();
+    for (auto marker : {"sleepPath", "toOpenFanPath", "toOpenLightPath", "toCloseTVPath", "toBathPath",
+                        "toOpenShowerDoorPath"}) {
         NavPath path;
-        nav.CalculatePath(from, (world.home.*marker)->position(), path);
-        EXPECT_EQ(path.status, NavPathStatus::Complete) << (world.home.*marker)->object().name;
+        nav.CalculatePath(from, world.home.RouteMarker(marker)->position(), path);
+        EXPECT_EQ(path.status, NavPathStatus::Complete) << world.home.RouteMarker(marker)->object().name;
     }
     // The shower lies behind its closed door until the door's collider is switched off.
     NavPath shower;
-    nav.CalculatePath(from, world.home.toShowerPath->position(), shower);
+    nav.CalculatePath(from, world.home.RouteMarker("toShowerPath")->position(), shower);
     EXPECT_NE(shower.status, NavPathStatus::Complete);
     world.home.showerDoorCollider->SetEnabled(false);
     Frames(1);
-    nav.CalculatePath(from, world.home.toShowerPath->position(), shower);
+    nav.CalculatePath(from, world.home.RouteMarker("toShowerPath")->position(), shower);
     EXPECT_EQ(shower.status, NavPathStatus::Complete);
 }
 
@@ -155,12 +154,12 @@ void ExpectEveryZoneReachable(const std::string& pose) {
 }
 
 TEST_F(WomanInHome, EveryHitZoneCanBeMetStandingAndLying) {
-    Load(&HomeMarkers::livingRoomSpawn, nullptr);
+    Load("livingRoomSpawn");
     Frames(10);
     ExpectEveryZoneReachable("standing");
 
     world.woman->GetComponent<NavAgent>()->SetEnabled(false);
-    world.woman->transform().SetPosition(world.home.sleepPath->position());
+    world.woman->transform().SetPosition(world.home.RouteMarker("sleepPath")->position());
     ModelAnimator().SetBool("InBed", true);
     for (const char* lying : {"SleepUp", "SleepRight", "SleepClimb"}) {
         ModelAnimator().SetBool("ToRightSleep", std::string(lying) == "SleepRight");
@@ -173,7 +172,7 @@ TEST_F(WomanInHome, EveryHitZoneCanBeMetStandingAndLying) {
 }
 
 TEST_F(WomanInHome, HerBodyPartsAndWardrobe) {
-    Load(&HomeMarkers::livingRoomSpawn, nullptr);
+    Load("livingRoomSpawn");
     Frames(1);
     std::vector<BloodType> seen;
     for (HumanSkin* skin : world.woman->GetComponentsInChildren<HumanSkin>()) seen.push_back(skin->bloodType);
@@ -203,7 +202,7 @@ TEST_F(WomanInHome, HerBodyPartsAndWardrobe) {
 
 // A swat from bed raises "HitWeight"-free states; the hand attack layer gives "HitWeight" a peak.
 TEST_F(WomanInHome, TheHandAttackDrivesHitWeight) {
-    Load(&HomeMarkers::livingRoomSpawn, nullptr);
+    Load("livingRoomSpawn");
     Animator& animator = ModelAnimator();
     Frames(2);
     EXPECT_LT(animator.GetFloat("HitWeight"), 0.01f);

@@ -99,7 +99,7 @@ protected:
             game.gameMode = setup.mode;
             game.player = mosquito;
             game.woman = root;
-            game.sleepPath = bed.transform();
+            game.routeMarkers["sleepPath"] = bed.transform();
 
             level.woman = woman;
             level.mosquito = mosquito;

@@ -98,7 +98,7 @@ TEST_F(ScreensListenTest, NewsAfterTheScreensAreGoneFindsNobody) {
 TEST_F(ScreensListenTest, TheLevelControllerIsFoundAsThePlayingLevel) {
     ASSERT_EQ(PlayingLevel(), static_cast<ILevel*>(game));
     SceneObject& bed = SceneManager::Active().CreateObject("Bed");
-    game->sleepPath = bed.transform();
+    game->routeMarkers["sleepPath"] = bed.transform();
     game->player = mosquito->object();
     EXPECT_EQ(PlayingLevel()->RouteMarker("sleepPath"), &bed.transform());
     EXPECT_EQ(PlayingLevel()->RouteMarker("toBathPath"), nullptr);

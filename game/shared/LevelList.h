@@ -1,0 +1,73 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Fields.h"
+#include "game/shared/GameMode.h"
+
+namespace nb {
+
+// Where the mosquito starts a level: a route marker of the home (its position and facing).
+struct MosquitoStart {
+    std::string spawn;
+    void Describe(Fields& f) { f("spawn", spawn); }
+};
+
+// How she starts a level; what a level leaves out is hers to choose (her bed, her stored garments).
+struct WomanStart {
+    std::string spawn;          // a route marker of the home; empty: where the scene puts her
+    std::string state;          // her first behaviour state by name; empty: the mode's own
+    std::optional<int> clothes; // garments the level fixes; unset: the stored choice
+    std::optional<int> trousers;
+    void Describe(Fields& f) {
+        f("spawn", spawn);
+        f("state", state);
+        f("clothes", clothes);
+        f("trousers", trousers);
+    }
+};
+
+// One level: all that differs from one level to the next.
+struct LevelEntry {
+    std::string sideTasks; // the side-task data file; empty: none
+    std::string mainTask;  // the main-task component's type name
+    std::string hint;      // the main-task hint the task panel offers
+    MosquitoStart mosquito;
+    WomanStart woman;
+    std::vector<std::string> routeMarkers; // the home's markers that her errands in this level use
+    void Describe(Fields& f) {
+        f("sideTasks", sideTasks);
+        f("mainTask", mainTask);
+        f("hint", hint);
+        f("mosquito", mosquito);
+        f("woman", woman);
+        f("routeMarkers", routeMarkers);
+    }
+    // Every marker the level names, its spawns included.
+    std::vector<std::string> MarkerNames() const;
+};
+
+// The game's levels (content/data/levels.json): the task mode's, numbered from 0, and the battle's.
+struct LevelList {
+    std::vector<LevelEntry> levels;
+    LevelEntry battle;
+    void Describe(Fields& f) {
+        f("levels", levels);
+        f("battle", battle);
+    }
+
+    // Reads and checks a level list resource; throws DataFileError naming the file and the field.
+    static LevelList Load(const std::string& resource = "data/levels.json");
+
+    int levelCount() const { return static_cast<int>(levels.size()); }
+    // The task system holds one slot per level and the battle's after them.
+    int slotCount() const { return levelCount() + 1; }
+    int Slot(GameMode mode, int level) const { return mode == GameMode::Battle ? levelCount() : level; }
+    // The entry in a slot; null outside them.
+    const LevelEntry* AtSlot(int slot) const;
+    // Every marker some level names, each once, in the order first named.
+    std::vector<std::string> MarkerNames() const;
+};
+
+} // namespace nb

@@ -11,8 +11,10 @@
 #include "engine/anim/InteractionSystem.h"
 #include "engine/anim/LookAtIK.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/model/Model.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Material.h"
@@ -119,16 +121,55 @@ std::shared_ptr<Mesh> EllipsoidPatch(const glm::vec3& center, const glm::vec3& r
     return Mesh::Merge({{mesh.get(), glm::mat4(1)}});
 }
 
+constexpr const char* kModelFile = "models/woman.glb";
+constexpr size_t kTops = 14, kBottoms = 5; // what the wardrobe offers
+
+// Her model file, if it holds every bone the game moves by name (else logged once, and null).
+std::shared_ptr<const Model> WomanModel() {
+    static std::weak_ptr<const Model> checked;
+    std::shared_ptr<const Model> model = FindModel(kModelFile);
+    if (!model || model == checked.lock()) return model;
+    for (const BoneSpec& b : kBones) {
+        int node = model->FindNode(b.name);
+        std::string expected = WomanBonePath(b.name);
+        if (node < 0 || model->NodePath(node) != expected) {
+            Log(std::string("model: ") + kModelFile + ": needs the bone \"" + b.name + "\" at \"Model/" +
+                expected + "\"; the stand-in body is used instead");
+            return nullptr;
+        }
+    }
+    checked = model;
+    return model;
+}
+
+// Her controller playing the file's clips, made once per file.
+ControllerPtr ControllerFor(const std::shared_ptr<const Model>& file) {
+    static std::weak_ptr<const Model> madeFor;
+    static ControllerPtr controller;
+    if (madeFor.lock() != file) {
+        controller = WithModelClips(WomanController(), *file);
+        madeFor = file;
+    }
+    return controller;
+}
+
 class WomanBuilder {
 public:
-    WomanBuilder(Scene& scene, Transform* parent) : scene_(scene) {
+    WomanBuilder(Scene& scene, Transform* parent, std::shared_ptr<const Model> file)
+        : scene_(scene), file_(std::move(file)) {
         root_ = &scene.CreateObject("Woman", parent);
-        model_ = &scene.CreateObject("Model", &root_->transform());
-        for (const BoneSpec& b : kBones) {
-            Transform* p = *b.parent ? bones_[b.parent] : &model_->transform();
-            SceneObject& bone = scene.CreateObject(b.name, p);
-            bone.transform().SetLocalPosition(b.offset);
-            bones_[b.name] = &bone.transform();
+        if (file_) {
+            model_ = &InstantiateModel(scene, file_.get(), "Model", &root_->transform());
+            model_->name = "Model";
+            for (const BoneSpec& b : kBones) bones_[b.name] = model_->transform().Find(WomanBonePath(b.name));
+        } else {
+            model_ = &scene.CreateObject("Model", &root_->transform());
+            for (const BoneSpec& b : kBones) {
+                Transform* p = *b.parent ? bones_[b.parent] : &model_->transform();
+                SceneObject& bone = scene.CreateObject(b.name, p);
+                bone.transform().SetLocalPosition(b.offset);
+                bones_[b.name] = &bone.transform();
+            }
         }
         skin_ = Material::Make({0.97f, 0.80f, 0.70f, 1}, "Skin");
         skin_->specular = 0.12f;
@@ -139,6 +180,7 @@ public:
     }
 
     SceneObject& Build() {
+        if (file_) return BuildFromFile();
         Body();
         Face();
         auto& clothes = root_->AddComponent<ChangingClothes>();
@@ -236,9 +278,13 @@ private:
         auto faceKeep = [](const glm::vec3& d) { return d.z > 0.3f && d.y < 0.5f && d.y > -0.75f; };
         auto faces = WomanFaceMaterials();
         SceneObject& face = Draw(B("Head"), "Face", EllipsoidPatch(c, r, faceKeep), faces[0]);
+        FaceAnimations(*face.GetComponent<MeshRenderer>(), faces);
+    }
+
+    void FaceAnimations(MeshRenderer& face, std::vector<std::shared_ptr<Material>> faces) {
         auto& changing = root_->AddComponent<ChangingFace>();
-        changing.faceSkinMeshRenderer = *face.GetComponent<MeshRenderer>();
-        changing.faceMaterial = faces;
+        changing.faceSkinMeshRenderer = face;
+        changing.faceMaterial = std::move(faces);
         using A = ChangingFace::Anima;
         auto anima = [&](const char* name, bool loop, std::vector<A> frames) {
             ChangingFace::FaceAnima f;
@@ -466,9 +512,125 @@ private:
         }
     }
 
+    // ---- from her model file ----------------------------------------------------------------------
+    SceneObject& BuildFromFile() {
+        // The drawn face frames go onto the model's face plane (or, without one, the stand-in patch).
+        auto faces = WomanFaceMaterials();
+        MeshRenderer* face = nullptr;
+        if (Transform* plane = B("Head").Find("Face")) face = plane->object().GetComponent<MeshRenderer>();
+        if (face) {
+            const Material& look = *face->sharedMaterial();
+            for (auto& frame : faces) {
+                frame->alphaMode = look.alphaMode;
+                frame->doubleSided = look.doubleSided;
+            }
+            face->SetSharedMaterial(faces[0]);
+            FaceAnimations(*face, faces);
+        } else {
+            Warn("has no \"Face\" mesh under \"Head\"; the stand-in face is drawn");
+            Face();
+        }
+
+        auto& clothes = root_->AddComponent<ChangingClothes>();
+        auto& mosaic = root_->AddComponent<Mosaic>();
+        std::map<int, SceneObject*> tops, bottoms;
+        for (ModelExtras* node : model_->GetComponentsInChildren<ModelExtras>(true)) {
+            SceneObject& o = node->object();
+            const Json& x = node->extras;
+            if (!x.is_object()) continue;
+            if (x.contains("collider")) AddCollider(o, x);
+            if (x.contains("garment")) {
+                std::string kind = x["garment"].is_string() ? x["garment"].get<std::string>() : "";
+                int index = int(Number(x, "index", -1));
+                if ((kind != "top" && kind != "bottom") || index < 0) {
+                    Warn("node \"" + o.name + "\" has a garment without \"top\" or \"bottom\" and an index");
+                    continue;
+                }
+                (kind == "top" ? tops : bottoms)[index] = &o;
+                o.SetActive(false);
+            }
+            if (x.contains("cover") && x["cover"] == true) {
+                mosaic.mosaic.push_back(o);
+                o.SetActive(false);
+            }
+        }
+        for (auto [index, garment] : tops) clothes.clothes.push_back(*garment);
+        for (auto [index, garment] : bottoms) clothes.trousers.push_back(*garment);
+        if (clothes.clothes.size() != kTops || clothes.trousers.size() != kBottoms)
+            Warn("has " + std::to_string(clothes.clothes.size()) + " tops and " +
+                 std::to_string(clothes.trousers.size()) + " bottoms; the wardrobe offers " +
+                 std::to_string(kTops) + " and " + std::to_string(kBottoms));
+        Transform* feet = model_->transform().Find("BareFeet");
+        if (!feet) {
+            Warn("has no \"BareFeet\"");
+            feet = &scene_.CreateObject("BareFeet", &model_->transform()).transform();
+        }
+        clothes.foot = feet->object();
+
+        // What the behaviour finds by name: her eye, the hand holds, the hitting hand.
+        auto ensure = [&](const char* bone, const char* name, glm::vec3 at) {
+            if (B(bone).Find(name)) return;
+            Warn(std::string("has no \"") + name + "\" under \"" + bone + "\"");
+            scene_.CreateObject(name, &B(bone)).transform().SetLocalPosition(at);
+        };
+        ensure("Head", "Eye", {0, 0.1f, 0.1f});
+        ensure("LeftHand", "LeftHandHold", {0, -0.07f, 0.03f});
+        ensure("RightHand", "RightHandHold", {0, -0.07f, 0.03f});
+        ensure("RightHand", "HandWeapon", {0, -0.055f, 0.01f});
+        SceneObject& hand = B("RightHand").Find("HandWeapon")->object();
+        if (!hand.GetComponent<SphereCollider>() && !hand.GetComponent<BoxCollider>() &&
+            !hand.GetComponent<CapsuleCollider>())
+            hand.AddComponent<SphereCollider>().radius = 0.065f;
+        hand.AddComponent<HumanWeapon>();
+        Rig();
+        return *root_;
+    }
+
+    // A collider from a node's extras; with a "bloodType" it is a hit zone on that body part.
+    void AddCollider(SceneObject& o, const Json& x) {
+        auto vec3 = [&](const char* key, glm::vec3 fallback) {
+            const Json& v = x.contains(key) ? x[key] : Json();
+            if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
+                return fallback;
+            return glm::vec3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
+        };
+        glm::vec3 center = vec3("center", glm::vec3(0));
+        center.x = -center.x; // the file's axes are mirrored in ours
+        std::string shape = x["collider"].is_string() ? x["collider"].get<std::string>() : "";
+        if (shape == "box") {
+            auto& box = o.AddComponent<BoxCollider>();
+            box.center = center;
+            box.size = vec3("size", glm::vec3(0.1f));
+        } else if (shape == "sphere") {
+            auto& sphere = o.AddComponent<SphereCollider>();
+            sphere.center = center;
+            sphere.radius = Number(x, "radius", 0.05f);
+        } else if (shape == "capsule") {
+            auto& capsule = o.AddComponent<CapsuleCollider>();
+            capsule.center = center;
+            capsule.radius = Number(x, "radius", 0.05f);
+            capsule.height = Number(x, "height", 0.2f);
+        } else {
+            Warn("node \"" + o.name + "\" has collider \"" + shape + "\"; expected box, sphere or capsule");
+            return;
+        }
+        if (x.contains("tag") && x["tag"].is_string()) o.tag = x["tag"].get<std::string>();
+        if (x.contains("bloodType")) {
+            std::string name = x["bloodType"].is_string() ? x["bloodType"].get<std::string>() : "";
+            auto type = EnumFromName<BloodType>(name);
+            if (!type) Warn("node \"" + o.name + "\" has bloodType \"" + name + "\", which is no body part");
+            o.AddComponent<HumanSkin>().bloodType = type.value_or(BloodType::Normal);
+        }
+    }
+
+    static float Number(const Json& x, const char* key, float fallback) {
+        return x.contains(key) && x[key].is_number() ? x[key].get<float>() : fallback;
+    }
+
+    void Warn(const std::string& what) const { Log(std::string("model: ") + kModelFile + ": " + what); }
+
     void Rig() {
-        auto& animator = model_->AddComponent<Animator>(WomanController());
-        (void)animator;
+        model_->AddComponent<Animator>(file_ ? ControllerFor(file_) : WomanController());
         model_->AddComponent<WalkBlend>();
         auto& look = model_->AddComponent<LookAtIK>();
         look.AddBone(B("Spine"), 0.15f);
@@ -493,6 +655,7 @@ private:
     }
 
     Scene& scene_;
+    std::shared_ptr<const Model> file_;
     SceneObject* root_ = nullptr;
     SceneObject* model_ = nullptr;
     SceneObject* wardrobe_ = nullptr;
@@ -511,7 +674,7 @@ std::string WomanBonePath(const std::string& bone) {
 }
 
 SceneObject& BuildWoman(Scene& scene, Transform* parent) {
-    return WomanBuilder(scene, parent).Build();
+    return WomanBuilder(scene, parent, WomanModel()).Build();
 }
 
 } // namespace nb

@@ -19,7 +19,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "game/woman/ChangingClothes.h"
 #include "game/woman/ChangingFace.h"
-#include "game/woman/HumanSkin.h"
+#include "game/shared/HumanSkin.h"
 #include "game/woman/HumanWeapon.h"
 #include "game/woman/Mosaic.h"
 #include "tests/engine/model/GlbBuilder.h"

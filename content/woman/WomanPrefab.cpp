@@ -517,7 +517,11 @@ private:
         // The drawn face frames go onto the model's face plane (or, without one, the stand-in patch).
         auto faces = WomanFaceMaterials();
         MeshRenderer* face = nullptr;
-        if (Transform* plane = B("Head").Find("Face")) face = plane->object().GetComponent<MeshRenderer>();
+        for (ModelExtras* node : model_->GetComponentsInChildren<ModelExtras>(true))
+            if (node->extras.is_object() && node->extras.contains("face") && node->extras["face"] == true)
+                face = node->GetComponent<MeshRenderer>();
+        if (Transform* plane = B("Head").Find("Face"); plane && !face)
+            face = plane->object().GetComponent<MeshRenderer>();
         if (face) {
             const Material& look = *face->sharedMaterial();
             for (auto& frame : faces) {
@@ -527,7 +531,7 @@ private:
             face->SetSharedMaterial(faces[0]);
             FaceAnimations(*face, faces);
         } else {
-            Warn("has no \"Face\" mesh under \"Head\"; the stand-in face is drawn");
+            Warn("has no face mesh (\"face\": true, or \"Face\" under \"Head\"); the stand-in face is drawn");
             Face();
         }
 
@@ -539,9 +543,16 @@ private:
             const Json& x = node->extras;
             if (!x.is_object()) continue;
             if (x.contains("collider")) AddCollider(o, x);
-            if (x.contains("garment")) {
-                std::string kind = x["garment"].is_string() ? x["garment"].get<std::string>() : "";
-                int index = int(Number(x, "index", -1));
+            // A garment: {"garment": "top", "index": 3}, or in short {"top": 3}.
+            std::string kind =
+                x.contains("garment") && x["garment"].is_string() ? x["garment"].get<std::string>() : "";
+            int index = int(Number(x, "index", -1));
+            for (const char* shortKind : {"top", "bottom"})
+                if (x.contains(shortKind)) {
+                    kind = shortKind;
+                    index = int(Number(x, shortKind, -1));
+                }
+            if (!kind.empty()) {
                 if ((kind != "top" && kind != "bottom") || index < 0) {
                     Warn("node \"" + o.name + "\" has a garment without \"top\" or \"bottom\" and an index");
                     continue;
@@ -595,7 +606,6 @@ private:
             return glm::vec3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
         };
         glm::vec3 center = vec3("center", glm::vec3(0));
-        center.x = -center.x; // the file's axes are mirrored in ours
         std::string shape = x["collider"].is_string() ? x["collider"].get<std::string>() : "";
         if (shape == "box") {
             auto& box = o.AddComponent<BoxCollider>();
@@ -610,11 +620,16 @@ private:
             capsule.center = center;
             capsule.radius = Number(x, "radius", 0.05f);
             capsule.height = Number(x, "height", 0.2f);
+            std::string axis =
+                x.contains("axis") && x["axis"].is_string() ? x["axis"].get<std::string>() : "Y";
+            capsule.direction = EnumFromName<CapsuleAxis>(axis).value_or(CapsuleAxis::Y);
         } else {
             Warn("node \"" + o.name + "\" has collider \"" + shape + "\"; expected box, sphere or capsule");
             return;
         }
         if (x.contains("tag") && x["tag"].is_string()) o.tag = x["tag"].get<std::string>();
+        if (x.contains("trigger") && x["trigger"].is_boolean())
+            for (nb::Collider* c : o.GetComponents<nb::Collider>()) c->isTrigger = x["trigger"].get<bool>();
         if (x.contains("bloodType")) {
             std::string name = x["bloodType"].is_string() ? x["bloodType"].get<std::string>() : "";
             auto type = EnumFromName<BloodType>(name);

@@ -1,4 +1,5 @@
-// Reads glTF 2.0 through tinygltf into the engine's meshes, materials, skins and clips.
+// Reads glTF 2.0 through tinygltf into the engine's meshes, materials, skins and clips. Our model
+// files carry the game's own axes as they are (see the README), so nothing is converted.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -20,19 +21,6 @@ namespace {
 struct ModelFault : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
-
-// glTF is right-handed; we are left-handed with the same front: mirror X.
-glm::vec3 Mirror(glm::vec3 v) {
-    return {-v.x, v.y, v.z};
-}
-glm::quat Mirror(glm::quat q) {
-    return glm::quat(q.w, q.x, -q.y, -q.z);
-}
-glm::mat4 Mirror(const glm::mat4& m) {
-    const glm::mat4 flip = glm::mat4(glm::vec4(-1, 0, 0, 0), glm::vec4(0, 1, 0, 0), glm::vec4(0, 0, 1, 0),
-                                     glm::vec4(0, 0, 0, 1));
-    return flip * m * flip;
-}
 
 Json ToJson(const tinygltf::Value& v) {
     switch (v.Type()) {
@@ -278,8 +266,7 @@ private:
         std::vector<float> positions = Floats(attribute("POSITION"), 3, positionsLabel.c_str());
         size_t count = positions.size() / 3;
         for (size_t i = 0; i < count; ++i)
-            m->positions.push_back(
-                Mirror(glm::vec3(positions[i * 3], positions[i * 3 + 1], positions[i * 3 + 2])));
+            m->positions.push_back(glm::vec3(positions[i * 3], positions[i * 3 + 1], positions[i * 3 + 2]));
         auto sameCount = [&](const std::vector<float>& values, int width, const char* name) {
             if (values.size() != count * size_t(width))
                 throw ModelFault(part + " " + name + " has " + std::to_string(values.size() / width) +
@@ -289,8 +276,7 @@ private:
             std::vector<float> normals = Floats(n, 3, (part + " NORMAL").c_str());
             sameCount(normals, 3, "NORMAL");
             for (size_t i = 0; i < count; ++i)
-                m->normals.push_back(
-                    Mirror(glm::vec3(normals[i * 3], normals[i * 3 + 1], normals[i * 3 + 2])));
+                m->normals.push_back(glm::vec3(normals[i * 3], normals[i * 3 + 1], normals[i * 3 + 2]));
         }
         if (int t = attribute("TEXCOORD_0"); t >= 0) {
             std::vector<float> uvs = Floats(t, 2, (part + " TEXCOORD_0").c_str());
@@ -331,8 +317,6 @@ private:
             for (uint32_t i = 0; i < count; ++i) m->indices.push_back(i);
         }
         if (m->indices.size() % 3) throw ModelFault(part + " has an index count that is not a multiple of 3");
-        // Mirroring turned every triangle inside out: wind them back.
-        for (size_t i = 0; i + 2 < m->indices.size(); i += 3) std::swap(m->indices[i + 1], m->indices[i + 2]);
         if (m->normals.empty()) SmoothNormals(*m);
         m->MarkChanged();
 
@@ -401,14 +385,13 @@ private:
                 for (int k = 0; k < 16; ++k) m[k / 4][k % 4] = float(n.matrix[size_t(k)]);
                 glm::vec3 skew;
                 glm::vec4 perspective;
-                glm::decompose(Mirror(m), node.scale, node.rotation, node.position, skew, perspective);
+                glm::decompose((m), node.scale, node.rotation, node.position, skew, perspective);
             } else {
                 if (n.translation.size() == 3)
-                    node.position = Mirror(glm::vec3(n.translation[0], n.translation[1], n.translation[2]));
+                    node.position = (glm::vec3(n.translation[0], n.translation[1], n.translation[2]));
                 if (n.rotation.size() == 4)
-                    node.rotation =
-                        glm::normalize(Mirror(glm::quat(float(n.rotation[3]), float(n.rotation[0]),
-                                                        float(n.rotation[1]), float(n.rotation[2]))));
+                    node.rotation = glm::normalize((glm::quat(float(n.rotation[3]), float(n.rotation[0]),
+                                                              float(n.rotation[1]), float(n.rotation[2]))));
                 if (n.scale.size() == 3) node.scale = glm::vec3(n.scale[0], n.scale[1], n.scale[2]);
             }
             if (n.mesh >= 0) node.primitives = MeshAt(n.mesh);
@@ -460,7 +443,7 @@ private:
                 for (size_t j = 0; j < out.joints.size(); ++j) {
                     glm::mat4 m;
                     for (int k = 0; k < 16; ++k) m[k / 4][k % 4] = values[j * 16 + size_t(k)];
-                    inverse[j] = Mirror(m);
+                    inverse[j] = (m);
                 }
             }
             out.inverseBindMatrices = std::make_shared<const std::vector<glm::mat4>>(std::move(inverse));
@@ -518,7 +501,10 @@ private:
                 length = std::max(length, t.times.back());
                 tracks.push_back(std::move(t));
             }
-            bool loop = extras.is_object() && extras.value("loop", false);
+            bool loop = extras.is_object() && extras.contains("loop") && extras["loop"] == true;
+            // "length" lets a clip run on past its last key (a still ending).
+            if (extras.is_object() && extras.contains("length") && extras["length"].is_number())
+                length = std::max(length, extras["length"].get<float>());
             auto clip = std::make_shared<AnimationClip>(name, std::max(length, 1.0f / 60), loop);
             for (const Track& t : tracks)
                 AddTrack(*clip, t.node, t.path, t.times, t.values, t.width, t.interpolation);
@@ -566,12 +552,12 @@ private:
             clip.Rotation(
                 target,
                 KeysOf<glm::quat>(times, values, width, interpolation,
-                                  [](const glm::vec4& v) { return Mirror(glm::quat(v.w, v.x, v.y, v.z)); }),
+                                  [](const glm::vec4& v) { return (glm::quat(v.w, v.x, v.y, v.z)); }),
                 mode);
         } else if (path == "translation") {
             clip.Position(target,
                           KeysOf<glm::vec3>(times, values, width, interpolation,
-                                            [](const glm::vec4& v) { return Mirror(glm::vec3(v)); }),
+                                            [](const glm::vec4& v) { return (glm::vec3(v)); }),
                           mode);
         } else {
             clip.Scale(target,
@@ -581,8 +567,8 @@ private:
         }
     }
 
-    // Extras of an animation: "loop", "events" and "parameters" (curves of the controller's real
-    // parameters such as "HitWeight").
+    // Extras of an animation: "loop", "length", "events" and "parameters" (or "curves": curves of
+    // the controller's real parameters such as "HitWeight").
     static void ReadClipExtras(AnimationClip& clip, const Json& extras, const std::string& label) {
         auto number = [&](const Json& j, const std::string& what) {
             if (!j.is_number()) throw ModelFault(label + " extras: " + what + " must be a number");
@@ -606,29 +592,44 @@ private:
                 throw ModelFault(label + " extras: \"events\" must be a list or an object");
             }
         }
-        if (auto parameters = extras.find("parameters"); parameters != extras.end()) {
+        for (const char* key : {"parameters", "curves"}) {
+            auto parameters = extras.find(key);
+            if (parameters == extras.end()) continue;
             if (!parameters->is_object())
-                throw ModelFault(label + " extras: \"parameters\" must be an object");
-            for (const auto& [name, keys] : parameters->items()) {
-                std::string what = "parameter \"" + name + "\"";
-                if (!keys.is_array() || keys.empty())
-                    throw ModelFault(label + " extras: " + what + " needs [time, value] keys");
-                AnimationClip::Keys<float> k;
-                if (keys[0].is_array()) {
-                    for (const Json& key : keys) {
-                        if (!key.is_array() || key.size() != 2)
-                            throw ModelFault(label + " extras: " + what + " keys are [time, value] pairs");
-                        k.push_back({number(key[0], what + " time"), number(key[1], what + " value")});
-                    }
-                } else {
-                    if (keys.size() % 2)
-                        throw ModelFault(label + " extras: " + what + " needs time, value pairs");
-                    for (size_t i = 0; i < keys.size(); i += 2)
-                        k.push_back({number(keys[i], what + " time"), number(keys[i + 1], what + " value")});
-                }
-                clip.Parameter(name, k);
-            }
+                throw ModelFault(label + " extras: \"" + key + "\" must be an object");
+            for (const auto& [name, keys] : parameters->items())
+                clip.Parameter(name,
+                               ParameterKeys(keys, label + " extras: parameter \"" + name + "\"", number));
         }
+    }
+
+    // [t0, v0, t1, v1, ...], [[t0, v0], ...] or {"times": [...], "values": [...]}.
+    template <class Number>
+    static AnimationClip::Keys<float> ParameterKeys(const Json& keys, const std::string& what,
+                                                    Number number) {
+        AnimationClip::Keys<float> k;
+        if (keys.is_object()) {
+            const Json& times = keys.contains("times") ? keys["times"] : Json();
+            const Json& values = keys.contains("values") ? keys["values"] : Json();
+            if (!times.is_array() || !values.is_array() || times.size() != values.size() || times.empty())
+                throw ModelFault(what + " needs as many \"times\" as \"values\"");
+            for (size_t i = 0; i < times.size(); ++i)
+                k.push_back({number(times[i], "time"), number(values[i], "value")});
+            return k;
+        }
+        if (!keys.is_array() || keys.empty()) throw ModelFault(what + " needs [time, value] keys");
+        if (keys[0].is_array()) {
+            for (const Json& key : keys) {
+                if (!key.is_array() || key.size() != 2)
+                    throw ModelFault(what + " keys are [time, value] pairs");
+                k.push_back({number(key[0], "time"), number(key[1], "value")});
+            }
+        } else {
+            if (keys.size() % 2) throw ModelFault(what + " needs time, value pairs");
+            for (size_t i = 0; i < keys.size(); i += 2)
+                k.push_back({number(keys[i], "time"), number(keys[i + 1], "value")});
+        }
+        return k;
     }
 
     static constexpr int kMaxBones = 64; // as the shader's limit

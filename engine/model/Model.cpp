@@ -90,12 +90,17 @@ void ForgetModels() {
     Cache().clear();
 }
 
+ClipPtr ClipForState(const Model& model, const AnimatorState& state) {
+    if (ClipPtr clip = model.FindClip(state.name)) return clip;
+    return state.clip ? model.FindClip(state.clip->name) : nullptr;
+}
+
 ControllerPtr WithModelClips(const ControllerPtr& controller, const Model& model) {
     if (!controller) return controller;
     auto copy = std::make_shared<AnimatorController>(*controller);
     for (AnimatorLayer& layer : copy->layers)
         for (AnimatorState& state : layer.states)
-            if (ClipPtr clip = model.FindClip(state.name)) {
+            if (ClipPtr clip = ClipForState(model, state)) {
                 // A state without a clip so far takes the clip's looping; otherwise it keeps its own.
                 if (!state.clip) state.loop = clip->loop;
                 state.clip = clip;

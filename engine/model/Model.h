@@ -17,9 +17,9 @@
 
 namespace nb {
 
-// A model file (glTF 2.0) read into the engine's own types, converted to our axes: the file's
-// front (+Z) stays our front, its right-handed X becomes our left-handed X (her right hand is +X).
-// Built once per file and shared by every instance.
+// A model file (glTF 2.0) read into the engine's own types. The file's numbers are taken in the
+// game's axes as they stand (+Y up, +Z the model's front, +X its right); our asset scripts write
+// them so. Built once per file and shared by every instance.
 class Model {
 public:
     struct Primitive {
@@ -83,8 +83,11 @@ public:
 SceneObject& InstantiateModel(Scene& scene, const Model* model, const std::string& name,
                               Transform* parent = nullptr);
 
-// A copy of `controller` whose states play the model's clips named as the states, where it has
-// them; the other states keep their clips. States keep their looping (the controller decides it).
+// The model's clip for a state: the one named as the state, else the one named as the state's
+// own clip (state "Move" playing "Idle"); null when it has neither.
+ClipPtr ClipForState(const Model& model, const AnimatorState& state);
+// A copy of `controller` whose states play the model's clips (ClipForState) where it has them;
+// the other states keep their clips. States keep their looping (the controller decides it).
 ControllerPtr WithModelClips(const ControllerPtr& controller, const Model& model);
 
 // The placeholder material: loud on purpose, so a missing model is seen at once.

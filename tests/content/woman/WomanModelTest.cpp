@@ -17,9 +17,9 @@
 #include "engine/model/Model.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/shared/HumanSkin.h"
 #include "game/woman/ChangingClothes.h"
 #include "game/woman/ChangingFace.h"
-#include "game/shared/HumanSkin.h"
 #include "game/woman/HumanWeapon.h"
 #include "game/woman/Mosaic.h"
 #include "tests/engine/model/GlbBuilder.h"
@@ -188,7 +188,7 @@ TEST_F(WomanModelTest, PrefabTurnsTheFilesNodesIntoHerParts) {
     auto* box = hitChest.GetComponent<BoxCollider>();
     ASSERT_TRUE(box);
     EXPECT_EQ(box->size, glm::vec3(0.3f, 0.26f, 0.1f));
-    EXPECT_FLOAT_EQ(box->center.x, -0.01f); // the file's X is mirrored
+    EXPECT_FLOAT_EQ(box->center.x, 0.01f);
     SceneObject& thigh = model.Find(WomanBonePath("LeftUpperLeg") + "/HitThigh")->object();
     EXPECT_EQ(thigh.GetComponent<HumanSkin>()->bloodType, BloodType::Leg);
     EXPECT_FLOAT_EQ(thigh.GetComponent<CapsuleCollider>()->height, 0.48f);
@@ -244,14 +244,21 @@ TEST_F(WomanModelTest, FaultsInTheFileAreLoggedAndSheStillStands) {
     }
 }
 
-// The committed model has a clip for every state her controller plays.
+// The committed model has a clip for every state her controller plays, on every layer, and her
+// controller plays the file's clips.
 TEST(WomanModelFile, HasAClipForEveryStateSheCanPlay) {
     ForgetModels();
     auto model = FindModel("models/woman.glb");
-    if (!model && ModelError("models/woman.glb").find("file not found") != std::string::npos)
-        GTEST_SKIP() << "content/models/woman.glb is not there yet";
     ASSERT_TRUE(model) << ModelError("models/woman.glb");
-    for (const std::string& state : StateNames()) EXPECT_TRUE(model->FindClip(state)) << state;
+    ControllerPtr played = WithModelClips(WomanController(), *model);
+    for (const AnimatorLayer& layer : WomanController()->layers)
+        for (const AnimatorState& state : layer.states)
+            EXPECT_TRUE(ClipForState(*model, state)) << layer.name << " / " << state.name << " (clip \""
+                                                     << (state.clip ? state.clip->name : "") << "\")";
+    for (const AnimatorLayer& layer : played->layers)
+        for (const AnimatorState& state : layer.states)
+            EXPECT_EQ(state.clip, ClipForState(*model, state)) << state.name;
+    ForgetModels();
 }
 
 } // namespace

@@ -606,6 +606,7 @@ private:
             return glm::vec3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
         };
         glm::vec3 center = vec3("center", glm::vec3(0));
+        center.x = -center.x; // the file's X is mirrored in ours, as the loader mirrors nodes
         std::string shape = x["collider"].is_string() ? x["collider"].get<std::string>() : "";
         if (shape == "box") {
             auto& box = o.AddComponent<BoxCollider>();

@@ -1,5 +1,4 @@
-// Reads glTF 2.0 through tinygltf into the engine's meshes, materials, skins and clips. Our model
-// files carry the game's own axes as they are (see the README), so nothing is converted.
+// Reads glTF 2.0 through tinygltf into the engine's meshes, materials, skins and clips.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -21,6 +20,19 @@ namespace {
 struct ModelFault : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+// glTF is right-handed; we are left-handed with the same front: mirror X.
+glm::vec3 Mirror(glm::vec3 v) {
+    return {-v.x, v.y, v.z};
+}
+glm::quat Mirror(glm::quat q) {
+    return glm::quat(q.w, q.x, -q.y, -q.z);
+}
+glm::mat4 Mirror(const glm::mat4& m) {
+    const glm::mat4 flip = glm::mat4(glm::vec4(-1, 0, 0, 0), glm::vec4(0, 1, 0, 0), glm::vec4(0, 0, 1, 0),
+                                     glm::vec4(0, 0, 0, 1));
+    return flip * m * flip;
+}
 
 Json ToJson(const tinygltf::Value& v) {
     switch (v.Type()) {
@@ -266,7 +278,8 @@ private:
         std::vector<float> positions = Floats(attribute("POSITION"), 3, positionsLabel.c_str());
         size_t count = positions.size() / 3;
         for (size_t i = 0; i < count; ++i)
-            m->positions.push_back(glm::vec3(positions[i * 3], positions[i * 3 + 1], positions[i * 3 + 2]));
+            m->positions.push_back(
+                Mirror(glm::vec3(positions[i * 3], positions[i * 3 + 1], positions[i * 3 + 2])));
         auto sameCount = [&](const std::vector<float>& values, int width, const char* name) {
             if (values.size() != count * size_t(width))
                 throw ModelFault(part + " " + name + " has " + std::to_string(values.size() / width) +
@@ -276,7 +289,8 @@ private:
             std::vector<float> normals = Floats(n, 3, (part + " NORMAL").c_str());
             sameCount(normals, 3, "NORMAL");
             for (size_t i = 0; i < count; ++i)
-                m->normals.push_back(glm::vec3(normals[i * 3], normals[i * 3 + 1], normals[i * 3 + 2]));
+                m->normals.push_back(
+                    Mirror(glm::vec3(normals[i * 3], normals[i * 3 + 1], normals[i * 3 + 2])));
         }
         if (int t = attribute("TEXCOORD_0"); t >= 0) {
             std::vector<float> uvs = Floats(t, 2, (part + " TEXCOORD_0").c_str());
@@ -317,6 +331,8 @@ private:
             for (uint32_t i = 0; i < count; ++i) m->indices.push_back(i);
         }
         if (m->indices.size() % 3) throw ModelFault(part + " has an index count that is not a multiple of 3");
+        // Mirroring turned every triangle inside out: wind them back.
+        for (size_t i = 0; i + 2 < m->indices.size(); i += 3) std::swap(m->indices[i + 1], m->indices[i + 2]);
         if (m->normals.empty()) SmoothNormals(*m);
         m->MarkChanged();
 
@@ -385,13 +401,14 @@ private:
                 for (int k = 0; k < 16; ++k) m[k / 4][k % 4] = float(n.matrix[size_t(k)]);
                 glm::vec3 skew;
                 glm::vec4 perspective;
-                glm::decompose((m), node.scale, node.rotation, node.position, skew, perspective);
+                glm::decompose(Mirror(m), node.scale, node.rotation, node.position, skew, perspective);
             } else {
                 if (n.translation.size() == 3)
-                    node.position = (glm::vec3(n.translation[0], n.translation[1], n.translation[2]));
+                    node.position = Mirror(glm::vec3(n.translation[0], n.translation[1], n.translation[2]));
                 if (n.rotation.size() == 4)
-                    node.rotation = glm::normalize((glm::quat(float(n.rotation[3]), float(n.rotation[0]),
-                                                              float(n.rotation[1]), float(n.rotation[2]))));
+                    node.rotation =
+                        glm::normalize(Mirror(glm::quat(float(n.rotation[3]), float(n.rotation[0]),
+                                                        float(n.rotation[1]), float(n.rotation[2]))));
                 if (n.scale.size() == 3) node.scale = glm::vec3(n.scale[0], n.scale[1], n.scale[2]);
             }
             if (n.mesh >= 0) node.primitives = MeshAt(n.mesh);
@@ -443,7 +460,7 @@ private:
                 for (size_t j = 0; j < out.joints.size(); ++j) {
                     glm::mat4 m;
                     for (int k = 0; k < 16; ++k) m[k / 4][k % 4] = values[j * 16 + size_t(k)];
-                    inverse[j] = (m);
+                    inverse[j] = Mirror(m);
                 }
             }
             out.inverseBindMatrices = std::make_shared<const std::vector<glm::mat4>>(std::move(inverse));
@@ -552,12 +569,12 @@ private:
             clip.Rotation(
                 target,
                 KeysOf<glm::quat>(times, values, width, interpolation,
-                                  [](const glm::vec4& v) { return (glm::quat(v.w, v.x, v.y, v.z)); }),
+                                  [](const glm::vec4& v) { return Mirror(glm::quat(v.w, v.x, v.y, v.z)); }),
                 mode);
         } else if (path == "translation") {
             clip.Position(target,
                           KeysOf<glm::vec3>(times, values, width, interpolation,
-                                            [](const glm::vec4& v) { return (glm::vec3(v)); }),
+                                            [](const glm::vec4& v) { return Mirror(glm::vec3(v)); }),
                           mode);
         } else {
             clip.Scale(target,

@@ -17,9 +17,9 @@
 
 namespace nb {
 
-// A model file (glTF 2.0) read into the engine's own types. The file's numbers are taken in the
-// game's axes as they stand (+Y up, +Z the model's front, +X its right); our asset scripts write
-// them so. Built once per file and shared by every instance.
+// A model file (glTF 2.0) read into the engine's own types, converted to our axes: the file's
+// front (+Z) stays our front, its right-handed X becomes our left-handed X (her right hand is +X).
+// Built once per file and shared by every instance.
 class Model {
 public:
     struct Primitive {

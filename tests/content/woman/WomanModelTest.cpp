@@ -188,7 +188,7 @@ TEST_F(WomanModelTest, PrefabTurnsTheFilesNodesIntoHerParts) {
     auto* box = hitChest.GetComponent<BoxCollider>();
     ASSERT_TRUE(box);
     EXPECT_EQ(box->size, glm::vec3(0.3f, 0.26f, 0.1f));
-    EXPECT_FLOAT_EQ(box->center.x, 0.01f);
+    EXPECT_FLOAT_EQ(box->center.x, -0.01f); // the file's X is mirrored
     SceneObject& thigh = model.Find(WomanBonePath("LeftUpperLeg") + "/HitThigh")->object();
     EXPECT_EQ(thigh.GetComponent<HumanSkin>()->bloodType, BloodType::Leg);
     EXPECT_FLOAT_EQ(thigh.GetComponent<CapsuleCollider>()->height, 0.48f);

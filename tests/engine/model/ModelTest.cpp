@@ -21,8 +21,9 @@ using test::GlbBuilder;
 namespace {
 
 // A two-bone arm, "Rig/Upper/Lower", with a strip of six vertices skinned to it: the bottom pair
-// on Upper, the middle pair half and half, the top pair on Lower, off to +X. Two clips: "Bend" turns Lower 90
-// degrees about Z (looping, with an event and a "HitWeight" curve) and "Lift" moves the rig up in steps.
+// on Upper, the middle pair half and half, the top pair on Lower. In the file's right-handed axes
+// the strip lies on +X, so here it lies on -X. Two clips: "Bend" turns Lower 90 degrees about Z
+// (looping, with an event and a "HitWeight" curve) and "Lift" moves the rig up in steps.
 GlbBuilder Arm() {
     GlbBuilder b;
     int positions =
@@ -126,19 +127,19 @@ TEST_F(ModelTest, SkinnedFileWithTwoAnimationsRoundTrips) {
     auto model = Load(Arm());
     ASSERT_TRUE(model);
 
-    // Nodes, names, hierarchy, and the file's numbers as they stand.
+    // Nodes, names, hierarchy and our axes.
     ASSERT_EQ(model->nodes.size(), 5u);
     EXPECT_EQ(model->NodePath(3), "Upper/Lower/Eye"); // below the one top node, "Rig"
     EXPECT_EQ(model->NodePath(0), "");
-    EXPECT_EQ(model->nodes[3].position, glm::vec3(0.25f, 0.5f, 0));
+    EXPECT_EQ(model->nodes[3].position, glm::vec3(-0.25f, 0.5f, 0));
     EXPECT_EQ(model->nodes[3].extras["hold"], "eye");
     EXPECT_TRUE(model->nodes[1].extras.is_null());
 
-    // Mesh: wound to face along its normals, joints and weights kept, our UV rows.
+    // Mesh: mirrored, wound to face along its normals, joints and weights kept.
     const Mesh& mesh = *model->nodes[4].primitives.at(0).mesh;
     ASSERT_EQ(mesh.vertexCount(), 6u);
-    EXPECT_EQ(mesh.positions[5], glm::vec3(0.5f, 2, 0.2f));
-    EXPECT_EQ(mesh.normals[0], glm::vec3(1, 0, 0));
+    EXPECT_EQ(mesh.positions[5], glm::vec3(-0.5f, 2, 0.2f));
+    EXPECT_EQ(mesh.normals[0], glm::vec3(-1, 0, 0));
     EXPECT_EQ(mesh.uvs[0], glm::vec2(0, 1)); // our rows run bottom first
     for (size_t i = 0; i < mesh.indices.size(); i += 3) {
         glm::vec3 a = mesh.positions[mesh.indices[i]], b = mesh.positions[mesh.indices[i + 1]],
@@ -176,9 +177,10 @@ TEST_F(ModelTest, SkinnedFileWithTwoAnimationsRoundTrips) {
     EXPECT_EQ(bend->curves[1].field, "HitWeight");
     EXPECT_EQ(lift->curves[0].interpolation, Interpolation::Constant);
     EXPECT_EQ(lift->curves[0].Sample(1.9f), glm::vec4(0, 1, 0, 0));
+    // A turn about the file's +Z is the opposite turn about ours.
     glm::vec4 q = bend->curves[0].Sample(1);
     EXPECT_NEAR(glm::abs(glm::dot(glm::quat(q.w, q.x, q.y, q.z),
-                                  glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 0, 1)))),
+                                  glm::angleAxis(glm::radians(-90.0f), glm::vec3(0, 0, 1)))),
                 1, 1e-5f);
 }
 

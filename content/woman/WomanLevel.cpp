@@ -25,12 +25,12 @@ SceneObject& Puff(Scene& scene, Transform* parent, const char* name, const glm::
     auto cloud = Material::Make({colour, 1}, name);
     cloud->emissionColor = colour * 0.35f;
     cloud->specular = 0;
-    puff.AddComponent<MeshRenderer>(Mesh::Sphere(0.05f, 12, 8), cloud);
+    puff.AddComponent<MeshRenderer>(Mesh::Sphere(0.035f, 12, 8), cloud);
     auto& body = puff.AddComponent<Rigidbody>();
     body.useGravity = false;
     body.mass = 0.01f;
     auto& trigger = puff.AddComponent<SphereCollider>();
-    trigger.radius = 0.06f;
+    trigger.radius = 0.05f;
     trigger.isTrigger = true;
     puff.AddComponent<HumanWeapon>().SetUse(harmful);
     puff.AddComponent<Spray>();

@@ -100,6 +100,12 @@ protected:
             game.player = mosquito;
             game.woman = root;
             game.routeMarkers["sleepPath"] = bed.transform();
+            SceneObject& bath = scene.CreateObject("toBathPath");
+            bath.transform().SetPosition({2, 0, -2});
+            game.routeMarkers["toBathPath"] = bath.transform();
+            SceneObject& shower = scene.CreateObject("toShowerPath");
+            shower.transform().SetPosition({2, 0, 2});
+            game.routeMarkers["toShowerPath"] = shower.transform();
 
             level.woman = woman;
             level.mosquito = mosquito;
@@ -335,6 +341,63 @@ TEST_F(WomanTest, HerCriesAreSoundEffects) {
         std::string clip = voice->clip ? voice->clip->name : "";
         EXPECT_EQ(clip.rfind("WomanBeAttack", 0) == 0, c.heard) << clip;
     }
+}
+
+TEST_F(WomanTest, StatesALevelSetsRunTheirStepsEveryFrame) {
+    struct Case {
+        State set;
+        const char* flag; // the animator flag the state raises ("" none)
+        const char* face; // the face it holds
+        State after;      // once she is there
+    } cases[] = {{State::GoBathtub, "ToBathtub", "", State::InBathtub},
+                 {State::GoShowerRoom, "Scrub", "Scrub", State::InShowerRoom},
+                 {State::InShowerRoom, "Scrub", "Scrub", State::InShowerRoom},
+                 {State::WipeFace, "WipeFace", "Faint", State::WipeFace},
+                 {State::ToDigOut, "DigOut", "OpenEye", State::ToDigOut},
+                 {State::Dead, "Dead", "Faint", State::Dead}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(EnumName(c.set));
+        Load({GameMode::Task, {0, 1, 6}, false, [](Woman& w) { w.transform().SetEulerAngles({0, 45, 0}); }});
+        Frames(2);
+        W().state = c.set;
+        ASSERT_TRUE(FramesUntil(
+            [&] { return W().state == c.after && (!*c.flag || level.animator->GetBool(c.flag)); }, 60 * 15));
+        Frames(2);
+        if (*c.face) {
+            EXPECT_TRUE(W().changingFace->IsPlaying(c.face));
+        }
+        EXPECT_EQ(W().hp(), 40);
+    }
+    // In the tub she has no turn of her own: the tub's poses are laid out for that.
+    Load({});
+    Frames(2);
+    W().transform().SetEulerAngles({0, 45, 0});
+    W().state = State::GoBathtub;
+    ASSERT_TRUE(FramesUntil([&] { return W().state == State::InBathtub; }, 60 * 15));
+    EXPECT_EQ(W().transform().rotation(), glm::quat(1, 0, 0, 0));
+}
+
+TEST_F(WomanTest, AnInteractionGetsHerOutOfBedToTheSwitchAndBackTowardBed) {
+    Load({GameMode::Task, {0, 1, 6}, false, [](Woman& w) {
+              w.transform().SetPosition({-2, 0, 0});
+              StartAsleep(w.object());
+          }});
+    ASSERT_TRUE(FramesUntil([&] { return W().state == State::InBed; }, 60));
+    SceneObject& switchPoint = SceneManager::Active().CreateObject("SwitchPoint");
+    switchPoint.transform().SetPosition({2, 0, 2});
+    W().human()->SetMeshAIPath({switchPoint.transform()});
+    W().state = State::Interactive;
+    Frames(1);
+    EXPECT_FALSE(level.animator->GetBool("InBed"));
+    EXPECT_TRUE(W().changingFace->IsPlaying("OpenEye"));
+    EXPECT_TRUE(W().human()->sleep) << "still in bed until she stands";
+    ASSERT_TRUE(FramesUntil([&] { return !W().human()->sleep; }, 60 * 4))
+        << "up once the base layer is in Move";
+    // She walks there, reaches out (no target set: the hand has nothing to do) and heads for bed.
+    ASSERT_TRUE(FramesUntil([&] { return W().state == State::ToSleep; }, 60 * 10));
+    EXPECT_LT(glm::distance(W().transform().position() * glm::vec3(1, 0, 1), glm::vec3(2, 0, 2)), 0.1f);
+    EXPECT_TRUE(level.agent->enabled());
+    ASSERT_TRUE(FramesUntil([&] { return W().state == State::InBed; }, 60 * 10));
 }
 
 } // namespace

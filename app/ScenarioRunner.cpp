@@ -1,5 +1,7 @@
 #include "app/ScenarioRunner.h"
 
+#include "app/Autopilot.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -399,6 +401,11 @@ struct ScriptLine {
 
 constexpr size_t kAnyWords = SIZE_MAX;
 
+// A flight that did not reach its target: the run fails like an expect, and stops there.
+struct FlightFailed : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 } // namespace
 
 struct ScenarioRunner::Impl {
@@ -439,6 +446,7 @@ struct ScenarioRunner::Impl {
              "ad reward NAME | ad call METHOD [ARGUMENT] | ad calls | ad count METHOD [ARGUMENT] OP N | ad "
              "clear",
              2, kAnyWords, &Impl::Ad},
+            {"fly", "fly PATH [within SECONDS]", 2, 4, &Impl::Fly},
             {"help", "help", 1, 1, &Impl::Help},
         };
         return commands;
@@ -542,6 +550,33 @@ struct ScenarioRunner::Impl {
                 throw ScriptError("until " + w[1] + " " + w[2] + " " + w[3] + " " + expected.dump() +
                                   " did not hold within " + std::to_string(within) + " s (" +
                                   (missing.empty() ? "last value " + Tidy(value).dump() : missing) + ")");
+            runner.runFrame();
+        }
+    }
+
+    // Steers the mosquito with the stick and a dragged finger until its mouth meets PATH.
+    void Fly(const ScriptLine& w) {
+        float within = 60;
+        if (w.size() > 2) {
+            if (w.size() != 4 || w[2] != "within") throw ScriptError("usage: fly PATH [within SECONDS]");
+            within = ParseFloat(w[3], "within");
+            if (!(within >= 0)) throw ScriptError("within must not be negative");
+        }
+        SceneObject& target = ResolvePath(w[1]);
+        SceneObject* mosquito = SceneManager::Active().FindWithTag("Player");
+        if (!mosquito) throw ScriptError("fly: no mosquito (an object tagged Player) in the scene");
+        Autopilot pilot(*mosquito, target);
+        long limit = std::lround(within / kFrameTime);
+        for (long i = 0;; ++i) {
+            if (pilot.Step()) {
+                Print({{"fly", w[1]}, {"ok", true}, {"seconds", Tidy(Json(float(i) * kFrameTime))}});
+                return;
+            }
+            if (i >= limit) {
+                Print(
+                    {{"fly", w[1]}, {"ok", false}, {"error", "did not reach it in time: " + pilot.Where()}});
+                throw FlightFailed(pilot.Where());
+            }
             runner.runFrame();
         }
     }
@@ -726,12 +761,17 @@ int ScenarioRunner::Run(std::istream& script) {
             if (words.empty()) continue;
             try {
                 m.RunCommand(ScriptLine{line, words});
+            } catch (const FlightFailed&) {
+                throw;
             } catch (
                 const std::exception& e) { // ScriptError, FieldError, a method given arguments it cannot use
                 throw ScriptError("line " + std::to_string(lineNumber) + ": " + e.what());
             }
         }
         status = m.anyExpectFailed ? 1 : 0;
+    } catch (const FlightFailed& e) {
+        m.err << "nightbite: script line " << lineNumber << ": the flight failed: " << e.what() << "\n";
+        status = 1;
     } catch (const ScriptError& e) {
         m.Print({{"error", e.what()}});
         m.err << "nightbite: script " << e.what() << "\n";

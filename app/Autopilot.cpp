@@ -1,0 +1,209 @@
+#include "app/Autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/nav/NavWorld.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/ui/ScriptControl.h"
+#include "game/player/PlayerManager.h"
+
+namespace nb {
+
+namespace {
+
+constexpr int kFinger = 7;         // a finger of its own, apart from those a script uses
+constexpr float kCruise = 1.25f;   // flying height between rooms, metres
+constexpr float kReached = 0.18f;  // a route point counts as passed this close
+constexpr float kLook = 0.6f;      // how far ahead the nose checks for furniture
+constexpr float kStep = 24;        // pixels a finger moves for one look step
+constexpr int kReplanFrames = 120; // the route is planned again this often
+constexpr float kMouthRay = PlayerManager::kMouthRay;
+
+float Degrees(float radians) {
+    return radians * 57.29578f;
+}
+
+// -180…180
+float Wrap(float degrees) {
+    degrees = std::fmod(degrees + 180.0f, 360.0f);
+    if (degrees < 0) degrees += 360.0f;
+    return degrees - 180.0f;
+}
+
+bool IsWithin(const SceneObject* object, const SceneObject& root) {
+    for (const Transform* t = object ? &object->transform() : nullptr; t; t = t->parent())
+        if (&t->object() == &root) return true;
+    return false;
+}
+
+} // namespace
+
+Autopilot::Autopilot(SceneObject& mosquito, SceneObject& target) : mosquito_(&mosquito), target_(&target) {
+    Plan();
+}
+
+Autopilot::~Autopilot() {
+    Release();
+}
+
+glm::vec3 Autopilot::AimPoint() const {
+    if (Collider* c = target_->GetComponent<Collider>()) {
+        glm::vec3 min, max;
+        c->WorldBounds(min, max);
+        if (min.x <= max.x) return (min + max) * 0.5f;
+    }
+    return target_->transform().position();
+}
+
+void Autopilot::Plan() {
+    framesSincePlan_ = 0;
+    route_.clear();
+    next_ = 0;
+    glm::vec3 from = mosquito_->transform().position(), to = AimPoint();
+    NavPath path;
+    NavMeshHit start, end;
+    // Between rooms it follows the floor's mesh at flying height; within a room it flies straight.
+    if (glm::distance(glm::vec2(from.x, from.z), glm::vec2(to.x, to.z)) > 1.5f &&
+        NavMesh::SamplePosition({from.x, 0, from.z}, 2.0f, start) &&
+        NavMesh::SamplePosition({to.x, 0, to.z}, 2.0f, end) &&
+        NavMesh::CalculatePath(start.position, end.position, path)) {
+        for (size_t i = 1; i + 1 < path.corners.size(); ++i)
+            route_.push_back({path.corners[i].x, std::max(kCruise, to.y), path.corners[i].z});
+    }
+    // The last stretch: level with the target a little way off it, then in.
+    glm::vec3 before = route_.empty() ? from : route_.back();
+    glm::vec3 flat = glm::vec3(to.x - before.x, 0, to.z - before.z);
+    float length = glm::length(flat);
+    // Coming in from a little above reaches what lies on a bed or a table, and a switch on a wall.
+    if (length > 0.35f) route_.push_back(to - flat / length * 0.25f + glm::vec3(0, 0.12f, 0));
+    route_.push_back(to);
+    if (std::getenv("NB_AUTOPILOT_DEBUG")) {
+        std::fprintf(stderr, "plan from [%.2f %.2f %.2f]:", from.x, from.y, from.z);
+        for (auto& p : route_) std::fprintf(stderr, " [%.2f %.2f %.2f]", p.x, p.y, p.z);
+        std::fprintf(stderr, "\n");
+    }
+}
+
+bool Autopilot::MouthOnTarget() const {
+    RaycastHit hit;
+    const Transform& t = mosquito_->transform();
+    return mosquito_->scene().System<PhysicsWorld>().Raycast(t.position(), t.forward(), kMouthRay, hit) &&
+           IsWithin(hit.object, *target_);
+}
+
+bool Autopilot::Blocked(glm::vec3 from, glm::vec3 direction, float distance) const {
+    RaycastHit hit;
+    if (!mosquito_->scene().System<PhysicsWorld>().Raycast(from, direction, distance, hit, kAllLayers,
+                                                           QueryTriggers::Ignore))
+        return false;
+    if (IsWithin(hit.object, *target_) || IsWithin(hit.object, *mosquito_)) return false;
+    // Flying to a part of her, the rest of her is where it lands anyway, not in the way.
+    return !(target_->CompareTag("Human") && hit.object->CompareTag("Human"));
+}
+
+void Autopilot::Look(float turn, float tilt) {
+    // The look control turns by one step per finger move, along the axis the finger moved more.
+    if (std::abs(turn) < 2 && std::abs(tilt) < 1) return;
+    glm::vec2 centre(760, 380);
+    if (!fingerDown_ || glm::distance(finger_, centre) > 200) {
+        if (fingerDown_) script::Touch("up", kFinger, finger_);
+        finger_ = centre;
+        fingerDown_ = script::Touch("down", kFinger, finger_).empty();
+        return;
+    }
+    if (std::abs(turn) / 4 >= std::abs(tilt) / 2)
+        finger_.x += turn > 0 ? kStep : -kStep;
+    else
+        finger_.y += tilt > 0 ? -kStep : kStep; // the finger moving down the screen tilts the nose down
+    script::Touch("move", kFinger, finger_);
+}
+
+// Something in the way that is not the target: over it where there is room above, else round it
+// by the freer side, through a point to fly to first.
+void Autopilot::Detour(glm::vec3 position, glm::vec3 direction) {
+    glm::vec3 flat(direction.x, 0, direction.z);
+    flat = glm::length(flat) > 1e-3f ? glm::normalize(flat) : mosquito_->transform().forward();
+    glm::vec3 side = glm::cross(glm::vec3(0, 1, 0), flat) * (leftFirst_ ? -1.0f : 1.0f);
+    leftFirst_ = !leftFirst_;
+    const glm::vec3 ways[] = {glm::vec3(0, 1, 0), side, -side, -flat};
+    for (glm::vec3 way : ways) {
+        glm::vec3 point = position + way * 0.45f + flat * (way.y > 0 ? 0.15f : 0.0f);
+        if (!Blocked(position, glm::normalize(point - position), glm::distance(point, position) + 0.1f)) {
+            detourPoint_ = point;
+            detourFrames_ = 60;
+            return;
+        }
+    }
+}
+
+bool Autopilot::Step() {
+    if (!mosquito_ || !target_) return false;
+    if (MouthOnTarget()) {
+        Release();
+        return true;
+    }
+    const Transform& t = mosquito_->transform();
+    glm::vec3 position = t.position();
+    if (++framesSincePlan_ > kReplanFrames) Plan();
+    // Not getting anywhere: go round whatever holds it.
+    if (++framesSinceCheck_ >= 90) {
+        framesSinceCheck_ = 0;
+        if (glm::distance(position, lastCheck_) < 0.08f && detourFrames_ == 0) Detour(position, t.forward());
+        lastCheck_ = position;
+    }
+
+    while (next_ + 1 < route_.size() && glm::distance(position, route_[next_]) < kReached) ++next_;
+    glm::vec3 goal = next_ + 1 == route_.size() ? AimPoint() : route_[next_];
+    if (detourFrames_ > 0) {
+        --detourFrames_;
+        if (glm::distance(position, detourPoint_) < kReached) detourFrames_ = 0;
+        goal = detourPoint_;
+        if (detourFrames_ == 0) Plan();
+    }
+    glm::vec3 toGoal = goal - position;
+    float distance = glm::length(toGoal);
+    glm::vec3 direction = distance > 1e-4f ? toGoal / distance : t.forward();
+
+    glm::vec3 angles = t.eulerAngles();
+    float turnError = Wrap(Degrees(std::atan2(direction.x, direction.z)) - angles.y);
+    float wantedTilt = std::clamp(Degrees(-std::asin(std::clamp(direction.y, -1.0f, 1.0f))), -55.0f, 55.0f);
+    float tiltError = wantedTilt - Wrap(angles.x);
+    float off = std::max(std::abs(turnError), std::abs(tiltError));
+
+    if (detourFrames_ == 0 && off < 25 && Blocked(position, direction, std::min(kLook, distance - 0.03f)))
+        Detour(position, direction);
+
+    if (std::getenv("NB_AUTOPILOT_DEBUG") && framesSincePlan_ % 30 == 0)
+        std::fprintf(stderr, "at [%.2f %.2f %.2f] goal %zu [%.2f %.2f %.2f] turn %.0f tilt %.0f detour %d\n",
+                     position.x, position.y, position.z, next_, goal.x, goal.y, goal.z, turnError, tiltError,
+                     detourFrames_);
+    Look(turnError, tiltError);
+    float push = off > 25 ? 0 : std::clamp(distance * 1.5f, 0.25f, 1.0f) * (1 - off / 30);
+    script::Axis("Horizontal", 0);
+    script::Axis("Vertical", push);
+    return false;
+}
+
+void Autopilot::Release() {
+    script::Axis("Horizontal", 0);
+    script::Axis("Vertical", 0);
+    if (fingerDown_) script::Touch("up", kFinger, finger_);
+    fingerDown_ = false;
+}
+
+std::string Autopilot::Where() const {
+    if (!mosquito_ || !target_) return "the mosquito or the target is gone";
+    glm::vec3 p = mosquito_->transform().position(), aim = AimPoint();
+    char text[200];
+    std::snprintf(text, sizeof text, "the mosquito is at [%.2f, %.2f, %.2f], %.2f m from %s", p.x, p.y, p.z,
+                  glm::distance(p, aim), target_->Path().c_str());
+    return text;
+}
+
+} // namespace nb

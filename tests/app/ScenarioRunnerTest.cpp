@@ -195,10 +195,35 @@ TEST(ScenarioRunnerTest, HelpAndAnUnknownCommandListEveryUsage) {
     for (const std::string& usage : usages) listed += "  " + usage + "\n";
     EXPECT_EQ(ScenarioRunner::CommandList(), listed);
 
-    auto wrong = RunScript("load Walk\nfly away\n");
+    auto wrong = RunScript("load Walk\nsoar away\n");
     EXPECT_EQ(wrong.status, 2);
     std::string error = Json::parse(wrong.out.substr(wrong.out.rfind("{\"error\""))).at("error");
     for (const std::string& usage : usages) EXPECT_NE(error.find("\n  " + usage), std::string::npos) << usage;
+}
+
+TEST(ScenarioRunnerTest, FlyErrorsAndAFlightThatFails) {
+    struct Case {
+        const char* line;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"fly\n", 2, "usage: fly PATH [within SECONDS]"},
+        {"fly Nowhere\n", 2, "Nowhere"},
+        {"fly Goal within\n", 2, "usage: fly PATH [within SECONDS]"},
+        {"fly Goal within -1\n", 2, "within must not be negative"},
+        // Nothing here for a mouth to meet: the flight runs out of time and says where it got.
+        {"fly Goal within 0.1\nget Walker\n", 1, "\"fly\":\"Goal\",\"ok\":false"},
+    };
+    for (const Case& c : cases) {
+        auto run = RunScript(std::string("load Walk\n") + c.line);
+        EXPECT_EQ(run.status, c.status) << c.line;
+        EXPECT_NE(run.out.find(c.message), std::string::npos) << c.line << run.out;
+    }
+    auto failed = RunScript("load Walk\nfly Goal within 0.1\nget Walker\n");
+    EXPECT_NE(failed.out.find("the mosquito is at"), std::string::npos) << failed.out;
+    EXPECT_EQ(failed.out.find("\"path\":\"Walker\""), std::string::npos)
+        << "the run stops at a failed flight";
 }
 
 // Asks for rewarded adverts and counts the rewards that reach it, as the game's caller does.

@@ -140,7 +140,7 @@ TEST(ScenarioRunnerTest, BadScriptsNameTheLineAndExitWithTwo) {
         const char* script;
         const char* message;
     } cases[] = {
-        {"load Walk\nfly away\n", "line 2: unknown command \\\"fly\\\""},
+        {"load Walk\nsoar away\n", "line 2: unknown command \\\"soar\\\""},
         {"load Walk\nget Room/Sofa\n", "line 2: no child \\\"Sofa\\\" under \\\"Room\\\" (children: Bed)"},
         {"load Walk\nget Attic\n", "no root object \\\"Attic\\\""},
         {"load Walk\n\nset Walker Walker.speed {oops\n", "line 3: bad JSON"},

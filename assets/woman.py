@@ -173,7 +173,7 @@ def blob(bone, center, radii, turn=(0, 0, 0), segments=24, rings=16):
 
 
 TORSO = [  # height, half width, half depth, forward shift
-    (0.79, 0.118, 0.082, 0.0), (0.84, 0.145, 0.097, -0.004), (0.89, 0.150, 0.098, -0.004),
+    (0.745, 0.04, 0.035, 0.0), (0.765, 0.085, 0.065, 0.0), (0.79, 0.118, 0.082, 0.0), (0.84, 0.145, 0.097, -0.004), (0.89, 0.150, 0.098, -0.004),
     (0.94, 0.139, 0.092, 0.0), (0.99, 0.121, 0.083, 0.002), (1.04, 0.106, 0.077, 0.002),
     (1.09, 0.108, 0.079, 0.0), (1.15, 0.118, 0.085, -0.002), (1.21, 0.126, 0.089, -0.004),
     (1.27, 0.13, 0.088, -0.006), (1.32, 0.136, 0.08, -0.008), (1.36, 0.125, 0.066, -0.01),
@@ -468,31 +468,67 @@ def envelope(body, keep, y, angle, falls_from):
     return out
 
 
-def cut(body, keep_vertex, thickness, loose=0.0, falls_from=1.25, loose_below=None):
-    """The faces whose corners are all kept, lifted off the skin; loose cloth falls from `falls_from`."""
-    keep_faces = [f for f in body.faces if all(keep_vertex[i] for i in f)]
-    used = sorted({i for f in keep_faces for i in f})
+def clip(verts, faces, weights, field):
+    """The part of a triangle mesh where `field` < 0, cut cleanly along field = 0."""
+    verts, weights = list(verts), list(weights)
+    inside = field < 0
+    values = list(field)
+    crossing = {}
+
+    def edge_point(i, j):
+        key = (min(i, j), max(i, j))
+        if key not in crossing:
+            a, b = key
+            t = values[a] / (values[a] - values[b])
+            verts.append(verts[a] + (verts[b] - verts[a]) * t)
+            weights.append(weights[a] + (weights[b] - weights[a]) * t)
+            values.append(0.0)
+            crossing[key] = len(verts) - 1
+        return crossing[key]
+
+    out = []
+    for f in faces:
+        flags = [inside[i] for i in f]
+        if all(flags):
+            out.append(tuple(f))
+            continue
+        if not any(flags):
+            continue
+        poly = []
+        for k in range(3):
+            i, j = f[k], f[(k + 1) % 3]
+            if inside[i]:
+                poly.append(i)
+            if inside[i] != inside[j]:
+                poly.append(edge_point(i, j))
+        for k in range(1, len(poly) - 1):
+            out.append((poly[0], poly[k], poly[k + 1]))
+    used = sorted({i for f in out for i in f})
     remap = {old: new for new, old in enumerate(used)}
-    v = body.verts[used] + body.normals[used] * thickness
-    w = body.weights[used]
+    v = np.asarray([verts[i] for i in used])
+    w = np.asarray([weights[i] for i in used])
+    return v, [tuple(remap[i] for i in f) for f in out], w
+
+
+def cut(body, field, thickness, loose=0.0, falls_from=1.25):
+    """The skin where `field` < 0, lifted off it by `thickness`; loose cloth falls from `falls_from`."""
+    lifted = body.verts + body.normals * thickness
+    v, faces, w = clip(lifted, body.faces, body.weights, field)
     if loose > 0:
-        torso = body.on("Pelvis", "Spine", "Chest")
-        rows = torso[used] & (v[:, 1] < falls_from)
-        if loose_below is not None:
-            rows &= v[:, 1] < loose_below
+        torso_verts = body.on("Pelvis", "Spine", "Chest")
+        torso = w[:, [NAMES.index(n) for n in ("Pelvis", "Spine", "Chest")]].sum(axis=1)
+        rows = (torso > 0.05) & (v[:, 1] < falls_from)
         if np.any(rows):
             vv = v[rows]
             ang = np.arctan2(vv[:, 0], vv[:, 2])
             r = np.hypot(vv[:, 0], vv[:, 2])
-            target = envelope(body, torso, vv[:, 1], ang, falls_from) + thickness
-            fall = np.clip((falls_from - vv[:, 1]) / 0.06, 0, 1)
+            target = envelope(body, torso_verts, vv[:, 1], ang, falls_from) + thickness
+            fall = np.clip((falls_from - vv[:, 1]) / 0.06, 0, 1) * np.clip((torso[rows] - 0.05) / 0.6, 0, 1)
             new_r = np.maximum(r, r + (target - r) * loose * fall)
             scale = new_r / np.maximum(r, 1e-6)
             vv[:, 0] *= scale
             vv[:, 2] *= scale
             v[rows] = vv
-    faces = [tuple(remap[i] for i in f) for f in keep_faces]
-    smooth_edges(v, faces)
     if len(faces) > GARMENT_TRIANGLES:
         v, faces = decimate(v, faces, GARMENT_TRIANGLES)
         w = nearest_weights(body, v)
@@ -520,28 +556,6 @@ def nearest_weights(body, verts):
         d = ((chunk[:, None, :] - body.verts[None, :, :]) ** 2).sum(axis=2)
         out[start:start + 512] = body.weights[np.argmin(d, axis=1)]
     return out
-
-
-def smooth_edges(v, faces, iterations=12):
-    """Evens out the open edges (hems, cuffs, necklines) so they run clean instead of zigzag."""
-    count = {}
-    for f in faces:
-        for a, b in zip(f, f[1:] + f[:1]):
-            key = (min(a, b), max(a, b))
-            count[key] = count.get(key, 0) + 1
-    nbr = {}
-    for (a, b), c in count.items():
-        if c == 1:
-            nbr.setdefault(a, []).append(b)
-            nbr.setdefault(b, []).append(a)
-    ids = [i for i, n in nbr.items() if len(n) == 2]
-    if not ids:
-        return
-    idx = np.asarray(ids)
-    na = np.asarray([nbr[i][0] for i in ids])
-    nb = np.asarray([nbr[i][1] for i in ids])
-    for _ in range(iterations):
-        v[idx] = 0.5 * v[idx] + 0.25 * (v[na] + v[nb])
 
 
 def loft(body, top, bottom, margin, flare, rings=14, sides=40, pleats=0.0, weights_from=("Pelvis",)):
@@ -601,48 +615,70 @@ BOTTOMS = [  # name, colour, kind, leg length below the hip joint, looseness
 ]
 
 
-def top_vertices(body, sleeve, crop, drop, neck):
+# Garment outlines as fields over the skin: negative inside the garment, zero along its edges.
+def arm_fields(body, side):
+    """(distance down the arm from the shoulder, distance from the arm's axis) in the modelling pose."""
+    m = POSED[side + "UpperArm"]
+    rel = body.verts - m[:3, 3]
+    along = -(rel @ m[:3, 1])
+    radial = np.linalg.norm(rel + np.outer(along, m[:3, 1]), axis=1)
+    return along, radial
+
+
+def not_arm(body, side):
+    along, radial = arm_fields(body, side)
+    return np.minimum(along + 0.005, 0.07 - radial)
+
+
+def sleeve(body, side, length):
+    along, radial = arm_fields(body, side)
+    return np.maximum(np.maximum(-along - 0.005, radial - 0.07), along - length)
+
+
+def leg_along(body):
+    """Distance down the thigh of the vertex's own side from its hip joint."""
+    out = np.zeros(len(body.verts))
+    for side, sign in (("Left", -1), ("Right", 1)):
+        m = POSED[side + "UpperLeg"]
+        along = -((body.verts - m[:3, 3]) @ m[:3, 1])
+        mine = (body.verts[:, 0] * sign) >= 0
+        out[mine] = along[mine]
+    return out
+
+
+def top_field(body, sleeves, crop, drop, neck):
     v = body.verts
     y = v[:, 1]
-    torso = body.on("Pelvis", "Spine", "Chest")
     hem = 1.12 if crop else 0.935 - drop
     # A round neckline over the shoulders, dipping in front (deeper by `neck`) and a little at the back.
     centre = np.exp(-(v[:, 0] / 0.075) ** 2)
     front = np.clip((v[:, 2] + 0.01) / 0.05, 0, 1)
     neckline = 1.425 - centre * ((0.045 + neck) * front + 0.012 * (1 - front))
-    keep = torso & (y > hem) & (y < neckline)
-    if crop:
-        keep &= y > 1.14 - 0.0
-    for side in ("Left", "Right"):
-        length = (0.0, 0.12, 0.5)[sleeve]
-        if sleeve:
-            upper = body.on(side + "UpperArm") & (body.along(side + "UpperArm") < length)
-            lower = body.on(side + "LowerArm") & (body.along(side + "LowerArm") < length - 0.27) if sleeve == 2 else False
-            keep |= upper | lower
-        else:
-            # Straps over the shoulder, cut a little inside it.
-            m = POSED["Chest"]
-            local_x = (v - m[:3, 3]) @ m[:3, 0]
-            keep &= ~(body.on("Chest") & (np.abs(local_x) > 0.125) & (y > 1.24))
-    return keep
+    torso = np.maximum.reduce([hem - y, y - neckline, not_arm(body, "Left"), not_arm(body, "Right")])
+    if not sleeves:
+        m = POSED["Chest"]
+        local_x = np.abs((v - m[:3, 3]) @ m[:3, 0])
+        torso = np.maximum(torso, np.minimum(local_x - 0.118, y - 1.25))  # straps over the shoulders
+        return torso
+    length = 0.12 if sleeves == 1 else 0.47
+    return np.minimum.reduce([torso, sleeve(body, "Left", length), sleeve(body, "Right", length)])
 
 
-def bottom_vertices(body, length):
+def bottom_field(body, length):
     y = body.verts[:, 1]
-    keep = body.on("Pelvis") & (y < 0.935)
-    keep |= body.on("Spine") & (y < 0.935)
-    for side in ("Left", "Right"):
-        keep |= body.on(side + "UpperLeg") & (body.along(side + "UpperLeg") < length)
-        if length > 0.41:
-            keep |= body.on(side + "LowerLeg") & (body.along(side + "LowerLeg") < length - 0.41)
-    return keep
+    legs = leg_along(body) - length
+    return np.maximum.reduce([y - 0.935, legs, not_arm(body, "Left"), not_arm(body, "Right")])
 
 
-def briefs_vertices(body):
-    """Briefs: the hips between the waistband and the leg openings."""
-    v = body.verts
-    low = 0.8 + 0.075 * np.clip(np.abs(v[:, 0]) / 0.13, 0, 1) - 0.02 * (v[:, 2] < 0)
-    return body.on("Pelvis", "Spine", "LeftUpperLeg", "RightUpperLeg") & (v[:, 1] > low) & (v[:, 1] < 0.905)
+def briefs_field(body):
+    inner = np.clip((0.11 - np.abs(body.verts[:, 0])) / 0.06, 0, 1)
+    return np.maximum.reduce([body.verts[:, 1] - 0.91, leg_along(body) - (0.045 + 0.035 * inner),
+                              not_arm(body, "Left"), not_arm(body, "Right")])
+
+
+def cover_field(body):
+    y = body.verts[:, 1]
+    return np.maximum.reduce([1.2 - y, y - 1.32, not_arm(body, "Left"), not_arm(body, "Right")])
 
 
 # ---- assembling ------------------------------------------------------------------------------
@@ -729,8 +765,8 @@ def build():
     cloth_body = body
 
     for name, color, sleeve, crop, drop, loose, neck in TOPS:
-        keep = top_vertices(cloth_body, sleeve, crop, drop, neck)
-        v, f, w = cut(cloth_body, keep, 0.012 if not crop else 0.009, loose, falls_from=1.23)
+        field = top_field(cloth_body, sleeve, crop, drop, neck)
+        v, f, w = cut(cloth_body, field, 0.012 if not crop else 0.009, loose, falls_from=1.23)
         skinned(name, arm, skin_to_rest(v, w), f, w, [cloth_material(name, color)], parent=wardrobe,
                 uvs=box_uvs(v, f))
     # The towel, wrapped under the arms with a folded band at the top.
@@ -744,17 +780,15 @@ def build():
         if kind == "skirt":
             v, f, w = loft(cloth_body, 0.96, 0.62, 0.01, 0.09, rings=10, sides=48, pleats=0.012)
         else:
-            keep = bottom_vertices(cloth_body, length)
-            v, f, w = cut(cloth_body, keep, 0.01 + loose)
+            v, f, w = cut(cloth_body, bottom_field(cloth_body, length), 0.01 + loose)
         skinned(name, arm, skin_to_rest(v, w), f, w, [cloth_material(name, color)], parent=wardrobe,
                 uvs=box_uvs(v, f))
 
     # The cover: a soft band over the bust, shown while she wears no top.
-    chest = cloth_body.on("Chest", "Spine") & (cloth_body.verts[:, 1] > 1.2) & (cloth_body.verts[:, 1] < 1.32)
-    v, f, w = cut(cloth_body, chest, 0.008, 0.6, falls_from=1.3)
+    v, f, w = cut(cloth_body, cover_field(cloth_body), 0.008, 0.6, falls_from=1.3)
     skinned("MosaicChest", arm, skin_to_rest(v, w), f, w, [cloth_material("Mosaic", (0.98, 0.78, 0.8), 0.9)],
             uvs=box_uvs(v, f))
-    v, f, w = cut(cloth_body, briefs_vertices(cloth_body), 0.007)
+    v, f, w = cut(cloth_body, briefs_field(cloth_body), 0.007)
     skinned("Underwear", arm, skin_to_rest(v, w), f, w, [underwear], uvs=box_uvs(v, f))
     empty_feet = bu.empty("BareFeet", arm)
     del empty_feet

@@ -158,10 +158,6 @@ void BuildLevel(Scene& scene, GameMode mode) {
 
 } // namespace
 
-int TaskLevelCount() {
-    return LevelList::Load().levelCount();
-}
-
 void RegisterLevelScenes() {
     SceneManager::Register("TaskMode", [](Scene& s) { BuildLevel(s, GameMode::Task); });
     SceneManager::Register("BattleMode", [](Scene& s) { BuildLevel(s, GameMode::Battle); });

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "content/player/Mosquito.h"
-#include "content/scenes/LevelScenes.h"
 #include "content/ui/MenuPictures.h"
 #include "content/ui/MenuWidgets.h"
 #include "content/ui/ScreenWidgets.h"
@@ -30,6 +29,7 @@
 #include "game/frontend/WomanShopUI.h"
 #include "game/player/FBXTransformController.h"
 #include "game/shared/AudioManager.h"
+#include "game/shared/LevelList.h"
 #include "game/woman/ChangingClothes.h"
 #include "game/woman/ChangingFace.h"
 #include "game/woman/NavMeshAI.h"
@@ -487,10 +487,9 @@ SceneObject& SelectLevelPanel(Scene& scene, SceneObject& canvas) {
     select.backButton =
         &MenuButton(scene, card, "BackButton", kTopLeft, vec2(40, -30), vec2(180, 84), "返回", kButton);
     if (auto* label = select.backButton->object().Child(0).GetComponent<TextLabel>()) label->color = kText;
-    const char* goals[] = {"让她开灯",   "让她开风扇", "扰她清梦",
-                           "让她去泡澡", "让她去淋浴", "别让她离开浴室"};
+    const LevelList levels = LevelList::Load();
     const vec2 size(400, 250);
-    for (int j = 0; j < TaskLevelCount(); ++j) {
+    for (int j = 0; j < levels.levelCount(); ++j) {
         vec2 at((j % 3 - 1) * 440.0f, 90 - (j / 3) * 290.0f);
         Button& b = MenuButton(scene, card, "Level" + std::to_string(j), kCentre, at - vec2(0, 40), size,
                                "第" + std::to_string(j + 1) + "关", kTeal);
@@ -503,9 +502,9 @@ SceneObject& SelectLevelPanel(Scene& scene, SceneObject& canvas) {
         veil.raycastTarget = false;
         Image& lock = Icon(scene, veil.object(), "Icon", kTopRight, vec2(-18, -14), 80, menu::LockIcon());
         lock.rectTransform().pivot = vec2(1, 1);
-        if (j < static_cast<int>(std::size(goals))) {
+        if (const std::string& text = levels.levels[size_t(j)].goal; !text.empty()) {
             TextLabel& goal =
-                Label(scene, b.object(), "Goal", kBottom, vec2(0, 30), vec2(380, 60), goals[j], 34, kInk);
+                Label(scene, b.object(), "Goal", kBottom, vec2(0, 30), vec2(380, 60), text, 34, kInk);
             goal.object().transform().SetSiblingIndex(2);
         }
         select.selectButtons.push_back(&b);

@@ -1,7 +1,5 @@
 #include "game/levelflow/GameManager.h"
 
-#include <algorithm>
-
 #include "engine/core/InstanceSlots.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
@@ -38,7 +36,7 @@ void GameManager::OnWake() {
 // Before anything starts: the mosquito takes its spawn's place and facing, she her spawn's place.
 void GameManager::PlaceAtLevelStart() {
     const LevelEntry* entry = currentLevel();
-    if (!entry || routeMarkers.empty()) return; // a scene without a home keeps its own placement
+    if (!entry) return;
     if (player && !entry->mosquito.spawn.empty())
         if (Transform* spawn = RouteMarker(entry->mosquito.spawn)) {
             player->transform().SetPosition(spawn->position());

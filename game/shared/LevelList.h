@@ -33,6 +33,7 @@ struct LevelEntry {
     std::string sideTasks; // the side-task data file; empty: none
     std::string mainTask;  // the main-task component's type name
     std::string hint;      // the main-task hint the task panel offers
+    std::string goal;      // its goal in a few words, on its button in the level select
     MosquitoStart mosquito;
     WomanStart woman;
     std::vector<std::string> routeMarkers; // the home's markers that her errands in this level use
@@ -40,6 +41,7 @@ struct LevelEntry {
         f("sideTasks", sideTasks);
         f("mainTask", mainTask);
         f("hint", hint);
+        f("goal", goal);
         f("mosquito", mosquito);
         f("woman", woman);
         f("routeMarkers", routeMarkers);

@@ -32,8 +32,8 @@ std::unique_ptr<AdBridge> InstallAdBridge(std::unique_ptr<AdBridge> bridge);
 void PostAdReward(std::string name);
 
 using AdRewardReceiver = std::function<void(const std::string& name)>;
-// The one receiver of rewards (empty: none). Returns the previous one. A receiver that lives in a
-// scene must cope with being called after its scene has ended (hold a Ref, not a pointer).
+// The one receiver of rewards (empty: none); set on the main thread. Returns the previous one. A receiver
+// that lives in a scene must cope with being called after its scene has ended (hold a Ref, not a pointer).
 AdRewardReceiver SetAdRewardReceiver(AdRewardReceiver receiver);
 
 // Hands every queued reward to the receiver, in the order posted, on the calling (main) thread. The

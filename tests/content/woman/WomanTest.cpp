@@ -340,6 +340,17 @@ TEST_F(WomanTest, HerCriesAreSoundEffects) {
         }
         std::string clip = voice->clip ? voice->clip->name : "";
         EXPECT_EQ(clip.rfind("WomanBeAttack", 0) == 0, c.heard) << clip;
+
+        // Her footsteps too: walking after the mosquito in battle.
+        Load({GameMode::Battle, {0, 1, 5}});
+        level.audio->sound = c.sound;
+        level.audio->music = c.music;
+        voice = W().GetComponent<AudioSource>();
+        voice->clip = nullptr;
+        ASSERT_TRUE(FramesUntil([&] { return level.agent->remainingDistance() > 1; }, 60 * 4));
+        Frames(2);
+        clip = voice->clip ? voice->clip->name : "";
+        EXPECT_EQ(clip == "HumanWalk", c.heard) << clip;
     }
 }
 

@@ -258,6 +258,61 @@ TEST_F(WomanTest, TheCanSheStillHoldsSpraysPuffsASecondApartThatHurtAndVanish) {
     EXPECT_EQ(SceneManager::Active().Find("InsecticidePuff"), nullptr);
 }
 
+TEST_F(WomanTest, TheBagKeepsItsCopiesHiddenInTemplateOrder) {
+    Load({});
+    Scene& scene = SceneManager::Active();
+    SceneObject& owner = scene.CreateObject("Aunt");
+    auto& bag = owner.AddComponent<Bag>();
+    bag.SetPlacements({BuildInsecticideCan, BuildFoamPuff, BuildInsecticidePuff});
+    Frames(1);
+    SceneObject* holder = scene.Find("AuntBag");
+    ASSERT_NE(holder, nullptr);
+    ASSERT_EQ(holder->ChildCount(), 3);
+    const char* names[] = {"Insecticide", "FoamPuff", "InsecticidePuff"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(holder->Child(i).name, names[i]);
+        EXPECT_FALSE(holder->Child(i).activeSelf());
+    }
+    SceneObject* can = bag.GetItem(0);
+    EXPECT_EQ(bag.GetItem(0), can);
+    EXPECT_TRUE(can->activeSelf());
+    EXPECT_EQ(bag.GetItem(3), nullptr);
+    EXPECT_EQ(bag.GetItem(-1), nullptr);
+    bag.SetItem(*can);
+    EXPECT_FALSE(can->activeSelf());
+    EXPECT_EQ(can->Parent(), &owner);
+}
+
+TEST_F(WomanTest, ABottleFiresAtOnceWhenSwitchedOnAndItsFoamStaysHarmless) {
+    Load({});
+    Scene& scene = SceneManager::Active();
+    SceneObject& bottle = scene.CreateObject("Shampoo");
+    bottle.transform().SetPosition({3, 1, 3});
+    MakeSprayBottle(bottle);
+    SceneObject& can = BuildInsecticideCan(scene, nullptr);
+    can.transform().SetPosition({-3, 1, 3});
+    Seconds(2); // both idle well past their interval
+    auto* spray = bottle.GetComponent<SprayBottle>();
+    auto* insecticide = can.GetComponent<Insecticide>();
+    spray->SetUse(true);
+    insecticide->SetUse(true);
+    Frames(1);
+    EXPECT_EQ(spray->puffsFired(), 1);
+    EXPECT_EQ(insecticide->puffsFired(), 1);
+    SceneObject* foam = scene.Find("FoamPuff");
+    ASSERT_NE(foam, nullptr);
+    EXPECT_FALSE(foam->GetComponent<HumanWeapon>()->use());
+    EXPECT_TRUE(insecticide->latestPuff()->GetComponent<HumanWeapon>()->use());
+    // Off and on again within the interval: no new puff until a second has passed since the last.
+    spray->SetUse(false);
+    Frames(6);
+    spray->SetUse(true);
+    Frames(6);
+    EXPECT_EQ(spray->puffsFired(), 1);
+    Seconds(1);
+    EXPECT_EQ(spray->puffsFired(), 2);
+}
+
 TEST_F(WomanTest, APuffSpreadsAsMuchPerSecondAtAnyFrameRate) {
     float size[2];
     float rates[2] = {60, 30};

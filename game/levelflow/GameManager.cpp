@@ -98,11 +98,14 @@ void GameManager::OnFrame() {
 
     gameEnd = true;
     Log("游戏胜利");
-    level = level + 1;
-    PreferenceStore& prefs = PreferenceStore::Global();
-    prefs.SetInt("UnlockLevel" + std::to_string(level), 1);
-    prefs.SetInt("SelectLevel", level);
-    prefs.Save();
+    // The task levels unlock one another; a battle won leaves them as they are.
+    if (gameMode == GameMode::Task) {
+        level = level + 1;
+        PreferenceStore& prefs = PreferenceStore::Global();
+        prefs.SetInt("UnlockLevel" + std::to_string(level), 1);
+        prefs.SetInt("SelectLevel", level);
+        prefs.Save();
+    }
     levelWon.Emit();
 }
 

@@ -206,12 +206,17 @@ void GamePlayUIManager::Recommend() {
 }
 
 void GamePlayUIManager::GameWin() {
+    // A level ends once: a fatal hit after the win (or a win after the loss) changes nothing.
+    if (levelEnded) return;
+    levelEnded = true;
     SetShown(gamePlayUI, false);
     SetShown(gameWinUI, true);
     PlayTune("GameWin");
 }
 
 void GamePlayUIManager::GameLose() {
+    if (levelEnded) return;
+    levelEnded = true;
     SetShown(gamePlayUI, false);
     SetShown(gameLoseUI, true);
     PlayTune("GameLose");
@@ -245,6 +250,7 @@ void GamePlayUIManager::Describe(Fields& f) {
     f("gameTaskUI", gameTaskUI);
     f("recommendUI", recommendUI);
     f("audioSource", audioSource);
+    f("levelEnded", levelEnded);
     auto method = [&f](const char* name, auto action) {
         f.Method(name, [action](const Json&) {
             action();

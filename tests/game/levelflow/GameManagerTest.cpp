@@ -70,6 +70,35 @@ TEST_F(GameManagerTest, NothingChangesAfterTheEnd) {
     EXPECT_EQ(game->level, 1);
 }
 
+TEST_F(GameManagerTest, TheMosquitoDyingAfterAWinShowsNoLoss) {
+    Build(std::vector<Task>(6));
+    Frame();
+    mainTasks[0]->SetOk(true);
+    Frame(3);
+    ASSERT_TRUE(win->activeSelf());
+    mosquito->died.Emit(); // its death animation ran out after the win
+    Frame();
+    EXPECT_FALSE(lose->activeSelf());
+    EXPECT_TRUE(win->activeSelf());
+}
+
+TEST_F(GameManagerTest, ABattleWonLeavesTheLevelKeysAlone) {
+    Prefs().SetInt("SelectLevel", 3);
+    // Six levels and the battle's slot after them.
+    Build(std::vector<Task>(7), [](GameManager& g) {
+        g.gameMode = GameMode::Battle;
+        g.levels.levels.pop_back();
+    });
+    Frame();
+    ASSERT_GE(tasks->level, 0);
+    ASSERT_LT(tasks->level, int(mainTasks.size())) << "slot";
+    mainTasks[size_t(tasks->level)]->SetOk(true); // the battle's own slot
+    Frame(3);
+    EXPECT_TRUE(win->activeSelf());
+    EXPECT_EQ(Prefs().GetInt("SelectLevel", -1), 3);
+    EXPECT_EQ(Prefs().GetInt("UnlockLevel4", 0), 0);
+}
+
 TEST_F(GameManagerTest, TheLevelComesFromTheStoreUnlessTheSceneFixesIt) {
     struct Case {
         int stored;     // "SelectLevel" in the store, -1 for none

@@ -30,6 +30,7 @@ def parse():
     p.add_argument("--show", default="", help="comma-separated mesh names to keep; the rest hidden")
     p.add_argument("--hide", default="", help="comma-separated name prefixes to hide")
     p.add_argument("--backdrop", default="0.45,0.45,0.48")
+    p.add_argument("--focus", default="", help="x,y,z,radius in Blender's axes to frame instead")
     p.add_argument("--frame", default="", help="comma-separated mesh names to frame; all shown ones if empty")
     return p.parse_args(argv)
 
@@ -85,6 +86,9 @@ def main():
         ev.to_mesh_clear()
     center = (lo + hi) / 2
     radius = max((hi - lo).length / 2, 1e-4)
+    if a.focus:
+        x, y, z, r = (float(c) for c in a.focus.split(","))
+        center, radius = Vector((x, y, z)), r
 
     directions = {"front": (0, -1, 0.12), "back": (0, 1, 0.12), "side": (1, 0, 0.1), "left": (-1, 0, 0.1),
                   "top": (0, -0.15, 1), "three": (0.75, -1, 0.45), "low": (0.6, -1, -0.1)}

@@ -224,16 +224,16 @@ def body_parts():
         parts.append(blob(side + "Hand", (0, -0.045, 0.004), (0.015, 0.045, 0.033), segments=16, rings=12))
         parts.append(blob(side + "Hand", (s * 0.002, -0.105, 0.006), (0.012, 0.042, 0.03), (6, 0, s * 4),
                           segments=16, rings=12))
-        parts.append(blob(side + "Hand", (-s * 0.006, -0.055, 0.034), (0.011, 0.03, 0.011), (-25, 0, 0),
+        parts.append(blob(side + "Hand", (-s * 0.005, -0.05, 0.03), (0.013, 0.028, 0.014), (-20, 0, 0),
                           segments=12, rings=10))
         parts += capsule_chain(side + "UpperLeg", [(0, 0.02, 0), (0, -0.1, -0.004), (0, -0.41, 0.004)],
                                [0.082, 0.075, 0.047])
         parts.append(blob(side + "UpperLeg", (-s * 0.012, -0.12, 0.0), (0.065, 0.11, 0.07)))
         parts += capsule_chain(side + "LowerLeg", [(0, 0, 0.004), (0, -0.12, -0.006), (0, -0.36, 0)],
-                               [0.046, 0.046, 0.03])
+                               [0.046, 0.046, 0.033])
         parts.append(blob(side + "LowerLeg", (0, -0.115, -0.014), (0.046, 0.1, 0.046)))
         # Foot: heel, arch and a row of toes, the big toe a little forward.
-        parts.append(blob(side + "Foot", (0, -0.04, -0.012), (0.03, 0.03, 0.038), segments=16, rings=12))
+        parts.append(blob(side + "Foot", (0, -0.04, -0.012), (0.033, 0.034, 0.04), segments=16, rings=12))
         parts.append(blob(side + "Foot", (0, -0.048, 0.055), (0.036, 0.022, 0.07), (-8, 0, 0), segments=16,
                           rings=12))
         parts.append(blob(side + "Foot", (s * 0.004, -0.058, 0.118), (0.038, 0.014, 0.028), segments=16,
@@ -517,13 +517,13 @@ def cut(body, field, thickness, loose=0.0, falls_from=1.25):
     if loose > 0:
         torso_verts = body.on("Pelvis", "Spine", "Chest")
         torso = w[:, [NAMES.index(n) for n in ("Pelvis", "Spine", "Chest")]].sum(axis=1)
-        rows = (torso > 0.05) & (v[:, 1] < falls_from)
+        rows = (torso > 0.5) & (v[:, 1] < falls_from)
         if np.any(rows):
             vv = v[rows]
             ang = np.arctan2(vv[:, 0], vv[:, 2])
             r = np.hypot(vv[:, 0], vv[:, 2])
             target = envelope(body, torso_verts, vv[:, 1], ang, falls_from) + thickness
-            fall = np.clip((falls_from - vv[:, 1]) / 0.06, 0, 1) * np.clip((torso[rows] - 0.05) / 0.6, 0, 1)
+            fall = np.clip((falls_from - vv[:, 1]) / 0.06, 0, 1) * np.clip((torso[rows] - 0.5) / 0.4, 0, 1)
             new_r = np.maximum(r, r + (target - r) * loose * fall)
             scale = new_r / np.maximum(r, 1e-6)
             vv[:, 0] *= scale
@@ -609,7 +609,7 @@ TOPS = [  # name, colour, sleeve (0 none, 1 short, 2 long), crop, extra length, 
 BOTTOMS = [  # name, colour, kind, leg length below the hip joint, looseness
     ("DenimShorts", (0.32, 0.45, 0.70), "legs", 0.13, 0.006),
     ("PleatedSkirt", (0.85, 0.42, 0.52), "skirt", 0.0, 0.0),
-    ("PajamaPants", (0.74, 0.66, 0.90), "legs", 0.78, 0.014),
+    ("PajamaPants", (0.74, 0.66, 0.90), "legs", 0.78, 0.008),
     ("NavyShorts", (0.2, 0.25, 0.45), "legs", 0.1, 0.004),
     ("BlackLeggings", (0.1, 0.1, 0.12), "legs", 0.6, 0.0),
 ]
@@ -625,14 +625,20 @@ def arm_fields(body, side):
     return along, radial
 
 
+def arm_weight(body, side):
+    return body.weights[:, [NAMES.index(side + b) for b in ("UpperArm", "LowerArm", "Hand")]].sum(axis=1)
+
+
 def not_arm(body, side):
+    """Negative off the arm: beyond the shoulder's reach and not moved mostly by the arm."""
     along, radial = arm_fields(body, side)
-    return np.minimum(along + 0.005, 0.07 - radial)
+    return np.maximum(np.minimum(along + 0.005, 0.07 - radial), arm_weight(body, side) - 0.5)
 
 
 def sleeve(body, side, length):
     along, radial = arm_fields(body, side)
-    return np.maximum(np.maximum(-along - 0.005, radial - 0.07), along - length)
+    on_arm = np.minimum(np.maximum(-along - 0.005, radial - 0.07), 0.5 - arm_weight(body, side))
+    return np.maximum(on_arm, along - length)
 
 
 def leg_along(body):
@@ -761,12 +767,17 @@ def build():
     fv = to_world("Head", fv)
     skinned("Face", arm, skin_to_rest(fv, head_only(len(fv))), ff, head_only(len(fv)), [face_mat], uvs=fuv)
 
-    # Garments are cut from the skin itself, so they lie parallel to it and move with it.
-    cloth_body = body
+    # Garments are cut from a lighter copy of the same skin, so they lie parallel to it and stay
+    # within their budget without thinning (which would fray their edges).
+    cloth_body = Body(*decimate(body.verts, body.faces, 5000))
+    long_sleeved = Body(*decimate(body.verts, body.faces, 3900))
 
     for name, color, sleeve, crop, drop, loose, neck in TOPS:
-        field = top_field(cloth_body, sleeve, crop, drop, neck)
-        v, f, w = cut(cloth_body, field, 0.012 if not crop else 0.009, loose, falls_from=1.23)
+        source = long_sleeved if sleeve == 2 else cloth_body
+        field = top_field(source, sleeve, crop, drop, neck)
+        # Layers: skin, briefs, bottoms, tops; a top that reaches over the hips clears every bottom.
+        thickness = 0.024 if drop > 0 else (0.012 if crop else 0.016)
+        v, f, w = cut(source, field, thickness, loose, falls_from=1.23)
         skinned(name, arm, skin_to_rest(v, w), f, w, [cloth_material(name, color)], parent=wardrobe,
                 uvs=box_uvs(v, f))
     # The towel, wrapped under the arms with a folded band at the top.
@@ -778,7 +789,7 @@ def build():
 
     for name, color, kind, length, loose in BOTTOMS:
         if kind == "skirt":
-            v, f, w = loft(cloth_body, 0.96, 0.62, 0.01, 0.09, rings=10, sides=48, pleats=0.012)
+            v, f, w = loft(cloth_body, 0.93, 0.6, 0.012, 0.09, rings=10, sides=48, pleats=0.012)
         else:
             v, f, w = cut(cloth_body, bottom_field(cloth_body, length), 0.01 + loose)
         skinned(name, arm, skin_to_rest(v, w), f, w, [cloth_material(name, color)], parent=wardrobe,

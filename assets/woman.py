@@ -510,7 +510,7 @@ def clip(verts, faces, weights, field):
     return v, [tuple(remap[i] for i in f) for f in out], w
 
 
-def cut(body, field, thickness, loose=0.0, falls_from=1.25):
+def cut(body, field, thickness, loose=0.0, falls_from=1.25, bridge=0.0):
     """The skin where `field` < 0, lifted off it by `thickness`; loose cloth falls from `falls_from`."""
     lifted = body.verts + body.normals * thickness
     v, faces, w = clip(lifted, body.faces, body.weights, field)
@@ -525,6 +525,22 @@ def cut(body, field, thickness, loose=0.0, falls_from=1.25):
             target = envelope(body, torso_verts, vv[:, 1], ang, falls_from) + thickness
             fall = np.clip((falls_from - vv[:, 1]) / 0.06, 0, 1) * np.clip((torso[rows] - 0.5) / 0.4, 0, 1)
             new_r = np.maximum(r, r + (target - r) * loose * fall)
+            scale = new_r / np.maximum(r, 1e-6)
+            vv[:, 0] *= scale
+            vv[:, 2] *= scale
+            v[rows] = vv
+    if bridge > 0:
+        # Cloth spans the hollow between the breasts instead of clinging to each.
+        torso_verts = body.on("Chest")
+        chest = w[:, NAMES.index("Chest")]
+        rows = (chest > 0.5) & (v[:, 1] > 1.16) & (v[:, 1] < 1.34) & (v[:, 2] > 0)
+        if np.any(rows):
+            vv = v[rows]
+            ang = np.arctan2(vv[:, 0], vv[:, 2])
+            r = np.hypot(vv[:, 0], vv[:, 2])
+            target = envelope(body, torso_verts, vv[:, 1], ang, vv[:, 1] + 0.015) + thickness
+            band = np.clip(np.minimum(vv[:, 1] - 1.16, 1.34 - vv[:, 1]) / 0.04, 0, 1)
+            new_r = np.maximum(r, r + (target - r) * bridge * band)
             scale = new_r / np.maximum(r, 1e-6)
             vv[:, 0] *= scale
             vv[:, 2] *= scale
@@ -777,7 +793,7 @@ def build():
         field = top_field(source, sleeve, crop, drop, neck)
         # Layers: skin, briefs, bottoms, tops; a top that reaches over the hips clears every bottom.
         thickness = 0.024 if drop > 0 else (0.012 if crop else 0.016)
-        v, f, w = cut(source, field, thickness, loose, falls_from=1.23)
+        v, f, w = cut(source, field, thickness, loose, falls_from=1.23, bridge=0.3 + 0.6 * loose)
         skinned(name, arm, skin_to_rest(v, w), f, w, [cloth_material(name, color)], parent=wardrobe,
                 uvs=box_uvs(v, f))
     # The towel, wrapped under the arms with a folded band at the top.

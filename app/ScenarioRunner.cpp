@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <sstream>
 #include <stdexcept>
 #include <variant>
@@ -104,6 +105,18 @@ float ParseFloat(const std::string& text, const char* what) {
     } catch (const std::exception&) {
         throw ScriptError(std::string("expected a number for ") + what + ", got \"" + text + "\"");
     }
+}
+
+// Frames in `seconds`; as many as `frames N` takes at most, so the count cannot overflow.
+long FramesIn(float seconds, const char* what) {
+    constexpr double kMost = INT32_MAX * double(kFrameTime);
+    if (seconds > kMost) {
+        char got[32];
+        std::snprintf(got, sizeof got, "%g", seconds);
+        throw ScriptError(std::string(what) + " must be at most " + std::to_string(long(kMost)) + " s, got " +
+                          got);
+    }
+    return std::lround(seconds / kFrameTime);
 }
 
 std::string ChildNames(const std::vector<SceneObject*>& objects) {
@@ -520,7 +533,7 @@ struct ScenarioRunner::Impl {
     void Seconds(const ScriptLine& w) {
         float s = ParseFloat(w[1], "seconds");
         if (s < 0) throw ScriptError("seconds must not be negative");
-        RunFrames(std::lround(s / kFrameTime));
+        RunFrames(FramesIn(s, "seconds"));
     }
 
     void Until(const ScriptLine& w) {
@@ -535,7 +548,7 @@ struct ScenarioRunner::Impl {
         }
         Json expected = ParseJson(rest);
         FieldRef ref = SplitField(w[2]);
-        long limit = std::lround(within / kFrameTime);
+        long limit = FramesIn(within, "within");
         for (long i = 0;; ++i) {
             // The object may not be there yet (a scene still loading): that is "not yet".
             Json value;

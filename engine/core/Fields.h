@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -139,14 +140,20 @@ struct FieldCodec<T> {
             if (!j.is_number()) throw FieldError(std::string("expected a number, got ") + JsonTypeName(j));
             if constexpr (std::is_integral_v<T>) {
                 if (!j.is_number_integer()) throw FieldError("expected a whole number, got " + j.dump());
-                auto wide = j.get<long long>();
-                if (wide < static_cast<long long>(std::numeric_limits<T>::min()) ||
-                    wide > static_cast<long long>(std::numeric_limits<T>::max()))
-                    throw FieldError("number out of range: " + j.dump());
-                v = static_cast<T>(wide);
+                // Read as unsigned above the signed range: get<long long> would wrap those round.
+                bool fits = j.is_number_unsigned() ? std::in_range<T>(j.get<unsigned long long>())
+                                                   : std::in_range<T>(j.get<long long>());
+                if (!fits)
+                    throw FieldError("number out of range: " + j.dump() + " (this field holds " +
+                                     std::to_string(std::numeric_limits<T>::min()) + " to " +
+                                     std::to_string(std::numeric_limits<T>::max()) + ")");
+                v = j.is_number_unsigned() ? static_cast<T>(j.get<unsigned long long>())
+                                           : static_cast<T>(j.get<long long>());
             } else {
                 T value = static_cast<T>(j.get<double>());
-                if (!std::isfinite(value)) throw FieldError("number out of range: " + j.dump());
+                if (!std::isfinite(value))
+                    throw FieldError("number out of range: " + j.dump() + " (more than " +
+                                     (sizeof(T) == sizeof(float) ? "a float" : "this field") + " holds)");
                 v = value;
             }
         }
@@ -282,5 +289,20 @@ requires Describable<T> &&(!std::is_base_of_v<Object, T>)struct FieldCodec<T> {
             j, [&](Fields& f) { v.Describe(f); }, "");
     }
 };
+
+// Argument `index` of a method call (its arguments as an array, or one bare value), checked as a field
+// of type T is; `fallback` when the call leaves it out.
+template <class T> T MethodArgument(const Json& args, size_t index, T fallback) {
+    const Json* value = args.is_array() ? (index < args.size() ? &args[index] : nullptr)
+                        : index == 0    ? &args
+                                        : nullptr;
+    if (!value || value->is_null()) return fallback;
+    try {
+        FieldCodec<T>::FromJson(*value, fallback);
+    } catch (const FieldError& e) {
+        throw FieldError("argument " + std::to_string(index + 1) + ": " + e.what());
+    }
+    return fallback;
+}
 
 } // namespace nb

@@ -6,6 +6,7 @@
 #include "engine/core/InstanceSlots.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/Saturating.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -107,7 +108,7 @@ void PlayerManager::InSmoking() {
         staSmokingTime = 0;
         if (CurrentMode() == GameMode::Task && TaskManager::instance)
             TaskManager::instance->SetTasking(skin->bloodType, 1);
-        _hp = std::min(_hp + kHealPerDraw, maxHp);
+        _hp = std::max(0, std::min(SaturatingAdd(_hp, kHealPerDraw), maxHp));
         drawCompleted.Emit(skin->bloodType);
         hpChanged.Emit(_hp);
         return;
@@ -203,7 +204,8 @@ void PlayerManager::Attack() {
 
 void PlayerManager::BeAttack(int damage) {
     if (die) return;
-    _hp -= damage;
+    // Hit points stay within 0 and maxHp, whatever the hit: a negative one heals.
+    _hp = std::clamp(SaturatingSub(_hp, damage), 0, std::max({_hp, maxHp, 0}));
     attacked.Emit(damage);
     if (playerController) playerController->BeAttack();
     hpChanged.Emit(_hp);
@@ -322,15 +324,11 @@ void PlayerManager::Describe(Fields& f) {
     call("AdsorbentSkin", [this] { AdsorbentSkin(); });
     call("StopAdsorbentSkin", [this] { StopAdsorbentSkin(); });
     f.Method("BeAttack", [this](const Json& args) -> Json {
-        BeAttack(args.is_number_integer()           ? args.get<int>()
-                 : args.is_array() && !args.empty() ? args[0].get<int>()
-                                                    : 1);
+        BeAttack(MethodArgument(args, 0, 1));
         return nullptr;
     });
     f.Method("ChangeFBX", [this](const Json& args) -> Json {
-        ChangeFBX(args.is_number_integer()           ? args.get<int>()
-                  : args.is_array() && !args.empty() ? args[0].get<int>()
-                                                     : 0);
+        ChangeFBX(MethodArgument(args, 0, 0));
         return nullptr;
     });
 }

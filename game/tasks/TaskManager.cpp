@@ -2,6 +2,7 @@
 
 #include "engine/core/InstanceSlots.h"
 #include "engine/core/Log.h"
+#include "engine/core/Saturating.h"
 #include "game/shared/GameEvent.h"
 
 namespace nb {
@@ -37,6 +38,7 @@ void TaskManager::OnStart() {
     asset = &tasks[static_cast<size_t>(level)];
     taskings.clear();
     for (const Task::_Task& entry : asset->tasks) taskings.push_back(Tasking{false, 0, &entry});
+    started = true;
 
     if (level >= static_cast<int>(mainTasks.size()) || !mainTasks[static_cast<size_t>(level)]) {
         Log("TaskManager: no main task for " + name + "; the level cannot be won yet");
@@ -53,6 +55,28 @@ void TaskManager::OnStart() {
     if (!mainTask) Log("TaskManager: " + holder.Path() + " has no main task; the level cannot be won yet");
 }
 
+void TaskManager::SetTasks(std::vector<Task> newTasks) {
+    tasks = std::move(newTasks);
+    if (!started) return; // OnStart picks the level's list
+    // The progress pointed into the old lists: it moves to the new entries, kept by position.
+    std::vector<Tasking> old = std::move(taskings);
+    taskings.clear();
+    asset = nullptr;
+    if (level < 0 || level >= static_cast<int>(tasks.size())) {
+        Log("TaskManager: the new side tasks have no list for slot " + std::to_string(level));
+        return;
+    }
+    asset = &tasks[static_cast<size_t>(level)];
+    for (size_t i = 0; i < asset->tasks.size(); ++i) {
+        Tasking t{false, 0, &asset->tasks[i]};
+        if (i < old.size()) {
+            t.ok = old[i].ok;
+            t.count = old[i].count;
+        }
+        taskings.push_back(t);
+    }
+}
+
 void TaskManager::OnPhysicsStep() {
     CheckTasking();
     CheckMainTasking();
@@ -60,7 +84,7 @@ void TaskManager::OnPhysicsStep() {
 
 void TaskManager::SetTasking(BloodType bloodType, int change) {
     for (Tasking& t : taskings)
-        if (t.task && t.task->bloodType == bloodType) t.count += change;
+        if (t.task && t.task->bloodType == bloodType) t.count = SaturatingAdd(t.count, change);
 }
 
 void TaskManager::CheckTasking() {
@@ -86,7 +110,8 @@ void TaskManager::Done(const std::string& notice) {
 }
 
 void TaskManager::Describe(Fields& f) {
-    f("tasks", tasks);
+    f.Property(
+        "tasks", [this] { return tasks; }, [this](std::vector<Task> v) { SetTasks(std::move(v)); });
     f.Property(
         "asset", [this] { return asset ? static_cast<int>(asset - tasks.data()) : -1; }, [](int) {});
     // Read only: a progress entry written from outside would lose its task.

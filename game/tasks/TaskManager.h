@@ -30,7 +30,8 @@ public:
     IMainTask* mainTask = nullptr;
     Ref<Component> mainTaskComponent; // the same component, as a handle that reads null once gone
     bool mainTaskOk = false;
-    int level = -1; // the slot whose tasks run: the level, or the battle's after the levels
+    int level = -1;       // the slot whose tasks run: the level, or the battle's after the levels
+    bool started = false; // the level's progress is set up (and points into `tasks`)
     // A side task or the main task is done, with the notice shown for it (the screens chime).
     Signal<const std::string&> taskDone;
 
@@ -39,6 +40,8 @@ public:
     void OnPhysicsStep() override;
     void Describe(Fields& f) override;
 
+    // Replaces the side-task lists; once the level runs, its progress moves to the new entries.
+    void SetTasks(std::vector<Task> newTasks);
     void SetTasking(BloodType bloodType, int change);
     void CheckTasking();
     void CheckMainTasking();

@@ -167,6 +167,14 @@ TEST(ScenarioRunnerTest, BadScriptsNameTheLineAndExitWithTwo) {
         {"ad count showRewardAd ==\n", "usage: ad count METHOD [ARGUMENT] OP N"},
         {"ad count showRewardAd == some\n", "expected a whole number for the number of calls"},
         {"ad count showRewardAd ~ 1\n", "unknown operator"},
+        // a number that the field cannot hold
+        {"load Walk\nset Walker Walker.steps 1.5\n",
+         "line 2: Walker.steps: expected a whole number, got 1.5"},
+        {"load Walk\nset Walker Walker.steps 3000000000\n",
+         "Walker.steps: number out of range: 3000000000 (this field holds -2147483648 to 2147483647)"},
+        {"load Walk\nset Walker Walker.steps \"3\"\n", "Walker.steps: expected a number, got string"},
+        {"seconds 1e30\n", "line 1: seconds must be at most 35791395 s, got 1e+30"},
+        {"load Walk\nuntil Walker Walker.steps > 1000 within 1e20\n", "within must be at most"},
         // a wrong number of words prints the command's usage
         {"load\n", "line 1: usage: load SCENE"},
         {"load Walk now\n", "line 1: usage: load SCENE"},

@@ -1,3 +1,5 @@
+#include <climits>
+
 #include "game/tasks/HoldItme.h"
 #include "tests/game/player/PlayerTestScene.h"
 
@@ -80,8 +82,28 @@ TEST_P(HealTest, EachDrawHealsFiveUpToMaxHp) {
 
 INSTANTIATE_TEST_SUITE_P(Heal, HealTest,
                          ::testing::Values(HealCase{8, 10, 10}, HealCase{3, 10, 8}, HealCase{10, 10, 10},
-                                           HealCase{96, 100, 100}),
+                                           HealCase{96, 100, 100}, HealCase{INT_MAX - 2, INT_MAX, INT_MAX}),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST_F(PlayerTest, HitsSaturateAndKeepHitPointsWithinZeroAndMaxHp) {
+    struct Case {
+        int hp, maxHp, damage, expected;
+        bool dead;
+    } cases[] = {
+        {10, 10, 3, 7, false},         {10, 10, 10, 0, true},
+        {10, 10, INT_MAX, 0, true},    {10, 10, INT_MIN, 10, false}, // once drove hp to -2147483548
+        {1, 100, INT_MIN, 100, false}, {5, 10, -3, 8, false},        // a negative hit heals, up to maxHp
+        {9, 10, -5, 10, false},
+    };
+    for (const Case& c : cases) {
+        Load();
+        manager->maxHp = c.maxHp;
+        manager->SetHp(c.hp);
+        manager->BeAttack(c.damage);
+        EXPECT_EQ(manager->hp(), c.expected) << c.hp << " - " << c.damage;
+        EXPECT_EQ(manager->dead(), c.dead) << c.hp << " - " << c.damage;
+    }
+}
 
 TEST_F(PlayerTest, DrawRunsOnThroughAFrameOfNothingButEndsOnOtherThings) {
     SceneObject* chair = nullptr;

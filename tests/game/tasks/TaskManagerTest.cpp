@@ -1,3 +1,5 @@
+#include <climits>
+
 #include "tests/game/LevelFixture.h"
 
 using namespace nb;
@@ -64,6 +66,48 @@ TEST_F(TaskManagerTest, ALevelWithoutAMainTaskCannotBeWonAndNothingFails) {
     EXPECT_TRUE(tasks->taskings[0].ok);
     EXPECT_FALSE(tasks->mainTaskOk);
     EXPECT_FALSE(game->gameEnded());
+}
+
+// A script that rewrites the side tasks while the level runs (as `set @TaskManager TaskManager.tasks...`
+// does) once left the progress pointing at the freed lists.
+TEST_F(TaskManagerTest, RewritingTheTasksWhileTheLevelRunsMovesTheProgressToTheNewEntries) {
+    Build({Tasks({{BloodType::Arm, 3, "在手臂上吸血"}, {BloodType::Leg, 2, "在腿上吸血"}})});
+    Frame();
+    tasks->SetTasking(BloodType::Arm, 1);
+    Frame(2);
+
+    FieldAccess access("tasks");
+    tasks->Describe(access);
+    Json lists = access.Get();
+    lists[0]["tasks"][0]["count"] = 1;
+    lists[0]["tasks"].push_back({{"bloodType", "Face"}, {"count", 1}, {"taskTip", "在脸上吸血"}});
+    access.Set(lists);
+
+    ASSERT_EQ(tasks->taskings.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(tasks->taskings[i].task, &tasks->tasks[0].tasks[i]) << i;
+    EXPECT_EQ(tasks->taskings[0].count, 1); // kept by position
+    EXPECT_EQ(tasks->taskings[2].count, 0);
+    Frame(2);
+    EXPECT_TRUE(tasks->taskings[0].ok); // the lowered target is reached
+    EXPECT_EQ(Notices(), std::vector<std::string>{"完成在手臂上吸血(1/1)"});
+    tasks->SetTasking(BloodType::Face, 1);
+    Frame(2);
+    EXPECT_TRUE(tasks->taskings[2].ok);
+
+    // A list without the running level leaves no progress behind, and counting goes on safely.
+    access.Set(Json::array());
+    EXPECT_TRUE(tasks->taskings.empty());
+    EXPECT_EQ(tasks->asset, nullptr);
+    tasks->SetTasking(BloodType::Arm, 1);
+    Frame(2);
+}
+
+TEST_F(TaskManagerTest, CountsSaturateInsteadOfWrapping) {
+    Build({Tasks({{BloodType::Arm, 3, "在手臂上吸血"}})});
+    Frame();
+    tasks->SetTasking(BloodType::Arm, INT_MAX);
+    tasks->SetTasking(BloodType::Arm, INT_MAX);
+    EXPECT_EQ(tasks->taskings[0].count, INT_MAX);
 }
 
 } // namespace

@@ -11,7 +11,7 @@ const char* Usage() {
            "  --seed N            seed the random generator (replays a run)\n"
            "  --prefs PATH        the saved-progress file to use\n"
            "  --scene NAME        start in this scene\n"
-           "  --frames N          run N frames, then exit\n"
+           "  --frames N          run N frames, then exit (in a window: says when the first was shown)\n"
            "  --screenshot FILE   write the last frame to a PNG (with --frames)\n"
            "  --ads MODE          headless adverts: grant (rewards at once), deny (never),\n"
            "                      manual (only what the script posts; the default)\n"

@@ -1,5 +1,11 @@
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <iostream>
+#include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 #include "app/GameScenes.h"
@@ -18,6 +24,22 @@
 using namespace nb;
 
 namespace {
+
+// From the moment the system started this process (its loading included), on Linux and Android.
+double SecondsSinceProcessStart() {
+    std::ifstream stat("/proc/self/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    size_t close = text.rfind(')'); // the command name may hold spaces
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    for (int i = 3; i < 22 && fields >> field;) ++i; // fields 3..21 come before the start time
+    unsigned long long startTicks = 0;
+    if (!(fields >> startTicks)) return 0;
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9 - double(startTicks) / double(sysconf(_SC_CLK_TCK));
+}
 
 int RunScript(const Options& options, ScenarioRunner& runner) {
     if (!options.scene.empty()) SceneManager::LoadSceneNow(options.scene);
@@ -107,6 +129,12 @@ int main(int argc, char** argv) {
             w.startScene = options.scene.empty() ? FirstScene() : options.scene;
             w.frames = options.frames;
             w.screenshotPath = options.screenshot;
+            // A counted run says how soon its first frame was on screen (start-up time).
+            if (options.frames > 0)
+                w.firstFrameShown = [] {
+                    std::fprintf(stderr, "nightbite: first frame shown %.3f s after the process started\n",
+                                 SecondsSinceProcessStart());
+                };
             status = RunWindowed(w);
         }
     } catch (const FieldError& e) {

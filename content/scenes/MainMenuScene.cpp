@@ -300,7 +300,7 @@ SceneObject& MainMenuPanel(Scene& scene, SceneObject& canvas) {
     menu.musicClickButton = &toggle("MusicButton", "音乐", -380);
     menu.soundClickButton = &toggle("SoundButton", "音效", -60);
     Button& more =
-        MenuButton(scene, root, "MoreInfoButton", {1, 0}, vec2(-60, 50), vec2(200, 80), "更多", kButton);
+        MenuButton(scene, root, "MoreInfoButton", kTopRight, vec2(-60, -150), vec2(200, 80), "更多", kButton);
     if (auto* label = more.object().Child(0).GetComponent<TextLabel>()) label->color = kText;
     more.object().AddComponent<MoreInfo>();
 
@@ -439,7 +439,8 @@ SceneObject& WomanShopPanel(Scene& scene, SceneObject& canvas, SceneObject& woma
         &MenuButton(scene, root, "BackButton", kTopLeft, vec2(60, -50), vec2(200, 90), "返回", kButton);
     if (auto* label = wardrobe.backButton->object().Child(0).GetComponent<TextLabel>()) label->color = kText;
 
-    SceneObject& card = Card(scene, root, kBottom, vec2(0, 30), vec2(1800, 330), "");
+    // Clear of the banner advert's strip along the bottom edge.
+    SceneObject& card = Card(scene, root, kBottom, vec2(0, 130), vec2(1800, 330), "");
     Label(scene, card, "UpperTitle", kTopLeft, vec2(40, -30), vec2(120, 104), "上衣", 40, kMoon);
     Label(scene, card, "LowerTitle", kTopLeft, vec2(40, -180), vec2(120, 104), "下装", 40, kMoon);
     auto row = [&](const char* name, float y) -> SceneObject& {
@@ -467,9 +468,9 @@ SceneObject& WomanShopPanel(Scene& scene, SceneObject& canvas, SceneObject& woma
         Icon(scene, b.object(), "Play", kLeft, vec2(22, 0), 54, menu::PlayIcon(), kInk);
         return b;
     };
-    wardrobe.unlockButton1 = &unlock("UnlockUpperButton", 60, "看广告解锁上衣");
-    wardrobe.unlockButton2 = &unlock("UnlockLowerButton", -60, "看广告解锁下装");
-    Label(scene, root, "Hint", kTop, vec2(0, -60), vec2(900, 60),
+    wardrobe.unlockButton1 = &unlock("UnlockUpperButton", 200, "看广告解锁上衣");
+    wardrobe.unlockButton2 = &unlock("UnlockLowerButton", 80, "看广告解锁下装");
+    Label(scene, root, "Hint", kBottom, vec2(0, 500), vec2(900, 60),
           "点一下衣服试穿；再点一次穿着的下装可以脱下", 32, Alpha(kText, 0.85f));
 
     AddAnimator(root, {SlideIn("UIWomanShop", out, 0.5f)});

@@ -109,7 +109,7 @@ SpriteRef PlayIcon() {
             vec2 n = glm::normalize(vec2(v.y - u.y, u.x - v.x));
             return glm::dot(p - u, n);
         };
-        return vec4(1, 1, 1, Coverage(std::max({edge(a, b), edge(b, c), edge(c, a)})));
+        return vec4(1, 1, 1, Coverage(std::max({edge(a, c), edge(c, b), edge(b, a)})));
     });
 }
 

@@ -25,7 +25,7 @@ public:
                 glm::vec2 d = (p - c) / r;
                 return glm::dot(d, d) <= 1;
             },
-            col, alpha);
+            col, alpha, c - r, c + r);
     }
     // A stroke along a curve given as points.
     void Stroke(const std::vector<glm::vec2>& pts, float width, glm::vec3 col) {
@@ -37,7 +37,7 @@ public:
                     float t = std::clamp(glm::dot(p - a, ab) / std::max(1e-6f, glm::dot(ab, ab)), 0.0f, 1.0f);
                     return glm::length(p - (a + ab * t)) <= width * 0.5f;
                 },
-                col, 1);
+                col, 1, glm::min(a, b) - glm::vec2(width), glm::max(a, b) + glm::vec2(width));
         }
     }
     // An arc of an ellipse around c from angle a0 to a1 (degrees, 0 = right, 90 = up).
@@ -61,10 +61,14 @@ public:
     }
 
 private:
-    void Fill(const std::function<bool(glm::vec2)>& inside, glm::vec3 col, float alpha) {
+    // Only pixels within the shape's box [lo, hi] are tested (faces are drawn as the game starts).
+    void Fill(const std::function<bool(glm::vec2)>& inside, glm::vec3 col, float alpha, glm::vec2 lo,
+              glm::vec2 hi) {
+        int x0 = std::max(0, int(std::floor(lo.x)) - 1), x1 = std::min(kSize - 1, int(std::ceil(hi.x)) + 1);
+        int y0 = std::max(0, int(std::floor(lo.y)) - 1), y1 = std::min(kSize - 1, int(std::ceil(hi.y)) + 1);
         // Four samples per pixel smooth the edges.
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x) {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
                 int hits = 0;
                 for (glm::vec2 o : {glm::vec2(0.25f, 0.25f), glm::vec2(0.75f, 0.25f), glm::vec2(0.25f, 0.75f),
                                     glm::vec2(0.75f, 0.75f)})

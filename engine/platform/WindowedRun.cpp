@@ -121,7 +121,7 @@ int RunWindowed(const WindowedOptions& options) {
 
     int frames = screenshot ? std::max(1, options.frames) : options.frames;
     int status = 0, done = 0;
-    bool running = true;
+    bool running = true, firstShown = false;
     while (running && (frames < 0 || done < frames)) {
         auto finished = [&] {
             ++done;
@@ -136,6 +136,8 @@ int RunWindowed(const WindowedOptions& options) {
         };
         // Screenshots step a fixed 1/60 s so the same frame count gives the same picture.
         if (!loop->Step(screenshot ? 1.0f / 60 : -1, finished)) break;
+        if (done == 1 && !firstShown && options.firstFrameShown) options.firstFrameShown();
+        firstShown = firstShown || done >= 1;
     }
     return status;
 }

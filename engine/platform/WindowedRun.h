@@ -15,6 +15,8 @@ struct WindowedOptions {
     bool vsync = true;
     // Called after every frame (before it is shown); false ends the run.
     std::function<bool()> afterFrame;
+    // Called once, right after the first frame has been shown.
+    std::function<void()> firstFrameShown;
 };
 
 // The window and the main loop, one frame at a time (for runs driven from outside, such as a

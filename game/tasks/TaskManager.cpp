@@ -116,11 +116,12 @@ void TaskManager::Describe(Fields& f) {
         "asset", [this] { return asset ? static_cast<int>(asset - tasks.data()) : -1; }, [](int) {});
     // Read only: a progress entry written from outside would lose its task.
     f.Property(
-        "taskings", [this] { return FieldCodec<std::vector<Tasking>>::ToJson(taskings); }, [](Json) {});
+        "taskings", [this] { return FieldCodec<std::vector<Tasking>>::ToJson(taskings); },
+        [](Json) -> void { throw FieldError("taskings is read only: count draws with SetTasking"); });
     f("mainTasks", mainTasks);
     f.Property(
         "mainTask", [this] { return mainTaskComponent ? Json(mainTaskComponent->object().Path()) : Json(); },
-        [](Json) {});
+        [](Json) -> void { throw FieldError("mainTask is read only: the level's holder decides it"); });
     f("mainTaskOk", mainTaskOk);
     f("level", level);
     f.Method("SetTasking", [this](const Json& args) {

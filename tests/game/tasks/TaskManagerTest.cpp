@@ -112,3 +112,22 @@ TEST_F(TaskManagerTest, CountsSaturateInsteadOfWrapping) {
 
 } // namespace
 } // namespace nb::test
+
+namespace nb::test {
+namespace {
+
+TEST_F(TaskManagerTest, ProgressAndTheMainTaskAreReadOnlyFromOutside) {
+    Build({Tasks({{BloodType::Arm, 2, "在手臂上吸血"}})});
+    Frame();
+    for (const char* field : {"taskings", "mainTask"}) {
+        Json write = {{field, Json::array()}};
+        EXPECT_THROW(LoadFields(
+                         write, [this](Fields& f) { tasks->Describe(f); }, "script"),
+                     FieldError)
+            << field;
+    }
+    EXPECT_EQ(tasks->taskings.size(), 1u);
+}
+
+} // namespace
+} // namespace nb::test

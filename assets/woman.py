@@ -44,7 +44,7 @@ PARENT = {b[0]: b[1] for b in BONES}
 CHILDREN = {n: [b[0] for b in BONES if b[1] == n] for n in NAMES}
 
 # The modelling pose: arms out, legs a little apart.
-SPREAD = {"LeftUpperArm": (0, 0, -40), "RightUpperArm": (0, 0, 40), "LeftUpperLeg": (0, 0, -5),
+SPREAD = {"LeftUpperArm": (0, 0, -28), "RightUpperArm": (0, 0, 28), "LeftUpperLeg": (0, 0, -5),
           "RightUpperLeg": (0, 0, 5)}
 
 HEAD_CENTER = np.array([0, 0.1, 0.008])
@@ -232,6 +232,7 @@ def body_parts():
         parts += capsule_chain(side + "LowerLeg", [(0, 0, 0.004), (0, -0.12, -0.006), (0, -0.36, 0)],
                                [0.046, 0.046, 0.033])
         parts.append(blob(side + "LowerLeg", (0, -0.115, -0.014), (0.046, 0.1, 0.046)))
+        parts.append(blob(side + "LowerLeg", (0, 0.0, 0.006), (0.047, 0.05, 0.047)))
         # Foot: heel, arch and a row of toes, the big toe a little forward.
         parts.append(blob(side + "Foot", (0, -0.04, -0.012), (0.033, 0.034, 0.04), segments=16, rings=12))
         parts.append(blob(side + "Foot", (0, -0.048, 0.055), (0.036, 0.022, 0.07), (-8, 0, 0), segments=16,
@@ -694,7 +695,7 @@ def bottom_field(body, length):
 
 def briefs_field(body):
     inner = np.clip((0.11 - np.abs(body.verts[:, 0])) / 0.06, 0, 1)
-    return np.maximum.reduce([body.verts[:, 1] - 0.91, leg_along(body) - (0.045 + 0.035 * inner),
+    return np.maximum.reduce([body.verts[:, 1] - 0.93, leg_along(body) - (0.045 + 0.035 * inner),
                               not_arm(body, "Left"), not_arm(body, "Right")])
 
 
@@ -793,7 +794,7 @@ def build():
         field = top_field(source, sleeve, crop, drop, neck)
         # Layers: skin, briefs, bottoms, tops; a top that reaches over the hips clears every bottom.
         thickness = 0.024 if drop > 0 else (0.012 if crop else 0.016)
-        v, f, w = cut(source, field, thickness, loose, falls_from=1.23, bridge=0.3 + 0.6 * loose)
+        v, f, w = cut(source, field, thickness, loose, falls_from=1.23, bridge=0.2 + 0.35 * loose)
         skinned(name, arm, skin_to_rest(v, w), f, w, [cloth_material(name, color)], parent=wardrobe,
                 uvs=box_uvs(v, f))
     # The towel, wrapped under the arms with a folded band at the top.

@@ -21,7 +21,8 @@ for script in assets/mosquito.py assets/woman.py; do
   name="$(basename "$script" .py)"
   [ -z "$only" ] || [[ "$name" == "$only"* ]] || continue
   echo "== $script"
-  blender -b --factory-startup --python-exit-code 1 --python "$script" >"/tmp/make-assets-$name.log" 2>&1 ||
+  # One thread: the voxel remesher's result depends on how its work is split.
+  blender -b --factory-startup -t 1 --python-exit-code 1 --python "$script" >"/tmp/make-assets-$name.log" 2>&1 ||
     { tail -40 "/tmp/make-assets-$name.log"; exit 1; }
   grep '^wrote ' "/tmp/make-assets-$name.log" || true
 done

@@ -50,6 +50,17 @@ SPREAD = {"LeftUpperArm": (0, 0, -28), "RightUpperArm": (0, 0, 28), "LeftUpperLe
 HEAD_CENTER = np.array([0, 0.1, 0.008])
 HEAD_RADII = np.array([0.108, 0.124, 0.114])
 
+
+def head_shape(d):
+    """Unit directions to points on her head: an egg narrowing to a soft, small chin."""
+    d = np.asarray(d, dtype=np.float64)
+    low = np.clip(-d[..., 1] - 0.15, 0, 1)
+    taper = 1 - 0.22 * low * np.abs(d[..., 0]) - 0.06 * low
+    out = d * HEAD_RADII
+    out[..., 0] *= taper
+    out[..., 2] *= 1 - 0.05 * low
+    return out
+
 SKIN = (0.949, 0.788, 0.690)  # #F2C9B0
 HAIR = (0.11, 0.075, 0.075)
 
@@ -213,7 +224,8 @@ def body_parts():
               blob("Chest", (-0.135, 0.168, -0.004), (0.055, 0.04, 0.046)),
               blob("Chest", (0.135, 0.168, -0.004), (0.055, 0.04, 0.046))]
     parts += capsule_chain("Neck", [(0, -0.05, -0.004), (0, 0.04, 0.0), (0, 0.11, 0.004)], [0.046, 0.04, 0.04])
-    parts.append(bu.ellipsoid(to_world("Head", [HEAD_CENTER])[0], HEAD_RADII, 32, 20))
+    hv, hf = bu.ellipsoid((0, 0, 0), (1, 1, 1), 32, 20)
+    parts.append((to_world("Head", head_shape(hv) + HEAD_CENTER), hf))
     for side in ("Left", "Right"):
         s = -1 if side == "Left" else 1
         parts += capsule_chain(side + "UpperArm", [(0, 0, 0), (0, -0.06, 0), (0, -0.27, 0)], [0.045, 0.043, 0.034])
@@ -404,7 +416,7 @@ def strands():
 # ---- face ------------------------------------------------------------------------------------
 def face_patch():
     """The front of the head, a hair in front of the skin, UVs projected from the front."""
-    c, r = HEAD_CENTER, HEAD_RADII * 1.008
+    c = HEAD_CENTER
     segs, rings = 48, 32
     verts, faces, uvs = [], [], []
     for j in range(rings):
@@ -420,7 +432,7 @@ def face_patch():
                 continue
             base = len(verts)
             for d in ds:
-                verts.append(c + d * r)
+                verts.append(c + head_shape(d) * 1.008)
             faces.append((base, base + 3, base + 2, base + 1))
             uvs.append([(0.5 + ds[k][0] * 0.62, 0.5 + (ds[k][1] - 0.05) * 0.62) for k in (0, 3, 2, 1)])
     return np.asarray(verts), faces, uvs

@@ -9,6 +9,7 @@
 #include <epoxy/gl.h>
 
 #include "content/demo/DemoUi.h"
+#include "content/woman/WomanPrefab.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Screen.h"
@@ -148,6 +149,28 @@ void BM_RenderHome(benchmark::State& state) {
         render.renderScale = 1;
         draws = SceneManager::Active().System<RenderSystem>().drawCalls();
     }
+    // Then her, skinned and dressed, standing in the main camera's view: what her draw adds.
+    Scene& home = SceneManager::Active();
+    SceneObject& woman = home.Instantiate(BuildWoman, nullptr);
+    woman.transform().SetPosition({-3, 0, -2.5f});
+    woman.transform().SetEulerAngles({0, -135, 0});
+    for (int i = 0; i < 5; ++i) FramesPerSecond(*window, 1, true); // her uploads
+    woman.SetActive(false);
+    double baseCpuMs = 0, womanCpuMs = 0;
+    double baseFps = FramesPerSecond(*window, 120, true, &baseCpuMs); // again, next to hers
+    woman.SetActive(true);
+    double womanFps = FramesPerSecond(*window, 120, true, &womanCpuMs);
+    int womanDraws = home.System<RenderSystem>().drawCalls();
+    woman.SetActive(false);
+    double againCpuMs = 0;
+    double againFps = FramesPerSecond(*window, 120, true, &againCpuMs);
+    baseFps = (baseFps + againFps) / 2;
+    baseCpuMs = (baseCpuMs + againCpuMs) / 2;
+    state.counters["fps_with_woman"] = womanFps;
+    state.counters["draws_with_woman"] = womanDraws;
+    // Frame time with her over without (wall clock, and CPU time of every thread).
+    state.counters["woman_ratio"] = baseFps / womanFps;
+    state.counters["woman_cpu_ratio"] = womanCpuMs / baseCpuMs;
     state.counters["fps"] = fps;
     state.counters["empty_fps"] = empty;
     state.counters["cpu_ms_per_frame"] = cpuMs;

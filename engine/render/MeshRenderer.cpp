@@ -32,10 +32,13 @@ Bounds MeshRenderer::worldBounds() const {
     if (!skinned()) return mesh->bounds().Transformed(transform().localToWorld());
     std::vector<glm::mat4> matrices;
     SkinMatrices(matrices);
+    return SkinnedBounds(matrices.data());
+}
+
+Bounds MeshRenderer::SkinnedBounds(const glm::mat4* matrices) const {
     Bounds out;
     bool any = false;
-    for (size_t i = 0; i < matrices.size(); ++i) {
-        if (!boneBounds || i >= boneBounds->size()) break;
+    for (size_t i = 0; boneBounds && i < bones.size() && i < boneBounds->size(); ++i) {
         const Bounds& local = (*boneBounds)[i];
         if (local.min.x > local.max.x) continue; // moves no vertex
         Bounds b = local.Transformed(matrices[i]);
@@ -60,6 +63,24 @@ void MeshRenderer::SkinMatrices(std::vector<glm::mat4>& out) const {
         else
             out[i] = transform().localToWorld();
     }
+}
+
+int SkinPalette::Add(const MeshRenderer& renderer) {
+    const void* inverseBind = renderer.inverseBindMatrices.get();
+    const Transform* first = renderer.bones.empty() ? nullptr : renderer.bones[0].get();
+    for (const Entry& e : entries_)
+        if (e.inverseBind == inverseBind && e.firstBone == first && e.bones == renderer.bones.size() && first)
+            return e.offset;
+    renderer.SkinMatrices(one_);
+    int offset = int(matrices_.size());
+    matrices_.insert(matrices_.end(), one_.begin(), one_.end());
+    entries_.push_back({inverseBind, first, renderer.bones.size(), offset});
+    return offset;
+}
+
+void SkinPalette::Clear() {
+    entries_.clear();
+    matrices_.clear();
 }
 
 glm::vec3 MeshRenderer::SkinnedPosition(size_t index) const {

@@ -40,6 +40,8 @@ public:
     // Per bone, world pose times inverse bind matrix: what the shader blends per vertex. A bone
     // that is gone keeps the bind pose relative to this object.
     void SkinMatrices(std::vector<glm::mat4>& out) const;
+    // The world box of the skinned mesh posed by `matrices` (as SkinMatrices gives them).
+    Bounds SkinnedBounds(const glm::mat4* matrices) const;
     // Where vertex `index` lands in the world after skinning, as the shader computes it.
     glm::vec3 SkinnedPosition(size_t index) const;
 
@@ -54,6 +56,26 @@ public:
 
 private:
     bool instanced_ = false;
+};
+
+// The bone matrices of a frame's skinned renderers, worked out once per skeleton: a body, its hair
+// and its garments share their bones and inverse bind matrices, so they share one set.
+class SkinPalette {
+public:
+    // The index of the renderer's first matrix in `matrices()`.
+    int Add(const MeshRenderer& renderer);
+    const std::vector<glm::mat4>& matrices() const { return matrices_; }
+    void Clear();
+
+private:
+    struct Entry {
+        const void* inverseBind;
+        const Transform* firstBone;
+        size_t bones;
+        int offset;
+    };
+    std::vector<Entry> entries_;
+    std::vector<glm::mat4> matrices_, one_;
 };
 
 } // namespace nb

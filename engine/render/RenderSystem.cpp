@@ -315,7 +315,7 @@ void RenderSystem::Render() {
 
     std::vector<Item> items;
     // Bone matrices of every skinned item this frame, worked out once for the shadow and every camera.
-    std::vector<glm::mat4> skinMatrices, oneSkin;
+    SkinPalette palette;
     Bounds sceneBounds;
     bool anyCaster = false;
     for (MeshRenderer* m : scene->FindComponents<MeshRenderer>()) {
@@ -323,10 +323,8 @@ void RenderSystem::Render() {
         Item item{m, m->transform().localToWorld(), {}};
         if (m->skinned() && m->bones.size() <= size_t(shaders::kMaxJoints)) {
             item.model = glm::mat4(1);
-            item.bounds = m->worldBounds();
-            m->SkinMatrices(oneSkin);
-            item.skin = int(skinMatrices.size());
-            skinMatrices.insert(skinMatrices.end(), oneSkin.begin(), oneSkin.end());
+            item.skin = palette.Add(*m);
+            item.bounds = m->SkinnedBounds(&palette.matrices()[size_t(item.skin)]);
         } else {
             item.bounds = m->mesh->bounds().Transformed(item.model);
         }
@@ -441,7 +439,7 @@ void RenderSystem::Render() {
                 current = wanted;
                 if (item->skin >= 0)
                     glUniformMatrix4fv(wanted->joints, GLsizei(item->renderer->bones.size()), GL_FALSE,
-                                       glm::value_ptr(skinMatrices[item->skin]));
+                                       glm::value_ptr(palette.matrices()[size_t(item->skin)]));
                 else
                     glUniformMatrix4fv(wanted->model, 1, GL_FALSE, glm::value_ptr(item->model));
                 DrawMesh(*item->renderer->mesh);
@@ -576,7 +574,7 @@ void RenderSystem::Render() {
             }
             if (item.skin >= 0) {
                 glUniformMatrix4fv(current->joints, GLsizei(item.renderer->bones.size()), GL_FALSE,
-                                   glm::value_ptr(skinMatrices[item.skin]));
+                                   glm::value_ptr(palette.matrices()[size_t(item.skin)]));
             } else {
                 glUniformMatrix4fv(current->model, 1, GL_FALSE, glm::value_ptr(item.model));
                 glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));

@@ -681,6 +681,46 @@ def leg_along(body):
     return out
 
 
+def front_point(v, y):
+    """The garment's front surface on her middle line at height y."""
+    near = v[(np.abs(v[:, 0]) < 0.02) & (np.abs(v[:, 1] - y) < 0.02)]
+    if len(near) == 0:
+        return None
+    return near[np.argmax(near[:, 2])]
+
+
+def buttons(v, heights):
+    parts = []
+    for y in heights:
+        p = front_point(v, y)
+        if p is not None:
+            parts.append(bu.ellipsoid(p + (0, 0, 0.003), (0.008, 0.008, 0.004), 8, 6))
+    return parts
+
+
+def hood(v):
+    """A hood lying back on the shoulders behind her neck."""
+    c = to_world("Chest", [(0, 0.2, -0.085)])[0]
+    shell, faces = bu.ellipsoid((0, 0, 0), (0.105, 0.075, 0.055), 16, 10)
+    shell[:, 1] *= np.where(shell[:, 1] > 0, 1.0, 0.6)
+    return [(shell + c, faces)]
+
+
+def nearest_weights_of(verts, weights, points):
+    d = ((points[:, None, :] - verts[None, :, :]) ** 2).sum(axis=2)
+    return weights[np.argmin(d, axis=1)]
+
+
+# Small details some tops carry: buttons down the front, a hood; in a second colour.
+TRIMS = {
+    "LavenderPajama": lambda v: buttons(v, (1.02, 1.1, 1.18, 1.26)),
+    "WhiteBlouse": lambda v: buttons(v, (1.04, 1.12, 1.2, 1.28)),
+    "BlueHoodie": hood,
+}
+TRIM_COLOURS = {"LavenderPajama": (0.97, 0.95, 0.98), "WhiteBlouse": (0.75, 0.72, 0.78),
+                "BlueHoodie": (0.33, 0.48, 0.76)}
+
+
 def top_field(body, sleeves, crop, drop, neck):
     v = body.verts
     y = v[:, 1]
@@ -807,8 +847,20 @@ def build():
         # Layers: skin, briefs, bottoms, tops; a top that reaches over the hips clears every bottom.
         thickness = 0.024 if drop > 0 else (0.012 if crop else 0.016)
         v, f, w = cut(source, field, thickness, loose, falls_from=1.23, bridge=0.2 + 0.35 * loose)
-        skinned(name, arm, skin_to_rest(v, w), f, w, [cloth_material(name, color)], parent=wardrobe,
-                uvs=box_uvs(v, f))
+        mats = [0] * len(f)
+        materials = [cloth_material(name, color)]
+        extra = TRIMS.get(name)
+        if extra:
+            pieces = extra(v)
+            if pieces:
+                pv, pf, _ = bu.merge(pieces)
+                pw = nearest_weights_of(v, w, pv)
+                f = f + [tuple(i + len(v) for i in face) for face in pf]
+                v = np.concatenate([v, pv])
+                w = np.concatenate([w, pw])
+                materials.append(cloth_material(name + "Trim", TRIM_COLOURS[name], 0.5))
+                mats += [1] * len(pf)
+        skinned(name, arm, skin_to_rest(v, w), f, w, materials, mats, parent=wardrobe, uvs=box_uvs(v, f))
     # The towel, wrapped under the arms with a folded band at the top.
     v, f, w = loft(cloth_body, 1.30, 0.7, 0.012, 0.03, rings=12, sides=36)
     mats = [1 if k < 36 else 0 for k in range(len(f))]

@@ -81,14 +81,36 @@ void Animator::OnDisable() {
     if (auto* system = scene().FindSystem<AnimationSystem>()) system->Remove(*this);
 }
 
-void Animator::LogOnce(const std::string& message) const {
-    if (logged_.insert(message).second) Log("Animator on " + object().Path() + ": " + message);
+bool Animator::HasState(std::string_view name) const {
+    if (!controller_) return false;
+    for (const AnimatorLayer& layer : controller_->layers)
+        if (layer.FindState(name) >= 0) return true;
+    return false;
+}
+
+bool Animator::HasParameter(std::string_view name) const {
+    return controller_ && controller_->FindParameter(name) >= 0;
+}
+
+void ExpectAnimator(std::vector<std::string>& warnings, const Animator* animator, const std::string& what,
+                    std::initializer_list<std::string_view> states,
+                    std::initializer_list<std::string_view> parameters) {
+    if (!animator) {
+        warnings.push_back(what + " is not set");
+        return;
+    }
+    for (std::string_view state : states)
+        if (!animator->HasState(state))
+            warnings.push_back(what + " has no state \"" + std::string(state) + "\"");
+    for (std::string_view parameter : parameters)
+        if (!animator->HasParameter(parameter))
+            warnings.push_back(what + " has no parameter \"" + std::string(parameter) + "\"");
 }
 
 // ---- operations -------------------------------------------------------------------------------
 
 void Animator::Play(std::string_view stateName, int layer, float normalizedTime) {
-    if (!controller_) return LogOnce("no controller to play \"" + std::string(stateName) + "\"");
+    if (!controller_) return WarnOnce("no controller to play \"" + std::string(stateName) + "\"");
     int stateIndex = -1;
     if (layer < 0) {
         for (int l = 0; l < layerCount() && stateIndex < 0; ++l)
@@ -97,7 +119,7 @@ void Animator::Play(std::string_view stateName, int layer, float normalizedTime)
         stateIndex = controller_->layers[layer].FindState(stateName);
     }
     if (stateIndex < 0)
-        return LogOnce("no state \"" + std::string(stateName) + "\" on layer " + std::to_string(layer));
+        return WarnOnce("no state \"" + std::string(stateName) + "\" on layer " + std::to_string(layer));
     playback_ = false;
     LayerRuntime& L = layers_[layer];
     if (normalizedTime == kKeepTime) {
@@ -116,12 +138,12 @@ void Animator::Play(std::string_view stateName, int layer, float normalizedTime)
 int Animator::ParameterIndex(std::string_view name, ParameterType type) const {
     int index = controller_ ? controller_->FindParameter(name) : -1;
     if (index < 0) {
-        LogOnce("no parameter \"" + std::string(name) + "\"");
+        WarnOnce("no parameter \"" + std::string(name) + "\"");
         return -1;
     }
     if (controller_->parameters[index].type != type) {
-        LogOnce("parameter \"" + std::string(name) + "\" is not a " +
-                (type == ParameterType::Bool ? "bool" : "real"));
+        WarnOnce("parameter \"" + std::string(name) + "\" is not a " +
+                 (type == ParameterType::Bool ? "bool" : "real"));
         return -1;
     }
     return index;
@@ -162,7 +184,7 @@ void Animator::SetFloat(std::string_view name, float target, float dampTime, flo
 }
 
 void Animator::SetLayerWeight(int layer, float weight) {
-    if (layer < 0 || layer >= layerCount()) return LogOnce("no layer " + std::to_string(layer));
+    if (layer < 0 || layer >= layerCount()) return WarnOnce("no layer " + std::to_string(layer));
     layers_[layer].weight = std::clamp(weight, 0.0f, 1.0f);
 }
 float Animator::GetLayerWeight(int layer) const {
@@ -322,11 +344,11 @@ int Animator::BindCurve(const AnimationCurve& curve, std::vector<std::string>& k
     if (curve.target == CurveTarget::Parameter) {
         c.parameter = controller_->FindParameter(curve.field);
         ok = c.parameter >= 0 && controller_->parameters[c.parameter].type == ParameterType::Real;
-        if (!ok) LogOnce("a clip drives \"" + curve.field + "\", which is no real parameter");
+        if (!ok) WarnOnce("a clip drives \"" + curve.field + "\", which is no real parameter");
     } else {
         Transform* t = curve.path.empty() ? &transform() : transform().Find(curve.path);
         if (!t) {
-            LogOnce("a clip animates \"" + curve.path + "\", which is not below it");
+            WarnOnce("a clip animates \"" + curve.path + "\", which is not below it");
             ok = false;
         } else if (curve.target == CurveTarget::Field) {
             size_t dot = curve.field.find('.');
@@ -338,7 +360,7 @@ int Animator::BindCurve(const AnimationCurve& curve, std::vector<std::string>& k
             FieldAccess access(name);
             if (target) target->Describe(access);
             ok = target && access.found() && !access.isMethod();
-            if (!ok) LogOnce("a clip animates \"" + curve.path + "\" " + curve.field + ", which it lacks");
+            if (!ok) WarnOnce("a clip animates \"" + curve.path + "\" " + curve.field + ", which it lacks");
             c.component = target;
             c.field = name;
         } else {

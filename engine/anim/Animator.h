@@ -41,6 +41,9 @@ public:
 
     void SetController(ControllerPtr controller);
     const ControllerPtr& controller() const { return controller_; }
+    // Whether the controller has the state on some layer, or the parameter.
+    bool HasState(std::string_view name) const;
+    bool HasParameter(std::string_view name) const;
 
     // Layer -1 plays the first layer that has the state. A given time restarts the state from it.
     void Play(std::string_view state, int layer = -1, float normalizedTime = kKeepTime);
@@ -138,7 +141,6 @@ private:
     glm::vec4 Read(const Channel& c, const glm::vec4& fallback) const;
     void Write(Channel& c, const glm::vec4& value);
     void WriteBone(const Bone& b);
-    void LogOnce(const std::string& message) const;
 
     ControllerPtr controller_;
     std::vector<LayerRuntime> layers_;
@@ -155,8 +157,13 @@ private:
     unsigned frameStamp_ = 0, layerStamp_ = 0;
     std::vector<PendingEvent> pendingEvents_;
     std::vector<std::function<void(const AnimationEvent&)>> listeners_;
-    mutable std::set<std::string> logged_;
 };
+
+// For ConfigurationWarnings: notes an animator the content left empty, or one whose controller
+// lacks a state or parameter that the code names; `what` names the reference.
+void ExpectAnimator(std::vector<std::string>& warnings, const Animator* animator, const std::string& what,
+                    std::initializer_list<std::string_view> states,
+                    std::initializer_list<std::string_view> parameters = {});
 
 } // namespace nb
 

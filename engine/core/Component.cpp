@@ -3,13 +3,39 @@
 #include <cstdlib>
 #include <cxxabi.h>
 #include <memory>
+#include <set>
 #include <typeinfo>
+#include <utility>
 
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 
 namespace nb {
 
-Component::~Component() = default;
+namespace {
+// Warnings already given, by component (handle index and generation) and message.
+using WarningKey = std::pair<uint64_t, std::string>;
+// Never freed: components still alive at program exit end after static destruction.
+std::set<WarningKey>& Warned() {
+    static auto* warned = new std::set<WarningKey>;
+    return *warned;
+}
+uint64_t KeyOf(const Object& o) {
+    return uint64_t{o.HandleIndex()} << 32 | o.HandleGeneration();
+}
+} // namespace
+
+Component::~Component() {
+    std::set<WarningKey>& warned = Warned();
+    if (warned.empty()) return;
+    uint64_t key = KeyOf(*this);
+    warned.erase(warned.lower_bound({key, std::string()}), warned.lower_bound({key + 1, std::string()}));
+}
+
+void Component::WarnOnce(const std::string& message) const {
+    if (Warned().insert({KeyOf(*this), message}).second)
+        Log(TypeName() + " on " + (object_ ? object_->Path() : std::string("?")) + ": " + message);
+}
 
 Transform& Component::transform() const {
     return object_->transform();

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/Fields.h"
 #include "engine/core/Ref.h"
@@ -55,6 +56,13 @@ public:
     // Every field, private state included, and the methods a test may call.
     virtual void Describe(Fields&) {}
 
+    // What the content failed to set up for this component: a reference left empty, a route
+    // marker missing, an animation state or parameter the code names that its controller lacks.
+    // The scene lint builds every scene and expects none.
+    virtual std::vector<std::string> ConfigurationWarnings() const { return {}; }
+    // Logs a content fault once per component and message: "<Type> on <path>: <message>".
+    void WarnOnce(const std::string& message) const;
+
     // Starts a routine owned by this component; it runs to its first suspension at once.
     void StartRoutine(Routine routine);
     void StopAllRoutines();
@@ -77,6 +85,11 @@ private:
     uint8_t hooks_ = 0;
     void RefreshDispatch();
 };
+
+// For ConfigurationWarnings: notes a reference the content left empty.
+inline void ExpectSet(std::vector<std::string>& warnings, bool set, const std::string& what) {
+    if (!set) warnings.push_back(what + " is not set");
+}
 
 } // namespace nb
 

@@ -11,7 +11,6 @@
 #include "game/frontend/AsyncLoadScene.h"
 #include "game/frontend/MainMenuUI.h"
 #include "game/frontend/RecommendState.h"
-#include "game/frontend/ReportMissing.h"
 #include "game/shared/AudioManager.h"
 
 namespace nb {
@@ -45,7 +44,7 @@ void MainMenuUIManager::OnFrame() {
 
 Animator* MainMenuUIManager::AnimatorOf(const Ref<SceneObject>& panel, const char* what) {
     Animator* animator = panel ? panel->GetComponent<Animator>() : nullptr;
-    if (!animator) ReportMissing(*this, std::string(what) + " (with an Animator) is not set");
+    if (!animator) WarnOnce(std::string(what) + " (with an Animator) is not set");
     return animator;
 }
 
@@ -83,7 +82,7 @@ void MainMenuUIManager::SelectLevel() {
 }
 
 void MainMenuUIManager::UnlockLevel() {
-    if (!unlockLevelUI) return ReportMissing(*this, "unlockLevelUI is not set");
+    if (!unlockLevelUI) return WarnOnce("unlockLevelUI is not set");
     unlockLevelUI->SetActive(!unlockLevelUI->activeSelf());
 }
 
@@ -94,7 +93,7 @@ void MainMenuUIManager::ShowPanels(bool shown) {
 
 void MainMenuUIManager::StartGame(const std::string& sceneName) {
     AsyncLoadScene* loader = loadSceneUI ? loadSceneUI->GetComponent<AsyncLoadScene>() : nullptr;
-    if (!loader) return ReportMissing(*this, "loadSceneUI (with AsyncLoadScene) is not set");
+    if (!loader) return WarnOnce("loadSceneUI (with AsyncLoadScene) is not set");
     ShowPanels(false);
     loadSceneUI->SetActive(true);
     // A scene that does not exist: the loader has hidden its panel; give the menu back.
@@ -103,7 +102,7 @@ void MainMenuUIManager::StartGame(const std::string& sceneName) {
 
 void MainMenuUIManager::Music() {
     AudioManager* audio = AudioManager::instance.get();
-    if (!audio) return ReportMissing(*this, "there is no AudioManager");
+    if (!audio) return WarnOnce("there is no AudioManager");
     int value = audio->music == 1 ? 0 : 1;
     audio->music = value;
     if (audioSource) {
@@ -123,7 +122,7 @@ void MainMenuUIManager::Music() {
 
 void MainMenuUIManager::Sound() {
     AudioManager* audio = AudioManager::instance.get();
-    if (!audio) return ReportMissing(*this, "there is no AudioManager");
+    if (!audio) return WarnOnce("there is no AudioManager");
     int value = audio->sound != 1 ? 1 : 0;
     audio->sound = value;
     PreferenceStore& prefs = PreferenceStore::Global();

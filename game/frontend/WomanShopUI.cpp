@@ -7,7 +7,6 @@
 #include "engine/ui/Control.h"
 #include "game/frontend/AdsManager.h"
 #include "game/frontend/MainMenuUIManager.h"
-#include "game/frontend/ReportMissing.h"
 #include "game/shared/ScreenPictures.h"
 #include "game/woman/ChangingClothes.h"
 #include "game/woman/Mosaic.h"
@@ -50,7 +49,7 @@ void WomanShopUI::OnStart() {
     if (unlockButton1) unlockButton1->onClick.AddListener([this] { UnlockUpBodySkin(); });
     if (unlockButton2) unlockButton2->onClick.AddListener([this] { UnlockDownBodySkin(); });
     if (!upperBody || !lowerBody || !selectButtonPre)
-        return ReportMissing(*this, "the garment rows or the button template are not set");
+        return WarnOnce("the garment rows or the button template are not set");
     for (int i = 0; i < static_cast<int>(uppperBodyImage.size()); ++i) {
         Button* button = AddButton(uppperBodyImage[i], *upperBody);
         if (button) button->onClick.AddListener([this, i] { SelectUppperBody(i); });

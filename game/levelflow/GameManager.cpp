@@ -83,8 +83,7 @@ void GameManager::OnFrame() {
 
     PlayerManager* playerManager = player ? player->GetComponent<PlayerManager>() : nullptr;
     if (!playerManager || !taskSystem || !GamePlayUIManager::instance) {
-        if (!warnedMissing) Log("GameManager: the scene lacks the mosquito, the task system or the screens");
-        warnedMissing = true;
+        WarnOnce("the scene lacks the mosquito, the task system or the screens");
         return;
     }
     if (playerManager->hp() <= 0) {

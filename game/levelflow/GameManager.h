@@ -63,7 +63,6 @@ private:
     Ref<TaskManager> taskSystem;
     bool gameEnd = false;
     bool start = true;
-    bool warnedMissing = false;
 };
 
 // Marks its object to survive scene changes.

@@ -35,7 +35,7 @@ GameMode Mode() {
 } // namespace
 
 bool GamePlayUI::Missing(const char* what) {
-    if (reported.insert(what).second) Log("GamePlayUI on " + object().Path() + ": " + what + " is not set");
+    WarnOnce(std::string(what) + " is not set");
     return true;
 }
 

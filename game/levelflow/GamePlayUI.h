@@ -54,7 +54,6 @@ private:
     int lastHp = 0;
     Ref<PlayerManager> playerManager;
     std::vector<Connection> heard;
-    std::set<std::string> reported;
 };
 
 } // namespace nb

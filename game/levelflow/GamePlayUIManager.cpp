@@ -37,8 +37,7 @@ void SetPicture(const Ref<Button>& button, const std::vector<SpriteRef>& picture
 } // namespace
 
 bool GamePlayUIManager::Missing(const char* what) {
-    if (reported.insert(what).second)
-        Log("GamePlayUIManager on " + object().Path() + ": " + what + " is not set");
+    WarnOnce(std::string(what) + " is not set");
     return true;
 }
 

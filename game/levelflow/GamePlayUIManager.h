@@ -56,7 +56,6 @@ private:
     std::vector<Connection> heard;
     // Logs a reference the content left empty, once per name.
     bool Missing(const char* what);
-    std::set<std::string> reported;
 };
 
 } // namespace nb

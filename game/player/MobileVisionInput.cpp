@@ -17,8 +17,7 @@ void MobileVisionInput::OnStart() {
 
 void MobileVisionInput::OnFrame() {
     if (!target) {
-        if (!warnedMissing) Log("MobileVisionInput on " + object().Path() + ": no target to turn");
-        warnedMissing = true;
+        WarnOnce("no target to turn");
         return;
     }
     int count = Input::touchCount();

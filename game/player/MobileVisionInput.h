@@ -25,7 +25,6 @@ private:
     glm::vec3 lastPos{0};
     float yAngle = 0;
     float yLimet = 60;
-    bool warnedMissing = false;
 };
 
 } // namespace nb

@@ -32,11 +32,7 @@ void PlayerController::OnStart() {
 
 bool PlayerController::Ready() {
     if (playerRigidbody && playerManager && playerManager->backCamera) return true;
-    if (!warnedMissing) {
-        warnedMissing = true;
-        Log("PlayerController on " + object().Path() +
-            ": playerRigidbody, PlayerManager or backCamera missing");
-    }
+    WarnOnce("playerRigidbody, PlayerManager or backCamera missing");
     return false;
 }
 

@@ -44,7 +44,6 @@ private:
     Ref<PlayerManager> playerManager;
     float h = 0, v = 0;
     bool lastInSmoking = false;
-    bool warnedMissing = false;
 };
 
 } // namespace nb

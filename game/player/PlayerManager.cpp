@@ -176,8 +176,7 @@ void PlayerManager::OtherOperation() {
 
 void PlayerManager::Holding() {
     if (!holdItme || !hold) {
-        if (!warnedMissing) Log("PlayerManager: no item or no attachment point `hold` to carry it on");
-        warnedMissing = true;
+        WarnOnce("no item or no attachment point `hold` to carry it on");
         return;
     }
     holdItme->Hold(*hold);

@@ -102,7 +102,6 @@ private:
     Ref<Component> switchComponent; // the same switch, as a handle that reads null once gone
     bool die = false;
     bool findHuman = false;
-    bool warnedMissing = false;
 };
 
 } // namespace nb

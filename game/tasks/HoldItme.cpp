@@ -22,8 +22,7 @@ void HoldItme::Hold(SceneObject& user) {
     // Only this item leaves the attachment point; anything else carried there stays.
     if (object().transform().parent() == &user.transform()) object().transform().SetParent(nullptr, true);
     if (!rigFather) {
-        if (!warnedMissing) Log("HoldItme on " + object().Path() + ": no rigFather to give a body to");
-        warnedMissing = true;
+        WarnOnce("no rigFather to give a body to");
         return;
     }
     Rigidbody& body = rigFather->AddComponent<Rigidbody>();

@@ -18,9 +18,6 @@ public:
 
     // Toggles carrying; `user` is the mosquito's attachment point.
     void Hold(SceneObject& user);
-
-private:
-    bool warnedMissing = false;
 };
 
 } // namespace nb

@@ -44,9 +44,7 @@ bool ScreenEdgeTips::PointIsInScreen(glm::vec2 pos) const {
 
 void ScreenEdgeTips::PlaceAt(glm::vec2 screenPoint, glm::vec2 offset) {
     if (!fatherContainer || !targetContainer) {
-        if (!warnedMissing)
-            Log("ScreenEdgeTips on " + object().Path() + ": fatherContainer or targetContainer is not set");
-        warnedMissing = true;
+        WarnOnce("fatherContainer or targetContainer is not set");
         return;
     }
     targetContainer->anchoredPosition = fatherContainer->ScreenToLocal(screenPoint) + offset;

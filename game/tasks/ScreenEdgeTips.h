@@ -38,7 +38,6 @@ private:
 
     Ref<Camera> mainCamera;
     std::vector<Line2D> screenLines;
-    bool warnedMissing = false;
 };
 
 } // namespace nb

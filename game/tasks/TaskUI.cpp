@@ -25,16 +25,13 @@ void TaskUI::BuildRows() {
     otherTaskToggle.clear();
     TaskManager* tasks = TaskManager::instance.get();
     if (!tasks) {
-        if (!warned) Log("TaskUI on " + object().Path() + ": no TaskManager in the scene");
-        warned = true;
+        WarnOnce("no TaskManager in the scene");
         return;
     }
     taskings = &tasks->taskings;
     for (const TaskManager::Tasking& tasking : *taskings) {
         if (!otherTaskPre || !otherTaskContent) {
-            if (!warned)
-                Log("TaskUI on " + object().Path() + ": otherTaskPre or otherTaskContent is not set");
-            warned = true;
+            WarnOnce("otherTaskPre or otherTaskContent is not set");
             break;
         }
         SceneObject& row = scene().Instantiate(otherTaskPre, &otherTaskContent->transform());

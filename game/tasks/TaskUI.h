@@ -52,7 +52,6 @@ private:
 
     std::vector<TaskManager::Tasking>* taskings = nullptr;
     IMainTask* mainTask = nullptr;
-    bool warned = false;
 };
 
 } // namespace nb

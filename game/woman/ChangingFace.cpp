@@ -18,12 +18,6 @@ const ChangingFace::FaceAnima* ChangingFace::current() const {
     return &faceAnimas[playingAnima];
 }
 
-void ChangingFace::LogOnce(const std::string& message) {
-    if (warned) return;
-    warned = true;
-    Log("ChangingFace on " + object().Path() + ": " + message);
-}
-
 void ChangingFace::Play(const std::string& name, int staIndex) {
     int found = -1;
     for (size_t i = 0; i < faceAnimas.size(); ++i)
@@ -52,7 +46,7 @@ void ChangingFace::Play(const std::string& name, int staIndex) {
 void ChangingFace::Stop() {
     FaceAnima* now = Current();
     if (!now) {
-        LogOnce("Stop with no face animation");
+        WarnOnce("Stop with no face animation");
         return;
     }
     now->playing = false;
@@ -67,7 +61,7 @@ float ChangingFace::GetCurrentAnimaNormalTime() {
     FaceAnima* now = Current();
     if (!now) return 0;
     if (now->animaAxis.empty()) {
-        LogOnce("face animation \"" + now->name + "\" has no frames");
+        WarnOnce("face animation \"" + now->name + "\" has no frames");
         return 0;
     }
     float last = now->animaAxis.back().playTime;
@@ -84,12 +78,12 @@ bool ChangingFace::IsPlaying(const std::string& name) const {
 bool ChangingFace::ShowFrame(int materialIndex) {
     if (materialIndex < 0 || materialIndex >= static_cast<int>(faceMaterial.size()) ||
         !faceMaterial[materialIndex]) {
-        LogOnce("face frame " + std::to_string(materialIndex) + " names no face material");
+        WarnOnce("face frame " + std::to_string(materialIndex) + " names no face material");
         return false;
     }
     MeshRenderer* renderer = faceSkinMeshRenderer.get();
     if (!renderer || !renderer->sharedMaterial()) {
-        LogOnce("faceSkinMeshRenderer is not set");
+        WarnOnce("faceSkinMeshRenderer is not set");
         return false;
     }
     renderer->material().CopyPropertiesFromMaterial(*faceMaterial[materialIndex]);

@@ -57,13 +57,11 @@ public:
 private:
     FaceAnima* Current();
     bool ShowFrame(int materialIndex);
-    void LogOnce(const std::string& message);
 
     int playingAnima = -1; // index into faceAnimas; -1 none
     bool isPause = false;
     float playTimer = 0;
     int playIndex = 0;
-    bool warned = false;
 };
 
 } // namespace nb

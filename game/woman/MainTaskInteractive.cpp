@@ -8,8 +8,7 @@ namespace nb {
 void MainTaskInteractive::InteractionTarget() {
     if (!target) return;
     if (!interactionSystem) {
-        if (!warned) Log("MainTaskInteractive on " + object().Path() + ": interactionSystem is not set");
-        warned = true;
+        WarnOnce("interactionSystem is not set");
         return;
     }
     interactionSystem->StartInteraction(bipedEffector, *target, true);

@@ -13,9 +13,6 @@ public:
 
     void InteractionTarget();
     void Describe(Fields& f) override;
-
-private:
-    bool warned = false;
 };
 
 } // namespace nb

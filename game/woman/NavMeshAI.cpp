@@ -38,19 +38,13 @@ bool NavMeshAI::Arrived(const NavAgent& agent) {
 }
 
 NavAgent* NavMeshAI::Agent() {
-    if (!meshAgent && !warnedMissing) {
-        warnedMissing = true;
-        Log("NavMeshAI on " + object().name + ": meshAgent is not set");
-    }
+    if (!meshAgent) WarnOnce("meshAgent is not set");
     return meshAgent.get();
 }
 
 bool NavMeshAI::WaypointPosition(int index, glm::vec3& position) {
     if (index < 0 || index >= GetFixedLength() || !fixedPath[static_cast<size_t>(index)].transform) {
-        if (!warnedMissing) {
-            warnedMissing = true;
-            Log("NavMeshAI on " + object().name + ": no waypoint " + std::to_string(index));
-        }
+        WarnOnce("no waypoint " + std::to_string(index));
         return false;
     }
     position = fixedPath[static_cast<size_t>(index)].transform->position();
@@ -191,8 +185,7 @@ void NavMeshAI::NextFixedPath() {
 glm::vec3 NavMeshAI::GetNextRandomPath() {
     glm::vec3 from = transform().position();
     if (!randomPath.staArea || !randomPath.endArea) {
-        if (!warnedRandom) Log("NavMeshAI on " + object().name + ": randomPath corners are not set");
-        warnedRandom = true;
+        WarnOnce("randomPath corners are not set");
         return nextPos;
     }
     glm::vec3 a = randomPath.staArea->position();
@@ -205,9 +198,10 @@ glm::vec3 NavMeshAI::GetNextRandomPath() {
         glm::vec3 target = RaycastPos(x, z);
         if (PathExists(scene(), from, target)) return target;
     }
+    // Once per follower, not per position kept: the positions differ from one time to the next.
     if (!warnedRandom)
-        Log("NavMeshAI on " + object().name + ": no reachable random target after " +
-            std::to_string(kMaxRandomDraws) + " draws; keeping " + Format(nextPos));
+        WarnOnce("no reachable random target after " + std::to_string(kMaxRandomDraws) + " draws; keeping " +
+                 Format(nextPos));
     warnedRandom = true;
     return nextPos;
 }
@@ -233,7 +227,6 @@ void NavMeshAI::Describe(Fields& f) {
     f("nextPos", nextPos);
     f("indexPath", indexPath);
     f("meshAgent", meshAgent);
-    f("warnedMissing", warnedMissing);
     f("warnedRandom", warnedRandom);
     f.Method("ExecutionPath", [this](const Json& args) -> Json {
         ExecutionPath(args.is_array() && !args.empty() ? args[0].get<int>() : args.get<int>());

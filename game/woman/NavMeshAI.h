@@ -77,7 +77,6 @@ private:
     float intervalTimer = 0;
     glm::vec3 nextPos{0};
     int indexPath = 0;
-    bool warnedMissing = false;
     bool warnedRandom = false;
 };
 

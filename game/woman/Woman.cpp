@@ -36,12 +36,6 @@ bool IsAny(const AnimatorStateInfo& info, std::initializer_list<const char*> nam
 
 // ---- helpers ------------------------------------------------------------------------------------
 
-void Woman::LogOnce(const std::string& message) {
-    if (warned) return;
-    warned = true;
-    Log("Woman on " + object().Path() + ": " + message);
-}
-
 PlayerManager* Woman::Player() const {
     ILevel* game = PlayingLevel();
     SceneObject* player = game ? game->playerObject() : nullptr;
@@ -54,7 +48,7 @@ Animator* Woman::Model() const {
 
 bool Woman::GoAlong(const Ref<Transform>& path, const char* name) {
     if (!path || !_human.meshAI) {
-        LogOnce(std::string("no route marker ") + name + " or no path follower");
+        WarnOnce(std::string("no route marker ") + name + " or no path follower");
         return false;
     }
     _human.SetMeshAIPath({path});
@@ -145,7 +139,7 @@ void Woman::OnStart() {
         hand->attack = handAttack;
     ILevel* game = PlayingLevel();
     if (!game) {
-        LogOnce("no level controller");
+        WarnOnce("no level controller");
         return;
     }
     const LevelEntry* level = game->currentLevel();
@@ -168,7 +162,7 @@ void Woman::OnStart() {
 void Woman::StartIn(const std::string& stateName) {
     std::optional<State> start = EnumFromName<State>(stateName);
     if (!start) {
-        LogOnce("the level starts her in \"" + stateName + "\", which is no state of hers");
+        WarnOnce("the level starts her in \"" + stateName + "\", which is no state of hers");
         return;
     }
     state = *start;
@@ -261,7 +255,7 @@ void Woman::InteractiveFrame() {
     NavAgent* agent = _human.meshAgent.get();
     Animator* animator = Model();
     if (!ai || !agent || !animator) {
-        LogOnce("no path follower, navigation agent or animator for an interaction");
+        WarnOnce("no path follower, navigation agent or animator for an interaction");
         return;
     }
     if (_human.sleep) {
@@ -297,7 +291,7 @@ void Woman::FindPlayer() {
     PlayerManager* player = Player();
     Animator* animator = Model();
     if (!player || !animator) {
-        LogOnce("no mosquito (the level controller's player) or no animator on her model");
+        WarnOnce("no mosquito (the level controller's player) or no animator on her model");
         return;
     }
     _human.LookPlayer();
@@ -411,7 +405,7 @@ void Woman::SleepFindPlayer() {
     PlayerManager* player = Player();
     Animator* animator = Model();
     if (!player || !animator) {
-        LogOnce("no mosquito (the level controller's player) or no animator on her model");
+        WarnOnce("no mosquito (the level controller's player) or no animator on her model");
         return;
     }
     AnimatorStateInfo next = animator->GetNextStateInfo(0);

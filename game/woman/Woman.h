@@ -101,7 +101,6 @@ private:
     void HandSwing();
     void Frame();
     void InteractiveFrame();
-    void LogOnce(const std::string& message);
 
     Human _human;
     Ref<SceneObject> _eye;
@@ -109,7 +108,6 @@ private:
     // One "WomanAttack" per swing: the swing count of the hand layer last heard, -1 out of reach.
     int lastSwing = -1;
     int swingSounds = 0;
-    bool warned = false;
 };
 
 } // namespace nb

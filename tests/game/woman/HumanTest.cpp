@@ -1,6 +1,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <string>
 #include <utility>
 
 #include "engine/core/Log.h"
@@ -288,12 +290,17 @@ TEST_F(HumanTest, MissingPartsAreLoggedOnceAndSkipped) {
     Frame();
     SetLogSink(previous);
     int human = 0, path = 0;
+    std::set<std::string> pathFaults;
     for (const std::string& line : lines) {
         human += line.rfind("Human:", 0) == 0;
-        path += line.rfind("NavMeshAI", 0) == 0;
+        if (line.rfind("NavMeshAI", 0) == 0) {
+            ++path;
+            pathFaults.insert(line);
+        }
     }
     EXPECT_EQ(human, 1);
-    EXPECT_EQ(path, 1);
+    EXPECT_GE(path, 1);
+    EXPECT_EQ(path, static_cast<int>(pathFaults.size())); // each of the follower's faults once
     EXPECT_EQ(bare->hp(), 99); // the record's 100, less the sting
 }
 

@@ -76,12 +76,15 @@ void Autopilot::Plan() {
         for (size_t i = 1; i + 1 < path.corners.size(); ++i)
             route_.push_back({path.corners[i].x, std::max(kCruise, to.y), path.corners[i].z});
     }
-    // The last stretch: level with the target a little way off it, then in.
+    // The last stretch: from a little way off the target and a little above it, which reaches what
+    // lies on a bed or a table and a switch on a wall. Right above it the nose cannot point down
+    // far enough, so it always comes in from the side it is on.
     glm::vec3 before = route_.empty() ? from : route_.back();
     glm::vec3 flat = glm::vec3(to.x - before.x, 0, to.z - before.z);
     float length = glm::length(flat);
-    // Coming in from a little above reaches what lies on a bed or a table, and a switch on a wall.
-    if (length > 0.35f) route_.push_back(to - flat / length * 0.25f + glm::vec3(0, 0.12f, 0));
+    glm::vec3 approach = length > 0.05f ? flat / length : glm::vec3(0, 0, 1);
+    if (length > 0.35f || before.y - to.y > 0.2f)
+        route_.push_back(to - approach * 0.28f + glm::vec3(0, 0.1f, 0));
     route_.push_back(to);
     if (std::getenv("NB_AUTOPILOT_DEBUG")) {
         std::fprintf(stderr, "plan from [%.2f %.2f %.2f]:", from.x, from.y, from.z);
@@ -103,6 +106,8 @@ bool Autopilot::Blocked(glm::vec3 from, glm::vec3 direction, float distance) con
                                                            QueryTriggers::Ignore))
         return false;
     if (IsWithin(hit.object, *target_) || IsWithin(hit.object, *mosquito_)) return false;
+    if (std::getenv("NB_AUTOPILOT_DEBUG"))
+        std::fprintf(stderr, "in the way: %s\n", hit.object->Path().c_str());
     // Flying to a part of her, the rest of her is where it lands anyway, not in the way.
     return !(target_->CompareTag("Human") && hit.object->CompareTag("Human"));
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <variant>
@@ -18,6 +19,9 @@
 #include "engine/core/Time.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/ui/ScriptControl.h"
+#include "game/levelflow/OnButtonPressed.h"
+#include "game/player/PlayerManager.h"
+#include "game/shared/HumanSkin.h"
 
 namespace nb {
 
@@ -460,6 +464,7 @@ struct ScenarioRunner::Impl {
              "clear",
              2, kAnyWords, &Impl::Ad},
             {"fly", "fly PATH [within SECONDS]", 2, 4, &Impl::Fly},
+            {"draw", "draw PART|PATH [within SECONDS]", 2, 4, &Impl::Draw},
             {"help", "help", 1, 1, &Impl::Help},
         };
         return commands;
@@ -569,16 +574,9 @@ struct ScenarioRunner::Impl {
 
     // Steers the mosquito with the stick and a dragged finger until its mouth meets PATH.
     void Fly(const ScriptLine& w) {
-        float within = 60;
-        if (w.size() > 2) {
-            if (w.size() != 4 || w[2] != "within") throw ScriptError("usage: fly PATH [within SECONDS]");
-            within = ParseFloat(w[3], "within");
-            if (!(within >= 0)) throw ScriptError("within must not be negative");
-        }
+        float within = Within(w, "fly PATH [within SECONDS]");
         SceneObject& target = ResolvePath(w[1]);
-        SceneObject* mosquito = SceneManager::Active().FindWithTag("Player");
-        if (!mosquito) throw ScriptError("fly: no mosquito (an object tagged Player) in the scene");
-        Autopilot pilot(*mosquito, target);
+        Autopilot pilot(Mosquito("fly"), target);
         long limit = std::lround(within / kFrameTime);
         for (long i = 0;; ++i) {
             if (pilot.Step()) {
@@ -589,6 +587,133 @@ struct ScenarioRunner::Impl {
                 Print(
                     {{"fly", w[1]}, {"ok", false}, {"error", "did not reach it in time: " + pilot.Where()}});
                 throw FlightFailed(pilot.Where());
+            }
+            runner.runFrame();
+        }
+    }
+
+    // "within SECONDS" after the path, 60 s if not given.
+    static float Within(const ScriptLine& w, const char* usage) {
+        if (w.size() == 2) return 60;
+        if (w.size() != 4 || w[2] != "within") throw ScriptError(std::string("usage: ") + usage);
+        float within = ParseFloat(w[3], "within");
+        if (!(within >= 0)) throw ScriptError("within must not be negative");
+        return within;
+    }
+
+    static SceneObject* FindNamed(Scene& scene, std::string_view name) {
+        std::vector<Transform*> open;
+        for (SceneObject* root : scene.roots()) open.push_back(&root->transform());
+        while (!open.empty()) {
+            Transform* t = open.back();
+            open.pop_back();
+            if (t->object().name == name) return &t->object();
+            for (int i = 0; i < t->childCount(); ++i) open.push_back(t->GetChild(i));
+        }
+        return nullptr;
+    }
+
+    static SceneObject& Mosquito(const char* command) {
+        SceneObject* mosquito = SceneManager::Active().FindWithTag("Player");
+        if (!mosquito)
+            throw ScriptError(std::string(command) + ": no mosquito (an object tagged Player) in the scene");
+        return *mosquito;
+    }
+
+    // Holds the action button on her until a draw from one body part completes: flies to the
+    // nearest of her hit zones of that part (a BloodType name) or to the zone at a PATH, flies back
+    // whenever she knocks the mosquito off, and tries her next zone of the part when one stays out
+    // of reach.
+    void Draw(const ScriptLine& w) {
+        float within = Within(w, "draw PART|PATH [within SECONDS]");
+        SceneObject& mosquito = Mosquito("draw");
+        auto* player = mosquito.GetComponent<PlayerManager>();
+        auto* action = SceneManager::Active().FindComponent<OnButtonPressed>();
+        if (!player || !action)
+            throw ScriptError("draw: the scene has no mosquito's state or no action button");
+        std::vector<Ref<SceneObject>> zones;
+        BloodType part{};
+        if (auto named = EnumFromName<BloodType>(w[1])) {
+            part = *named;
+            for (HumanSkin* skin : SceneManager::Active().FindComponents<HumanSkin>())
+                if (skin->bloodType == part) zones.push_back(&skin->object());
+            if (zones.empty()) throw ScriptError("draw: she has no hit zone of the part " + w[1]);
+            glm::vec3 from = mosquito.transform().position();
+            std::sort(zones.begin(), zones.end(), [&](const Ref<SceneObject>& a, const Ref<SceneObject>& b) {
+                return glm::distance(a->transform().position(), from) <
+                       glm::distance(b->transform().position(), from);
+            });
+        } else {
+            SceneObject& target = ResolvePath(w[1]);
+            auto* skin = target.GetComponent<HumanSkin>();
+            if (!skin)
+                throw ScriptError("draw: " + w[1] + " is neither a body part nor one of her hit zones");
+            part = skin->bloodType;
+            zones.push_back(&target);
+        }
+        Ref<SceneObject> button = &action->object();
+        bool done = false;
+        Connection heard = player->drawCompleted.Connect([&done, part](BloodType drawn) {
+            if (drawn == part) done = true;
+        });
+        size_t zone = 0;
+        auto pilot = std::make_unique<Autopilot>(mosquito, *zones[zone]);
+        // Where to keep away from her while she hunts: the far end of the home.
+        Ref<SceneObject> hideout = FindNamed(SceneManager::Active(), "livingRoomSpawn");
+        bool hiding = false;
+        bool held = false;
+        int offFrames = 0, apartFrames = 0;
+        auto let_go = [&] {
+            if (held && button) script::Release(*button);
+            held = false;
+        };
+        long limit = std::lround(within / kFrameTime);
+        for (long i = 0;; ++i) {
+            if (done) {
+                let_go();
+                Print({{"draw", w[1]}, {"ok", true}, {"seconds", Tidy(Json(float(i) * kFrameTime))}});
+                return;
+            }
+            // Found and hunted: keep away from her until she gives up, then back to drawing.
+            if (player->beFind && hideout) {
+                if (!hiding) {
+                    let_go();
+                    pilot = std::make_unique<Autopilot>(mosquito, *hideout);
+                    hiding = true;
+                }
+                pilot->Step();
+                if (i >= limit) {
+                    Print({{"draw", w[1]},
+                           {"ok", false},
+                           {"error", "still hunted when the time ran out: " + pilot->Where()}});
+                    throw FlightFailed(pilot->Where());
+                }
+                runner.runFrame();
+                continue;
+            }
+            if (hiding) {
+                hiding = false;
+                pilot = std::make_unique<Autopilot>(mosquito, *zones[zone]);
+            }
+            bool on = pilot->Step();
+            offFrames = on || player->inSmoking ? 0 : offFrames + 1;
+            if (on && !held && button) held = script::Press(*button).empty();
+            // Knocked off her (or never there): let go and fly back before pressing again.
+            if (held && offFrames > 10) let_go();
+            // A zone out of reach for a while (she lies on it, or turned): try the next one.
+            apartFrames = offFrames == 0 ? 0 : apartFrames + 1;
+            if (apartFrames > 300 && zones.size() > 1) {
+                apartFrames = 0;
+                pilot.reset();
+                zone = (zone + 1) % zones.size();
+                pilot = std::make_unique<Autopilot>(mosquito, *zones[zone]);
+            }
+            if (i >= limit) {
+                let_go();
+                Print({{"draw", w[1]},
+                       {"ok", false},
+                       {"error", "no draw completed in time: " + pilot->Where()}});
+                throw FlightFailed(pilot->Where());
             }
             runner.runFrame();
         }

@@ -220,6 +220,8 @@ TEST(ScenarioRunnerTest, FlyErrorsAndAFlightThatFails) {
         {"fly Nowhere\n", 2, "Nowhere"},
         {"fly Goal within\n", 2, "usage: fly PATH [within SECONDS]"},
         {"fly Goal within -1\n", 2, "within must not be negative"},
+        {"draw Arm within x\n", 2, "within"},
+        {"draw Arm\n", 2, "no mosquito's state or no action button"},
         // Nothing here for a mouth to meet: the flight runs out of time and says where it got.
         {"fly Goal within 0.1\nget Walker\n", 1, "\"fly\":\"Goal\",\"ok\":false"},
     };

@@ -189,16 +189,6 @@ def merge(parts):
     return np.concatenate(verts), faces, values
 
 
-def triangle_count(obj):
-    """Triangles after the modifiers, as the export writes them."""
-    deps = bpy.context.evaluated_depsgraph_get()
-    mesh = obj.evaluated_get(deps).to_mesh()
-    mesh.calc_loop_triangles()
-    n = len(mesh.loop_triangles)
-    obj.evaluated_get(deps).to_mesh_clear()
-    return n
-
-
 # ---- export ----------------------------------------------------------------------------------
 def export_glb(path):
     os.makedirs(os.path.dirname(path), exist_ok=True)

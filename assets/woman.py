@@ -882,8 +882,7 @@ def build():
             uvs=box_uvs(v, f))
     v, f, w = cut(cloth_body, briefs_field(cloth_body), 0.007)
     skinned("Underwear", arm, skin_to_rest(v, w), f, w, [underwear], uvs=box_uvs(v, f))
-    empty_feet = bu.empty("BareFeet", arm)
-    del empty_feet
+    bu.empty("BareFeet", arm)
     return arm
 
 

@@ -22,6 +22,7 @@
 #include "game/levelflow/OnButtonPressed.h"
 #include "game/player/PlayerManager.h"
 #include "game/shared/HumanSkin.h"
+#include "game/woman/Woman.h"
 
 namespace nb {
 
@@ -465,6 +466,7 @@ struct ScenarioRunner::Impl {
              2, kAnyWords, &Impl::Ad},
             {"fly", "fly PATH [within SECONDS]", 2, 4, &Impl::Fly},
             {"draw", "draw PART|PATH [within SECONDS]", 2, 4, &Impl::Draw},
+            {"sting", "sting [within SECONDS]", 1, 3, &Impl::Sting},
             {"help", "help", 1, 1, &Impl::Help},
         };
         return commands;
@@ -713,6 +715,54 @@ struct ScenarioRunner::Impl {
                 Print({{"draw", w[1]},
                        {"ok", false},
                        {"error", "no draw completed in time: " + pilot->Where()}});
+                throw FlightFailed(pilot->Where());
+            }
+            runner.runFrame();
+        }
+    }
+
+    // Battle: flies at her nearest hit zone and works the action button while the sting reaches
+    // her, until she is down.
+    void Sting(const ScriptLine& w) {
+        float within = 60;
+        if (w.size() > 1) {
+            if (w.size() != 3 || w[1] != "within") throw ScriptError("usage: sting [within SECONDS]");
+            within = ParseFloat(w[2], "within");
+            if (!(within >= 0)) throw ScriptError("within must not be negative");
+        }
+        SceneObject& mosquito = Mosquito("sting");
+        auto* action = SceneManager::Active().FindComponent<OnButtonPressed>();
+        auto* woman = SceneManager::Active().FindComponent<Woman>();
+        if (!action || !woman) throw ScriptError("sting: the scene has no action button or no woman");
+        Ref<Woman> her = woman;
+        Ref<SceneObject> button = &action->object();
+        auto nearest = [&]() -> SceneObject& {
+            SceneObject* best = nullptr;
+            float bestDistance = 1e9f;
+            for (HumanSkin* skin : SceneManager::Active().FindComponents<HumanSkin>()) {
+                // Her body, not her swinging hands and feet.
+                BloodType part = skin->bloodType;
+                if (part != BloodType::Chest && part != BloodType::Back && part != BloodType::Belly &&
+                    part != BloodType::Butt)
+                    continue;
+                float d = glm::distance(skin->transform().position(), mosquito.transform().position());
+                if (d < bestDistance) bestDistance = d, best = &skin->object();
+            }
+            if (!best) throw ScriptError("sting: she has no hit zones");
+            return *best;
+        };
+        auto pilot = std::make_unique<Autopilot>(mosquito, nearest());
+        long limit = std::lround(within / kFrameTime);
+        for (long i = 0;; ++i) {
+            if (!her || her->state == Woman::State::Dead) {
+                Print({{"sting", "her"}, {"ok", true}, {"seconds", Tidy(Json(float(i) * kFrameTime))}});
+                return;
+            }
+            if (i % 90 == 0) pilot = std::make_unique<Autopilot>(mosquito, nearest());
+            // A sting a second is all the mosquito has; a click between them does nothing.
+            if (pilot->Step() && i % 20 == 0 && button) script::Click(*button);
+            if (i >= limit) {
+                Print({{"sting", "her"}, {"ok", false}, {"error", "she is still up: " + pilot->Where()}});
                 throw FlightFailed(pilot->Where());
             }
             runner.runFrame();

@@ -71,11 +71,17 @@ TEST_F(AsyncLoadSceneTest, ConfirmOnlyCountsOnceReadyAndCallsItsAction) {
     EXPECT_TRUE(Arrived());
 }
 
-TEST_F(AsyncLoadSceneTest, AnUnknownSceneLoadsNothing) {
+TEST_F(AsyncLoadSceneTest, AnUnknownSceneLoadsNothingAndTakesItsPanelDown) {
     Open(0, true);
-    loader->Load("Nowhere");
+    EXPECT_FALSE(loader->Load("Nowhere"));
+    EXPECT_FALSE(loader->object().activeSelf()); // not left up for good
     Frame(5);
     EXPECT_EQ(SceneManager::Active().name(), "Here");
+    loader->object().SetActive(true); // the panel still works for a scene that exists
+    Frame();
+    EXPECT_TRUE(loader->Load("Next"));
+    Frame(3);
+    EXPECT_TRUE(Arrived());
 }
 
 } // namespace

@@ -17,17 +17,31 @@ Json ReadJsonFile(const std::string& path);
 // Reads a JSON resource ("data/skins.json") through the resource folders.
 Json ReadDataFile(const std::string& resource);
 
-// Reads a record with Describe from a JSON resource.
-template <class T> T LoadDataFile(const std::string& resource) {
-    Json json = ReadDataFile(resource);
+// A JSON file as read: its name for messages, its text to find a value's line in, and its values.
+struct DataDocument {
+    std::string name;
+    std::string text;
+    Json json;
+};
+DataDocument ReadJsonDocument(const std::string& path, const std::string& name);
+DataDocument ReadDataDocument(const std::string& resource);
+// The error for a value of `document` that could not be read, naming the file, the value's line
+// and the field: "data/levels.json:12: levels: [0]: mainTask: expected a text".
+DataFileError ErrorIn(const DataDocument& document, const FieldError& error);
+
+// Reads a record with Describe from a JSON document or resource.
+template <class T> T LoadDocument(const DataDocument& document) {
     T value{};
     try {
         LoadFields(
-            json, [&](Fields& f) { value.Describe(f); }, "");
+            document.json, [&](Fields& f) { value.Describe(f); }, "");
     } catch (const FieldError& e) {
-        throw DataFileError(resource + ": " + e.what());
+        throw ErrorIn(document, e);
     }
     return value;
+}
+template <class T> T LoadDataFile(const std::string& resource) {
+    return LoadDocument<T>(ReadDataDocument(resource));
 }
 
 } // namespace nb

@@ -32,7 +32,7 @@ protected:
         try {
             set(*it);
         } catch (const FieldError& e) {
-            throw FieldError(context_ + key + ": " + e.what());
+            throw FieldError(context_ + key + ": " + e.what(), e.at ? e.at : &*it);
         }
     }
 
@@ -45,14 +45,14 @@ private:
 void LoadFields(const Json& object, const std::function<void(Fields&)>& describe,
                 const std::string& context) {
     std::string prefix = context.empty() ? "" : context + ": ";
-    if (!object.is_object()) throw FieldError(prefix + "expected an object, got " + object.dump());
+    if (!object.is_object()) throw FieldError(prefix + "expected an object, got " + object.dump(), &object);
     FieldLoader loader(object, prefix);
     describe(loader);
     for (auto it = object.begin(); it != object.end(); ++it) {
         if (loader.seen.count(it.key())) continue;
         std::string known;
         for (const auto& n : loader.seen) known += (known.empty() ? "" : ", ") + n;
-        throw FieldError(prefix + "unknown field \"" + it.key() + "\" (known: " + known + ")");
+        throw FieldError(prefix + "unknown field \"" + it.key() + "\" (known: " + known + ")", &*it);
     }
 }
 

@@ -26,6 +26,10 @@ class Scene;
 // Thrown when a value cannot be read into a field; the message says what was expected.
 struct FieldError : std::runtime_error {
     using std::runtime_error::runtime_error;
+    FieldError(const std::string& what, const Json* value) : std::runtime_error(what), at(value) {}
+    // The value that could not be read, while the document it is part of lives (a data file's
+    // reader turns it into a line number).
+    const Json* at = nullptr;
 };
 
 // How references are written and read: as the scene path of their object.
@@ -255,7 +259,7 @@ template <class T> struct FieldCodec<std::vector<T>> {
             try {
                 FieldCodec<T>::FromJson(j[i], out[i]);
             } catch (const FieldError& e) {
-                throw FieldError("[" + std::to_string(i) + "]: " + e.what());
+                throw FieldError("[" + std::to_string(i) + "]: " + e.what(), e.at ? e.at : &j[i]);
             }
         }
         v = std::move(out);

@@ -34,11 +34,7 @@ float Clamp01(float t) {
 } // namespace
 
 Human Human::Load(const std::string& path) {
-    Json json = ReadJsonFile(path);
-    Settings settings;
-    LoadFields(
-        json, [&](Fields& f) { settings.Describe(f); }, path);
-    return Human(settings);
+    return Human(LoadDocument<Settings>(ReadJsonDocument(path, path)));
 }
 
 Human& Human::operator=(const Human& other) {

@@ -416,7 +416,8 @@ TEST(CommandLineTest, AFaultyDataFileNamesItselfAndKeepsTheStore) {
                      " --headless --frames 2 --prefs " + prefs,
                  status, "", /*whole=*/true);
     EXPECT_EQ(status, 2) << out;
-    EXPECT_NE(out.find("data/levels.json: levels: [0]: mainTask: expected a text"), std::string::npos) << out;
+    EXPECT_NE(out.find("data/levels.json:1: levels: [0]: mainTask: expected a text"), std::string::npos)
+        << out;
     out = RunExe("--headless --prefs " + prefs + " --script -", status, "pref get Level 0\\n");
     EXPECT_NE(out.find(R"({"pref":"Level","value":4})"), std::string::npos) << out;
 }

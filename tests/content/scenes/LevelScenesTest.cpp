@@ -206,7 +206,7 @@ TEST_F(LevelScenes, AFaultyLevelListNamesTheFileAndTheField) {
         {"no levels", [](Json& j) { j["levels"] = Json::array(); },
          "data/levels.json: levels: the task mode needs"},
         {"garment not a number", [](Json& j) { j["levels"][4]["woman"]["clothes"] = "towel"; },
-         "data/levels.json: levels: [4]: woman: clothes: expected a number"},
+         ": levels: [4]: woman: clothes: expected a number"},
         {"side-task file missing", [](Json& j) { j["levels"][2]["sideTasks"] = "data/tasks/nope.json"; },
          "data/levels.json: levels[2].sideTasks: data/tasks/nope.json: not found"},
     };

@@ -69,7 +69,13 @@ TEST_F(DataFileTest, ErrorsNameTheFileTheFieldAndWhatWasExpected) {
         const char* message;
     } cases[] = {
         {"{\"entries\": [\n  {\"count\": 1,,}\n]}", "list.json:2:"},
-        {R"({"entries": [{"count": "many"}]})", "list.json: entries: [0]: count: expected a number"},
+        {R"({"entries": [{"count": "many"}]})", "list.json:1: entries: [0]: count: expected a number"},
+        // The line of the value itself, wherever it stands.
+        {"{\n  \"entries\": [\n    {\"count\": 1, \"tip\": \"a,b]}\"},\n    {\"tip\": \"x\",\n     "
+         "\"count\": \"many\"}\n  ]\n}",
+         "list.json:5: entries: [1]: count: expected a number"},
+        {"{\"entries\": [\n  {},\n  {\"part\": \"Leg\", \"cuont\": 1}]}",
+         "list.json:3: entries: [1]: unknown field"},
         {R"({"entries": [{"part": "Wing"}]})", "expected one of Arm, Leg"},
         {R"({"entries": [{"cuont": 1}]})", "unknown field \"cuont\""},
         {R"({"entries": {}})", "entries: expected an array"},

@@ -229,7 +229,12 @@ void Level4MainTask::MainTask() {
         sprayIsOver = true;
         woman->state = Woman::State::WipeFace;
     }
-    if (bathubSwitch && bathubSwitch->open && sprayIsOver) woman->state = Woman::State::GoShowerRoom;
+    if (bathubSwitch && bathubSwitch->open && sprayIsOver) {
+        // Her walk to the tub still runs; it ends here so that she heads for the shower.
+        if (!sentToShower) woman->human()->StopMove();
+        sentToShower = true;
+        woman->state = Woman::State::GoShowerRoom;
+    }
     bool showering = womanInShowerArea && womanInShowerArea->inArea;
     if (showerEffect && showerEffect->activeSelf() != showering) showerEffect->SetActive(showering);
     _ok = showering;
@@ -245,6 +250,7 @@ void Level4MainTask::Describe(Fields& f) {
     f("bathRoomLight", bathRoomLight);
     f("showerEffect", showerEffect);
     f("sprayIsOver", sprayIsOver);
+    f("sentToShower", sentToShower);
     f("start", start);
 }
 

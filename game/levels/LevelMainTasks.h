@@ -114,6 +114,7 @@ public:
     Ref<Light> bathRoomLight;
     Ref<SceneObject> showerEffect;
     bool sprayIsOver = false;
+    bool sentToShower = false;
     bool start = true;
 
     Level4MainTask() : LevelMainTask("让小姐姐进淋浴室") {}

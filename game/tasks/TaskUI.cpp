@@ -86,9 +86,14 @@ void TaskUI::ShowTip() {
     tip->SetActive(!tip->activeInHierarchy());
     int level = TaskManager::instance ? TaskManager::instance->level : -1;
     if (!tipText || level < 0 || level >= int(asset.levelMainTaskTip.size())) return;
-    std::string text = asset.levelMainTaskTip[size_t(level)];
-    for (size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at + 1))
-        text.replace(at, 2, "\n");
+    // The data file writes a line break as a backslash and an n.
+    const std::string& written = asset.levelMainTaskTip[size_t(level)];
+    std::string text;
+    for (size_t i = 0; i < written.size(); ++i) {
+        bool lineBreak = written[i] == '\\' && i + 1 < written.size() && written[i + 1] == 'n';
+        text.push_back(lineBreak ? '\n' : written[i]);
+        if (lineBreak) ++i;
+    }
     tipText->text = text;
 }
 

@@ -24,7 +24,7 @@ Buffer MakeMosquitoMove() {
             out.samples[i] += static_cast<float>(w.gain * flutter * v);
         }
     }
-    // Played over itself on every physics step, so it sits lower than the one-shots.
+    // One loop held for the whole flight, under the one-shots.
     Normalize(out, -9.0);
     return out;
 }

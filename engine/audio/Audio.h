@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/audio/AudioClip.h"
 
@@ -8,6 +9,14 @@ namespace nb {
 
 // One playing sound; 0 is none.
 using VoiceId = uint64_t;
+
+// A sound being played, as a backend lists it.
+struct VoiceInfo {
+    AudioClipPtr clip;
+    float volume = 1;
+    bool loop = false;
+    bool paused = false;
+};
 
 // Where sources send their sounds. Voices end by themselves when a clip that does not loop is over.
 class AudioBackend {
@@ -20,6 +29,8 @@ public:
     virtual void SetVolume(VoiceId voice, float volume) = 0;
     // Started and not over yet (paused voices are still alive).
     virtual bool IsAlive(VoiceId voice) = 0;
+    // The voices alive now, for tests and diagnostics; a backend that cannot tell lists none.
+    virtual std::vector<VoiceInfo> Voices() { return {}; }
 };
 
 enum class AudioBackendKind { Silent, Mixer };

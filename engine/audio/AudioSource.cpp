@@ -10,6 +10,7 @@ void AudioSource::Play() {
     main_ = 0;
     if (paused_) UnPause();
     if (clip) main_ = backend.Start(clip, volume, loop);
+    mainClip_ = main_ ? clip : nullptr;
 }
 
 void AudioSource::PlayOneShot(const AudioClipPtr& oneShot, float volumeScale) {
@@ -43,8 +44,19 @@ void AudioSource::Stop() {
     if (main_) backend.Stop(main_);
     for (VoiceId v : oneShots_) backend.Stop(v);
     main_ = 0;
+    mainClip_ = nullptr;
     oneShots_.clear();
     paused_ = false;
+}
+
+void AudioSource::StopMain() {
+    if (main_) Audio::Backend().Stop(main_);
+    main_ = 0;
+    mainClip_ = nullptr;
+}
+
+AudioClipPtr AudioSource::mainClip() const {
+    return main_ && Audio::Backend().IsAlive(main_) ? mainClip_ : nullptr;
 }
 
 void AudioSource::SetVolume(float value) {

@@ -20,10 +20,14 @@ public:
     void Pause();
     void UnPause();
     void Stop();
+    // Stops the main sound only; one-shots play on.
+    void StopMain();
     void SetVolume(float value);
     // Some sound of this source is audible: false while paused and once every sound is over.
     bool isPlaying() const;
     bool isPaused() const { return paused_; }
+    // The clip of the main sound while it is alive (paused counts), else none.
+    AudioClipPtr mainClip() const;
 
     void OnEnable() override;
     void OnDisable() override;
@@ -31,6 +35,7 @@ public:
 
 private:
     VoiceId main_ = 0;
+    AudioClipPtr mainClip_;
     mutable std::vector<VoiceId> oneShots_;
     bool paused_ = false;
 };

@@ -9,10 +9,10 @@ namespace {
 // Keeps each voice's clock like a sound card would: real (unscaled) time, stopped while paused.
 class SilentBackend final : public AudioBackend {
 public:
-    VoiceId Start(const AudioClipPtr& clip, float, bool loop) override {
+    VoiceId Start(const AudioClipPtr& clip, float volume, bool loop) override {
         if (!clip) return 0;
         VoiceId id = ++lastId_;
-        voices_[id] = Voice{clip->length, loop, Time::unscaledTime, 0, false};
+        voices_[id] = Voice{clip, volume, loop, Time::unscaledTime, 0, false};
         return id;
     }
     void Stop(VoiceId voice) override { voices_.erase(voice); }
@@ -28,12 +28,23 @@ public:
             v->paused = false;
         }
     }
-    void SetVolume(VoiceId, float) override {}
+    void SetVolume(VoiceId voice, float volume) override {
+        if (Voice* v = Find(voice)) v->volume = volume;
+    }
     bool IsAlive(VoiceId voice) override { return Find(voice) != nullptr; }
+    std::vector<VoiceInfo> Voices() override {
+        std::vector<VoiceInfo> alive;
+        std::vector<VoiceId> ids;
+        for (const auto& [id, v] : voices_) ids.push_back(id);
+        for (VoiceId id : ids)
+            if (const Voice* v = Find(id)) alive.push_back({v->clip, v->volume, v->loop, v->paused});
+        return alive;
+    }
 
 private:
     struct Voice {
-        float length;
+        AudioClipPtr clip;
+        float volume;
         bool loop;
         double resumedAt;
         double played; // seconds heard before the last resume
@@ -44,7 +55,7 @@ private:
         if (it == voices_.end()) return nullptr;
         Voice& v = it->second;
         double played = v.played + (v.paused ? 0.0 : Time::unscaledTime - v.resumedAt);
-        if (!v.loop && played >= v.length - 1e-6) {
+        if (!v.loop && played >= v.clip->length - 1e-6) {
             voices_.erase(it);
             return nullptr;
         }

@@ -1,5 +1,6 @@
 #include "game/player/PlayerController.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/anim/Animator.h"
@@ -20,7 +21,11 @@ NB_INSTANCE_SLOT(PlayerController);
 
 namespace {
 constexpr float kAnimatorDamping = 0.1f;
-}
+// The buzz: at this share of full speed and below, with the stick at rest, it falls silent; from
+// its quietest (hovering against the stick) it swells to full volume at full speed.
+constexpr float kBuzzStopShare = 0.1f;
+constexpr float kBuzzQuietest = 0.4f;
+} // namespace
 
 void PlayerController::OnStart() {
     instance = this;
@@ -48,6 +53,37 @@ void PlayerController::OnPhysicsStep() {
     playerMove = v * flatForward + h * camera.right();
     Move();
     UpdateAnimator();
+    UpdateHeldSound();
+}
+
+void PlayerController::OnFrame() {
+    // The held sound waits out a paused game (no physics steps run then to stop it).
+    if (!audioSource) return;
+    bool frozen = Time::timeScale == 0;
+    if (frozen && !audioSource->isPaused()) audioSource->Pause();
+    if (!frozen && audioSource->isPaused()) audioSource->UnPause();
+}
+
+void PlayerController::OnDisable() {
+    if (audioSource) AudioManager::StopLoop(*audioSource);
+}
+
+void PlayerController::UpdateHeldSound() {
+    if (!AudioManager::instance || !audioSource) return;
+    AudioManager& audio = *AudioManager::instance;
+    if (playerManager->inSmoking) {
+        audio.PlayLoop(*audioSource, "Smoking");
+        return;
+    }
+    // The drag takes the share t of the speed each step, so a full push settles at push × (1 − t) / t.
+    float t = std::clamp(Time::deltaTime, 1e-3f, 1.0f);
+    float fullSpeed = std::max(forwardSpeed, turnSpeed) * (1 - t) / t;
+    float share = fullSpeed > 0 ? std::min(glm::length(playerRigidbody->velocity()) / fullSpeed, 1.0f) : 0;
+    if (h == 0 && v == 0 && share <= kBuzzStopShare) {
+        AudioManager::StopLoop(*audioSource);
+        return;
+    }
+    audio.PlayLoop(*audioSource, "MosquitoMove", kBuzzQuietest + (1 - kBuzzQuietest) * share);
 }
 
 void PlayerController::Move() {
@@ -63,7 +99,6 @@ void PlayerController::Move() {
         playerTurn = 0;
         playerForward = 0;
     } else {
-        if (playerForward != 0) PlaySound("MosquitoMove");
         glm::vec3 velocity = body.velocity();
         // Pushed along the stick's direction as the camera sees it: straight back is straight back.
         velocity += transform().right() * playerMove.x * turnSpeed;
@@ -87,7 +122,7 @@ void PlayerController::PlaySound(const char* name) {
 
 void PlayerController::Smoking() {
     if (animator) animator->SetBool("Smoking", true);
-    PlaySound("Smoking");
+    if (AudioManager::instance && audioSource) AudioManager::instance->PlayLoop(*audioSource, "Smoking");
 }
 
 void PlayerController::StopSmoking() {

@@ -11,7 +11,8 @@ class AudioSource;
 class PlayerManager;
 
 // Moves the mosquito: each physics step the stick pushes its body along its own axes relative to
-// the back camera's heading; it also plays the mosquito's animations and sounds.
+// the back camera's heading; it also plays the mosquito's animations and sounds (one looping
+// buzz while it flies, never restarted per step).
 class PlayerController final : public Component {
 public:
     static inline Ref<PlayerController> instance;
@@ -25,6 +26,8 @@ public:
 
     void OnStart() override;
     void OnPhysicsStep() override;
+    void OnFrame() override;
+    void OnDisable() override;
     void Describe(Fields& f) override;
 
     void Smoking();
@@ -37,6 +40,8 @@ private:
     void Move();
     void UpdateAnimator();
     void PlaySound(const char* name);
+    // One looping sound while it flies or draws: the buzz following its speed, or the sip.
+    void UpdateHeldSound();
     bool Ready();
 
     float playerTurn = 0;    // radians from the forward axis toward the right axis

@@ -39,6 +39,28 @@ void AudioManager::PlaySoundUnlessPlaying(AudioSource& soundPlayer, const std::s
     soundPlayer.Play();
 }
 
+void AudioManager::PlayLoop(AudioSource& soundPlayer, const std::string& name, float volume) {
+    if (sound != 1) {
+        StopLoop(soundPlayer);
+        return;
+    }
+    AudioClipPtr playing = soundPlayer.mainClip();
+    if (playing && playing->name == name && soundPlayer.loop) {
+        if (soundPlayer.volume != volume) soundPlayer.SetVolume(volume);
+        return;
+    }
+    auto clip = AudioClip::Load(name);
+    if (!clip) return;
+    soundPlayer.clip = clip;
+    soundPlayer.loop = true;
+    soundPlayer.volume = volume;
+    soundPlayer.Play();
+}
+
+void AudioManager::StopLoop(AudioSource& soundPlayer) {
+    if (soundPlayer.loop) soundPlayer.StopMain();
+}
+
 void AudioManager::Describe(Fields& f) {
     f("sound", sound);
     f("music", music);

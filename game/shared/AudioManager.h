@@ -25,6 +25,12 @@ public:
     // A sound effect that waits for its source (her cries, footsteps): plays the clip on the source
     // when sound is on and the source is not already playing.
     void PlaySoundUnlessPlaying(AudioSource& soundPlayer, const std::string& name);
+    // A held sound (the buzz while flying, the sip while drawing), asked for again each step:
+    // loops the clip as the source's main sound, starting it only when it is not already the one
+    // looping, and follows `volume`. Stops it while sound is off.
+    void PlayLoop(AudioSource& soundPlayer, const std::string& name, float volume = 1);
+    // Ends the held sound of the source; its one-shots play on.
+    static void StopLoop(AudioSource& soundPlayer);
 };
 
 } // namespace nb

@@ -401,4 +401,19 @@ void Scene::Adopt(std::unique_ptr<SceneObject> object) {
     }
 }
 
+namespace {
+void CollectWarnings(const SceneObject& object, std::vector<std::string>& out) {
+    for (const auto& component : object.components())
+        for (const std::string& warning : component->ConfigurationWarnings())
+            out.push_back(component->TypeName() + " on " + object.Path() + ": " + warning);
+    for (int i = 0, n = object.ChildCount(); i < n; ++i) CollectWarnings(object.Child(i), out);
+}
+} // namespace
+
+std::vector<std::string> Scene::ConfigurationWarnings() const {
+    std::vector<std::string> out;
+    for (const SceneObject* root : roots_) CollectWarnings(*root, out);
+    return out;
+}
+
 } // namespace nb

@@ -82,6 +82,8 @@ public:
     // True while the scene is being torn down (its objects are going, all at once).
     bool ending() const { return ending_; }
     size_t objectCount() const { return objects_.size(); }
+    // Every component's configuration warnings, inactive objects included, as "Type on path: ...".
+    std::vector<std::string> ConfigurationWarnings() const;
 
     // ---- driven by the main loop ----
     void Activate();  // wakes and enables everything built so far

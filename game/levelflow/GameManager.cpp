@@ -113,6 +113,16 @@ Transform* GameManager::RouteMarker(std::string_view name) const {
     return it == routeMarkers.end() ? nullptr : it->second.get();
 }
 
+std::vector<std::string> GameManager::ConfigurationWarnings() const {
+    std::vector<std::string> w;
+    ExpectSet(w, bool(player), "player");
+    ExpectSet(w, bool(woman), "woman");
+    if (const LevelEntry* entry = currentLevel())
+        for (const std::string& name : entry->MarkerNames())
+            if (!RouteMarker(name)) w.push_back("route marker " + name + " is missing");
+    return w;
+}
+
 void GameManager::Describe(Fields& f) {
     f("level", level);
     f("gameMode", gameMode);

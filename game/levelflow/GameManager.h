@@ -42,6 +42,7 @@ public:
     void OnStart() override;
     void OnFrame() override;
     void Describe(Fields& f) override;
+    std::vector<std::string> ConfigurationWarnings() const override;
 
     bool gameEnded() const { return gameEnd; }
     // How many task-mode levels the game has; a stored level beyond them replays the last one.

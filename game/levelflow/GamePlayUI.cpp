@@ -171,6 +171,22 @@ void GamePlayUI::UpdateWomanHp() {
     }
 }
 
+std::vector<std::string> GamePlayUI::ConfigurationWarnings() const {
+    std::vector<std::string> w;
+    ExpectSet(w, smokingButton && smokingButton->GetComponent<OnButtonPressed>(),
+              "smokingButton (with OnButtonPressed)");
+    ExpectSet(w, bool(pauseButton), "pauseButton");
+    ExpectSet(w, bool(taskButton), "taskButton");
+    ExpectSet(w, bool(hpImg), "hpImg");
+    ExpectAnimator(w, hpAnima.get(), "hpAnima", {"UIHpBeAttack", "UIHpBeFind", "UIHpAdd"});
+    ExpectAnimator(w, smokingOkAnima.get(), "smokingOkAnima", {"UISmokingOk"});
+    ExpectAnimator(w, aimAnima.get(), "aimAnima", {}, {"Aim"});
+    ExpectAnimator(w, tipsAnima.get(), "tipsAnima", {"UIShowTips"});
+    ExpectSet(w, bool(tipsText), "tipsText");
+    ExpectAnimator(w, timer ? timer->GetComponent<Animator>() : nullptr, "timer", {"UITimer"});
+    return w;
+}
+
 void GamePlayUI::Describe(Fields& f) {
     f("smokingButton", smokingButton);
     f("pauseButton", pauseButton);

@@ -40,6 +40,7 @@ public:
     void OnStart() override;
     void OnFrame() override;
     void Describe(Fields& f) override;
+    std::vector<std::string> ConfigurationWarnings() const override;
 
 private:
     void UpdateButton();

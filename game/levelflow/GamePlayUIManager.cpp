@@ -240,6 +240,20 @@ void GamePlayUIManager::GameLoseContinue() {
     MainMenu();
 }
 
+std::vector<std::string> GamePlayUIManager::ConfigurationWarnings() const {
+    auto animatorOn = [](const Ref<SceneObject>& o) { return o ? o->GetComponent<Animator>() : nullptr; };
+    std::vector<std::string> w;
+    ExpectSet(w, gamePlayUI && gamePlayUI->GetComponent<GamePlayUI>(), "gamePlayUI (with GamePlayUI)");
+    ExpectAnimator(w, animatorOn(gamePauseUI), "gamePauseUI", {"UIPauseUI"});
+    ExpectSet(w, bool(gameWinUI), "gameWinUI");
+    ExpectSet(w, bool(gameLoseUI), "gameLoseUI");
+    ExpectSet(w, loadSceneUI && loadSceneUI->GetComponent<AsyncLoadScene>(),
+              "loadSceneUI (with AsyncLoadScene)");
+    ExpectAnimator(w, animatorOn(gameTaskUI), "gameTaskUI", {"UIShowTaskUI"});
+    ExpectSet(w, bool(recommendUI), "recommendUI");
+    return w;
+}
+
 void GamePlayUIManager::Describe(Fields& f) {
     f("gamePlayUI", gamePlayUI);
     f("gamePauseUI", gamePauseUI);

@@ -30,6 +30,7 @@ public:
     void OnWake() override;
     void OnStart() override;
     void Describe(Fields& f) override;
+    std::vector<std::string> ConfigurationWarnings() const override;
 
     void ShowTaskUI();
     void GamePause();

@@ -151,6 +151,13 @@ void PlayerController::Attack() {
     if (animator) animator->Play("Attack", 0);
 }
 
+std::vector<std::string> PlayerController::ConfigurationWarnings() const {
+    std::vector<std::string> w;
+    ExpectAnimator(w, animator.get(), "animator", {"BeAttack", "Dead", "Attack"},
+                   {"Forward", "Turn", "Smoking"});
+    return w;
+}
+
 void PlayerController::Describe(Fields& f) {
     f("playerRigidbody", playerRigidbody);
     f("forwardSpeed", forwardSpeed);

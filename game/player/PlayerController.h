@@ -29,6 +29,7 @@ public:
     void OnFrame() override;
     void OnDisable() override;
     void Describe(Fields& f) override;
+    std::vector<std::string> ConfigurationWarnings() const override;
 
     void Smoking();
     void StopSmoking();

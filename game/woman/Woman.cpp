@@ -1,5 +1,7 @@
 #include "game/woman/Woman.h"
 
+#include <algorithm>
+
 #include "engine/anim/Animator.h"
 #include "engine/anim/InteractionSystem.h"
 #include "engine/anim/LookAtIK.h"
@@ -503,6 +505,26 @@ void Woman::BeAttack(int attack) {
 }
 
 // ---- description --------------------------------------------------------------------------------
+
+// The states, parameters and faces that her routine names must exist on her model and face.
+std::vector<std::string> Woman::ConfigurationWarnings() const {
+    std::vector<std::string> w;
+    Transform* model = transform().childCount() > 0 ? transform().GetChild(0) : nullptr;
+    ExpectAnimator(
+        w, model ? model->object().GetComponent<Animator>() : nullptr, "her model's Animator",
+        {"Move", "Dead", "BeAttack", "StandAttack", "GoBed", "SleepClimb", "SleepRight", "SleepUp"},
+        {"Forward", "InBed", "Dead", "WipeFace", "ToBathtub", "Scrub", "DigOut", "SleepAttack", "ToWave",
+         "ToRightSleep", "ToClimbSleep"});
+    auto* face = GetComponent<ChangingFace>();
+    ExpectSet(w, face != nullptr, "ChangingFace");
+    if (face)
+        for (const char* name :
+             {"Attack", "Boxing", "CloseEye", "Faint", "Idel", "OpenEye", "Scrub", "Sleeping"})
+            if (std::none_of(face->faceAnimas.begin(), face->faceAnimas.end(),
+                             [name](const ChangingFace::FaceAnima& a) { return a.name == name; }))
+                w.push_back(std::string("ChangingFace has no face animation \"") + name + "\"");
+    return w;
+}
 
 void Woman::Describe(Fields& f) {
     f.Property(

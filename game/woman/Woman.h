@@ -78,6 +78,7 @@ public:
     void OnStart() override;
     void OnFrame() override;
     void Describe(Fields& f) override;
+    std::vector<std::string> ConfigurationWarnings() const override;
 
     // Swings of the hand heard so far ("WomanAttack" plays once per swing).
     int swingsHeard() const { return swingSounds; }

@@ -42,12 +42,39 @@ const vec4 kRose{1.0f, 0.43f, 0.51f, 1};
 const vec4 kTeal{0.43f, 0.76f, 1.0f, 1};
 const vec4 kButton{0.22f, 0.27f, 0.52f, 1};
 const vec4 kGood{0.40f, 0.82f, 0.62f, 1};
+const vec4 kInk{0.06f, 0.07f, 0.16f, 1};      // text on light fills
+const vec4 kHalo{0.02f, 0.02f, 0.08f, 0.85f}; // the outline of light text over the home
+
+// Where the mosquito's body sits on screen, seen from the back camera: the rings circle it there.
+const vec2 kMosquitoOnScreen{0, -40};
 
 const vec2 kTopLeft{0, 1}, kTopRight{1, 1}, kBottomLeft{0, 0}, kBottomRight{1, 0}, kCentre{0.5f, 0.5f},
     kTop{0.5f, 1};
 
 vec4 Alpha(vec4 c, float a) {
     return vec4(vec3(c), a);
+}
+
+float RelativeLuminance(vec3 c) {
+    auto linear = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+    return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
+}
+float Contrast(vec3 a, vec3 b) {
+    float la = RelativeLuminance(a), lb = RelativeLuminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+// Dark ink on a light fill, moonlight on a dark one: whichever reads better.
+vec4 CaptionOn(vec4 fill) {
+    return Contrast(vec3(kInk), vec3(fill)) >= Contrast(vec3(kText), vec3(fill)) ? kInk : kText;
+}
+// Light text drawn straight over the home gets a dark ring.
+TextLabel& Haloed(TextLabel& label) {
+    label.outline = kHalo;
+    return label;
+}
+void ReadableCaption(Button& button, vec4 fill) {
+    if (button.object().ChildCount() == 0) return;
+    if (auto* label = button.object().Child(0).GetComponent<TextLabel>()) label->color = CaptionOn(fill);
 }
 
 // ---- pictures ---------------------------------------------------------------------------------
@@ -59,7 +86,8 @@ SpriteRef Picture(const std::string& name, const std::function<SpriteRef()>& mak
 
 SpriteRef PanelFace(int width, int height, float radius) {
     std::string name = "ui/panel" + std::to_string(width) + "x" + std::to_string(height);
-    return Picture(name, [&] { return MakeRoundedRectSprite(name, width, height, radius, vec4(1)); });
+    // Drawn at half size: one pixel is two canvas units.
+    return Picture(name, [&] { return MakeRoundedRectSprite(name, width, height, radius, vec4(1), 2); });
 }
 
 // A switch: a pill with a knob, right and bright when on, left and dim when off.
@@ -131,7 +159,7 @@ SceneObject& Card(Scene& scene, SceneObject& parent, vec2 size, const std::strin
 Button& MenuButton(Scene& scene, SceneObject& parent, const std::string& name, vec2 position,
                    const std::string& caption, vec4 color = kButton, vec2 size = vec2(380, 110)) {
     Button& button = ui::CreateButton(scene, name, parent, kCentre, position, size, caption, color);
-    if (auto* label = button.object().Child(0).GetComponent<TextLabel>()) label->color = kText;
+    ReadableCaption(button, color);
     return button;
 }
 
@@ -178,8 +206,10 @@ Animator& HpBar(Scene& scene, SceneObject& hud, GamePlayUI& ui) {
                                   PanelFace(252, 27, 13));
     fill.fillMethod = FillMethod::Horizontal;
     fill.raycastTarget = false;
+    // Over the rose fill and the dark empty part alike.
     TextLabel& label = ui::CreateLabel(scene, "Label", o, kCentre, vec2(0), vec2(500, 60), "生命", 36);
     label.color = kText;
+    Haloed(label);
     ui.hpImg = &fill;
 
     auto idle = Clip("UIHpIdle", 0.1f);
@@ -200,9 +230,9 @@ Animator& HpBar(Scene& scene, SceneObject& hud, GamePlayUI& ui) {
 }
 
 Animator& AimMark(Scene& scene, SceneObject& hud) {
-    Image& mark = ui::CreateImage(scene, "Aim", hud, kCentre, vec2(0), vec2(120), kMoon, Ring(14));
+    Image& mark = ui::CreateImage(scene, "Aim", hud, kCentre, kMosquitoOnScreen, vec2(320), kMoon, Ring(12));
     mark.raycastTarget = false;
-    Image& dot = ui::CreateImage(scene, "Dot", mark.object(), kCentre, vec2(0), vec2(22), kMoon, Circle());
+    Image& dot = ui::CreateImage(scene, "Dot", mark.object(), kTop, vec2(0, 11), vec2(22), kMoon, Circle());
     dot.raycastTarget = false;
     auto hide = Clip("UIAimHide", 0.12f);
     hide->Scale("", {{0, vec3(1)}, {0.12f, vec3(0.4f)}});
@@ -220,13 +250,13 @@ Animator& AimMark(Scene& scene, SceneObject& hud) {
 }
 
 Animator& SmokingOkFlash(Scene& scene, SceneObject& hud) {
-    Image& flash =
-        ui::CreateImage(scene, "SmokingOk", hud, kCentre, vec2(0), vec2(200), Alpha(kRose, 0), Ring(20));
+    Image& flash = ui::CreateImage(scene, "SmokingOk", hud, kCentre, kMosquitoOnScreen, vec2(340),
+                                   Alpha(kRose, 0), Ring(20));
     flash.raycastTarget = false;
     auto idle = Clip("UISmokingOkIdle", 0.1f);
     idle->Color("", "Image.color", {{0, Alpha(kRose, 0)}, {0.1f, Alpha(kRose, 0)}});
     auto ok = Clip("UISmokingOk", 0.55f);
-    ok->Scale("", {{0, vec3(0.8f)}, {0.55f, vec3(2.2f)}}, Interpolation::Smooth);
+    ok->Scale("", {{0, vec3(1)}, {0.55f, vec3(1.8f)}}, Interpolation::Smooth);
     ok->Color("", "Image.color", {{0, kRose}, {0.55f, Alpha(kRose, 0)}});
     auto controller = Controller({idle, ok});
     controller->layers[0]
@@ -238,15 +268,16 @@ Animator& SmokingOkFlash(Scene& scene, SceneObject& hud) {
 }
 
 SceneObject& DrawRing(Scene& scene, SceneObject& hud) {
-    Image& back =
-        ui::CreateImage(scene, "Smoking", hud, kCentre, vec2(0), vec2(190), Alpha(kText, 0.25f), Ring(16));
+    Image& back = ui::CreateImage(scene, "Smoking", hud, kCentre, kMosquitoOnScreen, vec2(340),
+                                  Alpha(kText, 0.25f), Ring(16));
     back.raycastTarget = false;
-    Image& fill = ui::CreateImage(scene, "Fill", back.object(), kCentre, vec2(0), vec2(190), kRose, Ring(16));
+    Image& fill = ui::CreateImage(scene, "Fill", back.object(), kCentre, vec2(0), vec2(340), kRose, Ring(16));
     fill.fillMethod = FillMethod::Radial360;
     fill.raycastTarget = false;
     TextLabel& label =
-        ui::CreateLabel(scene, "Label", back.object(), kCentre, vec2(0, -130), vec2(300, 50), "吸血中…", 34);
+        ui::CreateLabel(scene, "Label", back.object(), kCentre, vec2(0, -205), vec2(300, 50), "吸血中…", 34);
     label.color = kRose;
+    Haloed(label);
     return back.object();
 }
 
@@ -261,6 +292,7 @@ SceneObject& EscapeTimer(Scene& scene, SceneObject& hud) {
     TextLabel& label = ui::CreateLabel(scene, "Label", back.object(), kCentre, vec2(0, -52), vec2(560, 50),
                                        "被发现了！坚持住，快逃", 34);
     label.color = kMoon;
+    Haloed(label);
     auto pulse = Clip("UITimer", 0.8f, true);
     pulse->Scale("", {{0, vec3(1)}, {0.4f, vec3(1.05f)}, {0.8f, vec3(1)}}, Interpolation::Smooth);
     AddAnimator(back.object(), Controller({pulse}));
@@ -301,6 +333,7 @@ SceneObject& CloseUp(Scene& scene, SceneObject& hud, const LevelScreensSetup& se
     TextLabel& label = ui::CreateLabel(scene, "Label", frame.object(), vec2(0.5f, 0), vec2(0, -40),
                                        vec2(400, 40), "近景", 28);
     label.color = kText;
+    Haloed(label);
     return frame.object();
 }
 
@@ -318,13 +351,14 @@ void EdgeMarker(Scene& scene, SceneObject& hud, const LevelScreensSetup& setup) 
         ui::CreateLabel(scene, "Distance", mark.object(), vec2(0.5f, 0), vec2(0, -26), vec2(160, 40), "", 28);
     distance.color = kText;
     distance.raycastTarget = false;
+    Haloed(distance);
 
     auto& tips = area.object().AddComponent<ScreenEdgeTips>();
     tips.fatherContainer = &area;
     tips.targetContainer = &mark.rectTransform();
     tips.distanceLabel = &distance;
-    // Screen pixels: the canvas is matched by height at 1080.
-    tips.prefabWidth = kWidth * float(Screen::height) / 1080.0f;
+    // Screen pixels: the canvas fits 1920 × 1080 units into the screen.
+    tips.prefabWidth = kWidth * std::min(float(Screen::width) / 1920.0f, float(Screen::height) / 1080.0f);
     tips.fromHero = setup.edgeFrom;
     tips.toHero = setup.edgeTo;
 }
@@ -339,6 +373,7 @@ Hud BuildHud(Scene& scene, SceneObject& canvas, const LevelScreensSetup& setup) 
     Button& action = ui::CreateButton(scene, "SmokingButton", root, kBottomRight, vec2(-120, 110), vec2(230),
                                       "吸血", Alpha(kRose, 0.92f));
     action.image()->sprite = Circle();
+    ReadableCaption(action, kRose);
     action.actionKey = true;
     action.object().AddComponent<OnButtonPressed>();
     ui.smokingButton = &action;
@@ -347,6 +382,8 @@ Hud BuildHud(Scene& scene, SceneObject& canvas, const LevelScreensSetup& setup) 
                                      "暂停", kButton);
     Button& task = ui::CreateButton(scene, "TaskButton", root, kTopRight, vec2(-240, -40), vec2(170, 90),
                                     "任务", kButton);
+    ReadableCaption(pause, kButton);
+    ReadableCaption(task, kButton);
     ui.pauseButton = &pause;
     ui.taskButton = &task;
 
@@ -368,8 +405,10 @@ Hud BuildHud(Scene& scene, SceneObject& canvas, const LevelScreensSetup& setup) 
                                       kTeal, PanelFace(345, 15, 7));
         fill.fillMethod = FillMethod::Horizontal;
         fill.raycastTarget = false;
-        ui::CreateLabel(scene, "Label", back.object(), kCentre, vec2(0), vec2(690, 36), "小姐姐", 28).color =
-            kText;
+        TextLabel& name =
+            ui::CreateLabel(scene, "Label", back.object(), kCentre, vec2(0), vec2(690, 36), "小姐姐", 28);
+        name.color = kText;
+        Haloed(name); // over the teal fill and the dark empty part alike
         ui.womanHp = &fill;
     }
     return {&ui, &root};
@@ -611,7 +650,7 @@ SceneObject& LoadingPanel(Scene& scene, SceneObject& canvas, const LevelScreensS
 GamePlayUIManager& BuildLevelScreens(Scene& scene, const LevelScreensSetup& setup) {
     Canvas& canvas = ui::CreateCanvas(scene, "LevelUI");
     canvas.referenceResolution = vec2(1920, 1080);
-    canvas.matchWidthOrHeight = 1;
+    canvas.expand = true; // anchors hold from portrait to 21:9
     SceneObject& o = canvas.object();
     AudioSource& source = o.AddComponent<AudioSource>();
     source.playOnAwake = false;

@@ -59,7 +59,7 @@ vec4 Over(vec4 below, vec4 above) {
 SpriteRef RoundedFace(int width, int height, float radius) {
     std::string name = "ui/panel" + std::to_string(width) + "x" + std::to_string(height);
     if (SpriteRef found = FindSprite(name)) return found;
-    return MakeRoundedRectSprite(name, width, height, radius, vec4(1));
+    return MakeRoundedRectSprite(name, width, height, radius, vec4(1), 2); // half size: a pixel is two units
 }
 
 SpriteRef SwitchFace(bool on) {

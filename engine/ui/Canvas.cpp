@@ -12,6 +12,7 @@ namespace nb {
 
 float Canvas::scaleFactor() const {
     float w = std::max(1.0f, referenceResolution.x), h = std::max(1.0f, referenceResolution.y);
+    if (expand) return std::min(Screen::width / w, Screen::height / h);
     float t = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
     // Blending in log space keeps the scale a geometric mean between the two matches.
     float logScale = std::lerp(std::log2(Screen::width / w), std::log2(Screen::height / h), t);
@@ -39,6 +40,7 @@ void Canvas::OnDisable() {
 void Canvas::Describe(Fields& f) {
     f("referenceResolution", referenceResolution);
     f("matchWidthOrHeight", matchWidthOrHeight);
+    f("expand", expand);
     f("sortingOrder", sortingOrder);
 }
 

@@ -13,6 +13,10 @@ class Canvas final : public Component {
 public:
     glm::vec2 referenceResolution{1920, 1080};
     float matchWidthOrHeight = 1;
+    // Scales so the whole reference resolution fits the screen, whatever its shape (overrides the
+    // match): a wider screen gets room at the sides, a narrower or portrait one above and below,
+    // and elements anchored to opposite sides never meet.
+    bool expand = false;
     int sortingOrder = 0;
 
     // Screen pixels per canvas unit.

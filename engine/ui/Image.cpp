@@ -58,6 +58,35 @@ void RadialFill(UiBatch& batch, const UiTexture& texture, const ScreenRect& r, f
     }
 }
 
+// Corners at their own size (shrunk evenly where the rectangle is smaller than two margins), edges
+// stretched along one axis, the middle along both.
+void NineSlice(UiBatch& batch, const UiTexture& texture, const Sprite& sprite, const ScreenRect& r,
+               glm::vec2 pixelScale, glm::vec4 color) {
+    glm::vec2 spriteSize(sprite.width, sprite.height);
+    glm::vec2 lowPx(sprite.border.x, sprite.border.y), highPx(sprite.border.z, sprite.border.w);
+    glm::vec2 unit = glm::abs(pixelScale) * sprite.pixelSize;
+    glm::vec2 low = lowPx * unit, high = highPx * unit;
+    for (int axis = 0; axis < 2; ++axis) {
+        float both = low[axis] + high[axis];
+        if (both > r.size[axis] && both > 0) {
+            float shrink = r.size[axis] / both;
+            low[axis] *= shrink;
+            high[axis] *= shrink;
+        }
+    }
+    const float xs[4] = {r.min.x, r.min.x + low.x, r.max().x - high.x, r.max().x};
+    const float ys[4] = {r.min.y, r.min.y + low.y, r.max().y - high.y, r.max().y};
+    // Texture u runs left to right; v is 1 at the bottom row (rows are stored top first).
+    const float us[4] = {0, lowPx.x / spriteSize.x, 1 - highPx.x / spriteSize.x, 1};
+    const float vs[4] = {1, 1 - lowPx.y / spriteSize.y, highPx.y / spriteSize.y, 0};
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+            ScreenRect cell{{xs[i], ys[j]}, {xs[i + 1] - xs[i], ys[j + 1] - ys[j]}};
+            if (cell.size.x <= 0 || cell.size.y <= 0) continue;
+            batch.Quad(texture, cell, {us[i], vs[j]}, {us[i + 1], vs[j + 1]}, color);
+        }
+}
+
 } // namespace
 
 void Image::Draw(UiBatch& batch, const GraphicPlace& place) {
@@ -68,7 +97,10 @@ void Image::Draw(UiBatch& batch, const GraphicPlace& place) {
     if (std::isnan(fillAmount)) amount = 0;
     switch (fillMethod) {
     case FillMethod::None:
-        batch.Quad(texture, r, {0, 1}, {1, 0}, c);
+        if (sprite && sprite->border != glm::vec4(0))
+            NineSlice(batch, texture, *sprite, r, place.pixelScale, c);
+        else
+            batch.Quad(texture, r, {0, 1}, {1, 0}, c);
         return;
     case FillMethod::Horizontal:
     case FillMethod::Vertical: {

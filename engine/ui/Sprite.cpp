@@ -57,14 +57,20 @@ SpriteRef MakeRingSprite(const std::string& name, int diameter, float thickness,
     });
 }
 
-SpriteRef MakeRoundedRectSprite(const std::string& name, int width, int height, float radius,
-                                glm::vec4 color) {
+SpriteRef MakeRoundedRectSprite(const std::string& name, int width, int height, float radius, glm::vec4 color,
+                                float pixelSize) {
     glm::vec2 half(width * 0.5f, height * 0.5f);
     radius = std::min({radius, half.x, half.y});
-    return Paint(name, width, height, color, [half, radius](glm::vec2 p) {
+    SpriteRef painted = Paint(name, width, height, color, [half, radius](glm::vec2 p) {
         glm::vec2 q = glm::abs(p - half) - (half - glm::vec2(radius));
         return glm::length(glm::max(q, glm::vec2(0))) + std::min(std::max(q.x, q.y), 0.0f) - radius;
     });
+    // The corner's curve and its soft pixel stay whole; the straight middle stretches.
+    float margin = std::min({std::ceil(radius) + 1, std::floor(half.x), std::floor(half.y)});
+    auto sprite = std::const_pointer_cast<Sprite>(painted);
+    sprite->border = glm::vec4(margin);
+    sprite->pixelSize = pixelSize;
+    return painted;
 }
 
 } // namespace nb

@@ -26,6 +26,8 @@ int RasterSize(float pixels) {
     return p <= 16 ? p : (p + 2) / 4 * 4;
 }
 
+constexpr float kOutlineShare = 0.07f; // of the font size
+
 } // namespace
 
 void TextLabel::Draw(UiBatch& batch, const GraphicPlace& place) {
@@ -90,6 +92,12 @@ void TextLabel::Draw(UiBatch& batch, const GraphicPlace& place) {
     int column = int(alignment) % 3, row = int(alignment) / 3;
     float total = lineHeight * lines.size();
     float top = row == 0 ? r.max().y : row == 1 ? r.center().y + total * 0.5f : r.min.y + total;
+    struct GlyphQuad {
+        ScreenRect rect;
+        glm::vec2 uvMin, uvMax;
+        glm::vec4 color;
+    };
+    std::vector<GlyphQuad> quads;
     for (size_t li = 0; li < lines.size(); ++li) {
         float left = column == 0   ? r.min.x
                      : column == 1 ? r.center().x - widths[li] * 0.5f
@@ -102,10 +110,24 @@ void TextLabel::Draw(UiBatch& batch, const GraphicPlace& place) {
             quad.size = glm::vec2(g.size) * s;
             quad.min = {std::round(left + pc.x + g.offset.x * s),
                         std::round(lineTop - g.offset.y * s - quad.size.y)};
-            glm::vec4 c = pc.color * tint;
-            batch.Quad(UiTexture{nullptr, 0, true}, quad, {g.uvMin.x, g.uvMax.y}, {g.uvMax.x, g.uvMin.y}, c);
+            quads.push_back({quad, {g.uvMin.x, g.uvMax.y}, {g.uvMax.x, g.uvMin.y}, pc.color * tint});
         }
     }
+    const UiTexture glyphs{nullptr, 0, true};
+    if (outline.a > 0) {
+        // Eight copies pushed out around each glyph, all behind the text.
+        float width = std::max(1.0f, std::round(exact * kOutlineShare));
+        glm::vec4 c = outline * glm::vec4(1, 1, 1, tint.a);
+        for (const GlyphQuad& q : quads)
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dy = -1; dy <= 1; ++dy) {
+                    if (dx == 0 && dy == 0) continue;
+                    ScreenRect moved = q.rect;
+                    moved.min += glm::vec2(dx, dy) * width;
+                    batch.Quad(glyphs, moved, q.uvMin, q.uvMax, c);
+                }
+    }
+    for (const GlyphQuad& q : quads) batch.Quad(glyphs, q.rect, q.uvMin, q.uvMax, q.color);
 }
 
 void TextLabel::Describe(Fields& f) {
@@ -115,6 +137,7 @@ void TextLabel::Describe(Fields& f) {
     f("alignment", alignment);
     f("wrap", wrap);
     f("lineSpacing", lineSpacing);
+    f("outline", outline);
 }
 
 } // namespace nb

@@ -34,6 +34,9 @@ public:
     TextAlign alignment = TextAlign::MiddleCenter;
     bool wrap = true;
     float lineSpacing = 1;
+    // A ring of this colour around every glyph (none while its alpha is 0), so light text reads over
+    // a busy or light background.
+    glm::vec4 outline{0};
 
     virtual std::vector<TextRun> Runs() const { return {TextRun{text, color}}; }
     void Draw(UiBatch& batch, const GraphicPlace& place) override;

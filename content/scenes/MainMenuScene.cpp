@@ -203,6 +203,7 @@ void BuildRoom(Scene& scene) {
     Light& moonLight = moon.AddComponent<Light>(LightType::Directional);
     moonLight.color = {0.55f, 0.62f, 0.88f};
     moonLight.intensity = 0.45f;
+    moonLight.shadows = false; // no shadow pass: the menu is on screen a quarter second sooner
     auto lamp = [&](const char* name, vec3 at, vec3 color, float intensity, float range) {
         SceneObject& o = scene.CreateObject(name, r);
         o.transform().SetPosition(at);

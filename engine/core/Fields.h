@@ -71,6 +71,16 @@ public:
             });
     }
 
+    // A value worked out from others: it reads like a field, and writing it is an error rather than
+    // a write that silently goes nowhere.
+    template <class Get> void ReadOnly(std::string_view name, Get get) {
+        using T = std::decay_t<decltype(get())>;
+        if (!Wants(name)) return;
+        Visit(
+            name, [get] { return FieldCodec<T>::ToJson(get()); },
+            [](const Json&) { throw FieldError("read only"); });
+    }
+
     // A method a test or script may call; it takes the JSON arguments and may return a value.
     void Method(std::string_view name, const std::function<Json(const Json& args)>& method) {
         if (!Wants(name)) return;

@@ -12,8 +12,7 @@ NB_INSTANCE_SLOT(TaskManager);
 void TaskManager::Tasking::Describe(Fields& f) {
     f("ok", ok);
     f("count", count);
-    f.Property(
-        "task", [this] { return task ? FieldCodec<Task::_Task>::ToJson(*task) : Json(); }, [](Json) {});
+    f.ReadOnly("task", [this] { return task ? FieldCodec<Task::_Task>::ToJson(*task) : Json(); });
 }
 
 void TaskManager::OnWake() {
@@ -112,8 +111,7 @@ void TaskManager::Done(const std::string& notice) {
 void TaskManager::Describe(Fields& f) {
     f.Property(
         "tasks", [this] { return tasks; }, [this](std::vector<Task> v) { SetTasks(std::move(v)); });
-    f.Property(
-        "asset", [this] { return asset ? static_cast<int>(asset - tasks.data()) : -1; }, [](int) {});
+    f.ReadOnly("asset", [this] { return asset ? static_cast<int>(asset - tasks.data()) : -1; });
     // Read only: a progress entry written from outside would lose its task.
     f.Property(
         "taskings", [this] { return FieldCodec<std::vector<Tasking>>::ToJson(taskings); },

@@ -102,6 +102,18 @@ TEST_F(TaskManagerTest, RewritingTheTasksWhileTheLevelRunsMovesTheProgressToTheN
     Frame(2);
 }
 
+TEST_F(TaskManagerTest, TheProgressAndWhatRunsAreReadOnly) {
+    Build({Tasks({{BloodType::Arm, 3, "在手臂上吸血"}})});
+    Frame();
+    for (const char* name : {"taskings", "asset", "mainTask"}) {
+        FieldAccess access(name);
+        tasks->Describe(access);
+        ASSERT_TRUE(access.found()) << name;
+        EXPECT_THROW(access.Set(access.Get()), FieldError) << name;
+    }
+    EXPECT_EQ(tasks->taskings[0].count, 0);
+}
+
 TEST_F(TaskManagerTest, CountsSaturateInsteadOfWrapping) {
     Build({Tasks({{BloodType::Arm, 3, "在手臂上吸血"}})});
     Frame();

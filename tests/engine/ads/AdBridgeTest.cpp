@@ -74,13 +74,14 @@ TEST_F(AdBridgeTest, InstallReturnsThePreviousBridgeAndNullRestoresTheDefault) {
 
 TEST_F(AdBridgeTest, RewardsFromOtherThreadsArriveInOrderOnlyAtDelivery) {
     std::thread poster([] {
-        for (int i = 0; i < 100; ++i) PostAdReward("r" + std::to_string(i));
+        // append(): `"r" + std::to_string(i)` is a false -Wrestrict in GCC 12 at -O3
+        for (int i = 0; i < 100; ++i) PostAdReward(std::string("r").append(std::to_string(i)));
     });
     poster.join();
     EXPECT_TRUE(received.empty());
     EXPECT_EQ(DeliverAdRewards(), 100);
     ASSERT_EQ(received.size(), 100u);
-    for (int i = 0; i < 100; ++i) EXPECT_EQ(received[i], "r" + std::to_string(i));
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(received[i], std::string("r").append(std::to_string(i)));
     EXPECT_EQ(DeliverAdRewards(), 0);
 }
 

@@ -118,7 +118,8 @@ TEST_F(JniAdBridgeTest, EachMethodReachesTheActivityWithItsArgument) {
     std::string expected;
     for (const Case& c : cases) {
         CurrentAdBridge().Call(c.method, c.argument);
-        expected += (expected.empty() ? "" : "\n") + std::string(c.recorded);
+        if (!expected.empty()) expected += '\n'; // not `"\n" + ...`: a false -Wrestrict in GCC 12 at -O3
+        expected += c.recorded;
         EXPECT_EQ(JavaCalls(), expected);
     }
     EXPECT_TRUE(logged.empty()) << logged.front();

@@ -78,7 +78,7 @@ protected:
         tips->fromHero = from;
         tips->toHero = to;
         SceneManager::RunFrame(1.0f / 60); // starts: edges built from the screen size, camera taken
-        label->text = "?";
+        label->text = std::string(1, '?'); // `= "?"` is a false -Wrestrict in GCC 12 at -O3
         marker->anchoredPosition = {11, 22};
     }
     void TearDown() override { SceneManager::Shutdown(); }

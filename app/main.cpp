@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -44,6 +45,13 @@ double SecondsSinceProcessStart() {
 int RunScript(const Options& options, ScenarioRunner& runner) {
     if (!options.scene.empty()) SceneManager::LoadSceneNow(options.scene);
     if (options.script == "-") return runner.Run(std::cin);
+    // A folder or a device (/dev/zero) is no script: refused before it is read.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(options.script, error) &&
+        std::filesystem::exists(options.script, error)) {
+        std::cerr << "nightbite: the script \"" << options.script << "\" is not a regular file\n";
+        return 2;
+    }
     std::ifstream file(options.script);
     if (!file) {
         std::cerr << "nightbite: cannot open the script \"" << options.script << "\"\n";
@@ -113,7 +121,8 @@ int main(int argc, char** argv) {
     PreferenceStore::OpenGlobal(options.prefs.empty() ? PreferenceStore::DefaultPath() : options.prefs);
 
     int status = 0;
-    // A data file a scene is built from that cannot be used: say which and what, store nothing.
+    // Content that cannot be used (a data file, a model, a picture): say which and what, and end
+    // with 2 instead of a crash. What was stored stays as it was.
     try {
         if (options.headless) {
             InstallAdBridge(std::make_unique<RecordingAdBridge>(options.ads.value_or(AdRewardMode::Manual)));
@@ -137,8 +146,10 @@ int main(int argc, char** argv) {
                 };
             status = RunWindowed(w);
         }
-    } catch (const FieldError& e) {
+    } catch (const std::exception& e) {
         std::cerr << "nightbite: " << e.what() << "\n";
+        if (!options.headless)
+            ShowErrorBox("Nightbite", std::string("游戏内容有误，无法继续：\n") + e.what());
         return 2;
     }
     PreferenceStore::Global().Save();

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <variant>
 #include <vector>
@@ -14,23 +15,55 @@ namespace {
 
 using PathStep = std::variant<std::string, size_t>;
 
-Json ParseJsonText(const std::string& name, const std::string& s) {
-    try {
-        return Json::parse(s);
-    } catch (const Json::parse_error& e) {
-        size_t line = 1, column = 1;
-        for (size_t i = 0; i + 1 < e.byte && i < s.size(); ++i, ++column)
-            if (s[i] == '\n') {
-                ++line;
-                column = 0;
-            }
-        std::string what = e.what();
-        size_t colon = what.rfind(": ");
-        throw DataFileError(
-            name + ":" + std::to_string(line) + ":" + std::to_string(column) +
-            ": not valid JSON: " + (colon == std::string::npos ? what : what.substr(colon + 2)));
-    }
+std::string LineAndColumn(const std::string& text, size_t byte) {
+    size_t line = 1, column = 1;
+    for (size_t i = 0; i < byte && i < text.size(); ++i, ++column)
+        if (text[i] == '\n') {
+            ++line;
+            column = 0;
+        }
+    return std::to_string(line) + ":" + std::to_string(column);
 }
+
+// The byte where brackets first nest deeper than the limit, if they do. Checked before parsing so
+// that no value that deep is ever built (freeing or printing one would recurse that deep).
+std::optional<size_t> TooDeepAt(const std::string& text) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth) return i;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return std::nullopt;
+}
+
+// Builds the value as the library's own parser does, but keeps where an error happened: a number
+// too large for a double is reported without a position otherwise.
+struct PositionedParser : nlohmann::detail::json_sax_dom_parser<Json> {
+    using json_sax_dom_parser::json_sax_dom_parser;
+    size_t errorByte = 0;
+    std::string error;
+    template <class Exception> bool parse_error(size_t byte, const std::string&, const Exception& e) {
+        errorByte = byte;
+        error = e.what();
+        size_t colon = error.find("] ");
+        if (colon != std::string::npos) error = error.substr(colon + 2);
+        if (error.rfind("parse error at ", 0) == 0 && error.find(": ") != std::string::npos)
+            error = error.substr(error.find(": ") + 2);
+        return false;
+    }
+};
 
 // The keys and indexes from `root` down to `target`, found by identity.
 bool PathTo(const Json& root, const Json* target, std::vector<PathStep>& path) {
@@ -135,13 +168,27 @@ private:
 
 } // namespace
 
+Json ParseJsonText(const std::string& text, const std::string& name) {
+    if (auto at = TooDeepAt(text))
+        throw DataFileError(name + ":" + LineAndColumn(text, *at) + ": nested deeper than " +
+                            std::to_string(kMaxJsonDepth) + " levels");
+    Json value;
+    PositionedParser parser(value, false);
+    if (!Json::sax_parse(text, &parser) || !parser.error.empty()) {
+        size_t byte = parser.errorByte > 0 ? parser.errorByte - 1 : 0;
+        throw DataFileError(name + ":" + LineAndColumn(text, byte) + ": not valid JSON: " + parser.error);
+    }
+    return value;
+}
+
 DataDocument ReadJsonDocument(const std::string& path, const std::string& name) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw DataFileError(name + ": cannot open the file");
     std::stringstream text;
     text << in.rdbuf();
+    if (in.bad()) throw DataFileError(name + ": cannot read the file");
     DataDocument document{name, text.str(), {}};
-    document.json = ParseJsonText(name, document.text);
+    document.json = ParseJsonText(document.text, name);
     return document;
 }
 

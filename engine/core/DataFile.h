@@ -12,6 +12,12 @@ struct DataFileError : FieldError {
     using FieldError::FieldError;
 };
 
+// How deep arrays and objects may nest in a data file; deeper is an error.
+constexpr int kMaxJsonDepth = 64;
+
+// Parses JSON text; an error (a syntax error, nesting beyond kMaxJsonDepth, a number too large for
+// a double) names `name`, the line and the column.
+Json ParseJsonText(const std::string& text, const std::string& name);
 // Reads a JSON file; a syntax error names the file, line and column.
 Json ReadJsonFile(const std::string& path);
 // Reads a JSON resource ("data/skins.json") through the resource folders.

@@ -17,6 +17,44 @@ void FieldAccess::VisitMethod(std::string_view, const std::function<Json(const J
 }
 
 namespace {
+
+constexpr size_t kExcerptLength = 60;
+constexpr int kExcerptDepth = 4;
+
+void AppendExcerpt(const Json& value, std::string& out, int depth) {
+    if (out.size() > kExcerptLength) return;
+    if (!value.is_structured()) {
+        out += value.is_string() && value.get_ref<const std::string&>().size() > kExcerptLength
+                   ? Json(value.get_ref<const std::string&>().substr(0, kExcerptLength + 1)).dump()
+                   : value.dump();
+        return;
+    }
+    bool object = value.is_object();
+    if (depth >= kExcerptDepth && !value.empty()) {
+        out += object ? "{...}" : "[...]";
+        return;
+    }
+    out += object ? '{' : '[';
+    for (auto it = value.begin(); it != value.end() && out.size() <= kExcerptLength; ++it) {
+        if (it != value.begin()) out += ',';
+        if (object) out += Json(it.key()).dump() + ':';
+        AppendExcerpt(*it, out, depth + 1);
+    }
+    out += object ? '}' : ']';
+}
+
+} // namespace
+
+std::string Excerpt(const Json& value) {
+    std::string out;
+    AppendExcerpt(value, out, 0);
+    if (out.size() <= kExcerptLength) return out;
+    size_t cut = kExcerptLength;
+    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut; // whole UTF-8 characters
+    return out.substr(0, cut) + "...";
+}
+
+namespace {
 class FieldLoader final : public Fields {
 public:
     FieldLoader(const Json& object, const std::string& context) : object_(object), context_(context) {}
@@ -45,7 +83,7 @@ private:
 void LoadFields(const Json& object, const std::function<void(Fields&)>& describe,
                 const std::string& context) {
     std::string prefix = context.empty() ? "" : context + ": ";
-    if (!object.is_object()) throw FieldError(prefix + "expected an object, got " + object.dump(), &object);
+    if (!object.is_object()) throw FieldError(prefix + "expected an object, got " + Excerpt(object), &object);
     FieldLoader loader(object, prefix);
     describe(loader);
     for (auto it = object.begin(); it != object.end(); ++it) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -40,6 +41,14 @@ template <class T> T* ResolveRefTarget(const Json& value); // defined with Scene
 
 template <class T> struct FieldCodec;
 
+// A number as a message shows it: whole numbers in full, others to six significant digits.
+template <class T> std::string ShortNumber(T value) {
+    if constexpr (std::is_integral_v<T>) return std::to_string(value);
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    return text;
+}
+
 template <class T>
 concept Describable = requires(T& t, class Fields& f) {
     t.Describe(f);
@@ -56,6 +65,24 @@ public:
         Visit(
             name, [&] { return FieldCodec<T>::ToJson(value); },
             [&](const Json& json) { FieldCodec<T>::FromJson(json, value); });
+    }
+
+    // A number that must lie within [min, max] (NaN never does); a value outside is refused with the range.
+    template <class T>
+    requires std::is_arithmetic_v<T>
+    void operator()(std::string_view name, T& value, T min, T max) {
+        if (!Wants(name)) return;
+        Visit(
+            name, [&] { return FieldCodec<T>::ToJson(value); },
+            [&value, min, max](const Json& json) {
+                T read{};
+                FieldCodec<T>::FromJson(json, read);
+                if (!(read >= min && read <= max))
+                    throw FieldError("expected " + ShortNumber(min) + " to " + ShortNumber(max) + ", got " +
+                                         ShortNumber(read),
+                                     &json);
+                value = read;
+            });
     }
 
     // A value behind accessors (a property such as `hp`).
@@ -135,6 +162,10 @@ private:
 // `context` prefixes error messages (a file name, say).
 void LoadFields(const Json& object, const std::function<void(Fields&)>& describe, const std::string& context);
 
+// At most a short excerpt of a value, for error messages: a huge or deeply nested value must not
+// end up whole in a message.
+std::string Excerpt(const Json& value);
+
 // ---- codecs -------------------------------------------------------------------------------------
 
 inline const char* JsonTypeName(const Json& j) {
@@ -153,12 +184,20 @@ struct FieldCodec<T> {
         } else {
             if (!j.is_number()) throw FieldError(std::string("expected a number, got ") + JsonTypeName(j));
             if constexpr (std::is_integral_v<T>) {
-                if (!j.is_number_integer()) throw FieldError("expected a whole number, got " + j.dump());
+                if (!j.is_number_integer()) {
+                    // Whole numbers beyond 64 bits arrive as floating point.
+                    double d = j.get<double>();
+                    if (std::isfinite(d) && std::floor(d) == d && std::fabs(d) >= 0x1p63)
+                        throw FieldError("number out of range: " + Excerpt(j) + " (this field holds " +
+                                         std::to_string(std::numeric_limits<T>::min()) + " to " +
+                                         std::to_string(std::numeric_limits<T>::max()) + ")");
+                    throw FieldError("expected a whole number, got " + Excerpt(j));
+                }
                 // Read as unsigned above the signed range: get<long long> would wrap those round.
                 bool fits = j.is_number_unsigned() ? std::in_range<T>(j.get<unsigned long long>())
                                                    : std::in_range<T>(j.get<long long>());
                 if (!fits)
-                    throw FieldError("number out of range: " + j.dump() + " (this field holds " +
+                    throw FieldError("number out of range: " + Excerpt(j) + " (this field holds " +
                                      std::to_string(std::numeric_limits<T>::min()) + " to " +
                                      std::to_string(std::numeric_limits<T>::max()) + ")");
                 v = j.is_number_unsigned() ? static_cast<T>(j.get<unsigned long long>())
@@ -166,7 +205,7 @@ struct FieldCodec<T> {
             } else {
                 T value = static_cast<T>(j.get<double>());
                 if (!std::isfinite(value))
-                    throw FieldError("number out of range: " + j.dump() + " (more than " +
+                    throw FieldError("number out of range: " + Excerpt(j) + " (more than " +
                                      (sizeof(T) == sizeof(float) ? "a float" : "this field") + " holds)");
                 v = value;
             }
@@ -194,7 +233,7 @@ template <NamedEnum E> struct FieldCodec<E> {
         if (j.is_number_integer()) {
             auto i = j.get<long long>();
             if (i < 0 || i >= static_cast<long long>(std::size(EnumNames<E>::names)))
-                throw FieldError("no such value: " + j.dump());
+                throw FieldError("no such value: " + Excerpt(j));
             v = static_cast<E>(i);
             return;
         }
@@ -205,7 +244,7 @@ template <NamedEnum E> struct FieldCodec<E> {
             }
         std::string names;
         for (const char* n : EnumNames<E>::names) names += std::string(names.empty() ? "" : ", ") + n;
-        throw FieldError("expected one of " + names + ", got " + j.dump());
+        throw FieldError("expected one of " + names + ", got " + Excerpt(j));
     }
 };
 
@@ -217,10 +256,10 @@ template <int N, class V> struct VectorCodec {
     }
     static void FromJson(const Json& j, V& v) {
         if (!j.is_array() || j.size() != N)
-            throw FieldError("expected an array of " + std::to_string(N) + " numbers, got " + j.dump());
+            throw FieldError("expected an array of " + std::to_string(N) + " numbers, got " + Excerpt(j));
         for (int i = 0; i < N; ++i) {
             float value = j[i].is_number() ? static_cast<float>(j[i].get<double>()) : NAN;
-            if (!std::isfinite(value)) throw FieldError("expected finite numbers in " + j.dump());
+            if (!std::isfinite(value)) throw FieldError("expected finite numbers in " + Excerpt(j));
             v[i] = value;
         }
     }
@@ -249,9 +288,9 @@ template <class T> struct FieldCodec<Ref<T>> {
             r = nullptr;
             return;
         }
-        if (!j.is_string()) throw FieldError("expected an object path or null, got " + j.dump());
+        if (!j.is_string()) throw FieldError("expected an object path or null, got " + Excerpt(j));
         T* target = ResolveRefTarget<T>(j);
-        if (!target) throw FieldError("no " + std::string(typeid(T).name()) + " on " + j.dump());
+        if (!target) throw FieldError("no " + std::string(typeid(T).name()) + " on " + Excerpt(j));
         r = Ref<T>(target);
     }
 };

@@ -97,7 +97,7 @@ std::string PathOfObject(const Object* target) {
 SceneObject* ResolveObjectPath(const Json& value) {
     std::string path = value.get<std::string>();
     SceneObject* object = SceneManager::Active().Find(path);
-    if (!object) throw FieldError("no object at " + value.dump());
+    if (!object) throw FieldError("no object at " + Excerpt(value));
     return object;
 }
 

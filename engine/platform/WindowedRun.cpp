@@ -1,11 +1,13 @@
 #include "engine/platform/WindowedRun.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include <SDL.h>
 #include <epoxy/gl.h>
 
 #include "engine/ads/AdBridge.h"
+#include "engine/core/Application.h"
 #include "engine/core/SceneManager.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Window.h"
@@ -65,7 +67,10 @@ bool WindowedLoop::Step(float delta, const std::function<void()>& beforePresent)
     for (; have; have = SDL_PollEvent(&event) == 1) {
         if (event.type == SDL_QUIT) closed_ = true;
         Visibility v = VisibilityChange(event);
+        bool focusLost = (v == Visibility::Held && !held_) ||
+                         (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST);
         if (v == Visibility::Held) held_ = true;
+        if (focusLost) Application::focusLost().Emit();
         if (v == Visibility::Resumed && held_) {
             held_ = false;
             last_ = SDL_GetPerformanceCounter(); // the pause is not frame time
@@ -85,6 +90,14 @@ bool WindowedLoop::Step(float delta, const std::function<void()>& beforePresent)
     if (beforePresent) beforePresent();
     window_->Swap();
     return true;
+}
+
+void ShowErrorBox(const std::string& title, const std::string& message) {
+#if defined(__linux__) && !defined(__ANDROID__)
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return;
+#endif
+    if (const char* driver = std::getenv("SDL_VIDEODRIVER"); driver && std::string(driver) == "dummy") return;
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), nullptr);
 }
 
 bool SaveScreenshot(const std::string& path, std::string* error) {

@@ -31,7 +31,8 @@ public:
     // Handles waiting events, runs one frame and shows it. `delta` < 0 takes the real time since
     // the last frame. While minimised or in the background it only waits for events and runs no
     // frame; the time spent away is not fed to the next one. `beforePresent` sees the finished
-    // back buffer. False once the window has been closed.
+    // back buffer. Losing the focus, or being held, is told through Application::focusLost.
+    // False once the window has been closed.
     bool Step(float delta = -1, const std::function<void()>& beforePresent = {});
     bool held() const { return held_; }
     Window& window() const { return *window_; }
@@ -47,6 +48,10 @@ private:
 // 1 when no window can be opened (the reason goes to stderr), 2 for an unknown start scene or a
 // screenshot that cannot be written.
 int RunWindowed(const WindowedOptions& options);
+
+// Shows an error in a message box, for a player who started the game without a terminal. Does
+// nothing where there is no display to show it on.
+void ShowErrorBox(const std::string& title, const std::string& message);
 
 // Draws the active scene again and writes the window's picture as a PNG (windowed runs only).
 bool SaveScreenshot(const std::string& path, std::string* error = nullptr);

@@ -1,5 +1,6 @@
 #include "engine/prefs/PreferenceStore.h"
 
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
 
 #include <sqlite3.h>
@@ -242,36 +243,71 @@ PreferenceStore::OpenResult PreferenceStore::OpenFile(std::string& why) {
         }
     }
 
-    // A row we could never have written means the file was damaged or made by something
-    // else; the whole file is set aside rather than half-trusted.
+    // A row we could never have written (damage, or another program) is dropped, so its key falls
+    // back to its default; the other rows stay. The file as it was is copied aside first.
     std::map<std::string, int, std::less<>> loaded;
+    std::vector<long long> badRows;
+    std::string badRowsSaid;
     {
-        Statement rows(db, "SELECT key, value FROM prefs");
+        Statement rows(db, "SELECT rowid, key, value FROM prefs");
         if (!rows.Ok()) return fail(rows.Code());
         while ((rc = sqlite3_step(*rows)) == SQLITE_ROW) {
-            if (sqlite3_column_type(*rows, 0) != SQLITE_TEXT)
-                return unreadable("a row has a key that is not text");
-            std::string key(reinterpret_cast<const char*>(sqlite3_column_text(*rows, 0)),
-                            static_cast<size_t>(sqlite3_column_bytes(*rows, 0)));
-            bool isInteger = sqlite3_column_type(*rows, 1) == SQLITE_INTEGER;
-            sqlite3_int64 value = isInteger ? sqlite3_column_int64(*rows, 1) : 0;
-            if (!isInteger || value < std::numeric_limits<int>::min() ||
-                value > std::numeric_limits<int>::max()) {
-                const unsigned char* text = sqlite3_column_text(*rows, 1);
-                return unreadable("key \"" + key + "\" holds " +
-                                  (text ? reinterpret_cast<const char*>(text) : "") +
-                                  ", which is not a 32-bit integer");
+            // The types first: reading a value as text converts it.
+            bool textKey = sqlite3_column_type(*rows, 1) == SQLITE_TEXT;
+            bool isInteger = sqlite3_column_type(*rows, 2) == SQLITE_INTEGER;
+            const unsigned char* keyText = sqlite3_column_text(*rows, 1);
+            std::string key(keyText ? reinterpret_cast<const char*>(keyText) : "",
+                            static_cast<size_t>(sqlite3_column_bytes(*rows, 1)));
+            sqlite3_int64 value = isInteger ? sqlite3_column_int64(*rows, 2) : 0;
+            if (textKey && isInteger && value >= std::numeric_limits<int>::min() &&
+                value <= std::numeric_limits<int>::max()) {
+                loaded.emplace(std::move(key), static_cast<int>(value));
+                continue;
             }
-            loaded.emplace(std::move(key), static_cast<int>(value));
+            badRows.push_back(sqlite3_column_int64(*rows, 0));
+            const unsigned char* valueText = sqlite3_column_text(*rows, 2);
+            std::string shown = valueText ? reinterpret_cast<const char*>(valueText) : "NULL";
+            if (shown.size() > 40) shown = shown.substr(0, 40) + "...";
+            if (key.size() > 40) key = key.substr(0, 40) + "...";
+            if (badRows.size() <= 5)
+                badRowsSaid += std::string(badRowsSaid.empty() ? "" : ", ") +
+                               (textKey ? "key \"" + key + "\" holds " + shown + ", not a 32-bit integer"
+                                        : "a row whose key is not text");
         }
         if (rc != SQLITE_DONE) return fail(rc);
     }
+    if (!badRows.empty() && !DropRows(badRows, badRowsSaid)) return fail(sqlite3_errcode(db));
     if (!clearPending) {
         for (auto& [key, value] : loaded) {
             if (dirty.find(key) == dirty.end()) values[key] = value;
         }
     }
     return OpenResult::Ok;
+}
+
+// Copies the file aside as it is, then deletes the rows that cannot be read, saying which.
+bool PreferenceStore::DropRows(const std::vector<long long>& rowids, const std::string& said) {
+    std::string aside = UnusedAsideName(path);
+    std::error_code ec;
+    fs::copy_file(path, aside, ec);
+    std::string kept = ec ? "could not keep a copy of the file (" + ec.message() + ")"
+                          : "the file as it was is kept as " + aside;
+    bool ok = Exec(db, "BEGIN IMMEDIATE");
+    if (ok) {
+        Statement drop(db, "DELETE FROM prefs WHERE rowid = ?1");
+        ok = drop.Ok();
+        for (size_t i = 0; ok && i < rowids.size(); ++i) {
+            sqlite3_bind_int64(*drop, 1, rowids[i]);
+            ok = sqlite3_step(*drop) == SQLITE_DONE;
+            sqlite3_reset(*drop);
+        }
+    }
+    if (ok) ok = Exec(db, "COMMIT");
+    if (!ok && !sqlite3_get_autocommit(db)) Exec(db, "ROLLBACK");
+    Log("PreferenceStore: " + path + ": dropped " + std::to_string(rowids.size()) + " unreadable row" +
+        (rowids.size() == 1 ? "" : "s") + " (" + said + (rowids.size() > 5 ? ", ..." : "") +
+        "); their keys fall back to their defaults, the other rows are kept; " + kept);
+    return ok;
 }
 
 // Moves the bad file (and a journal that belongs to it) out of the way so a fresh store can
@@ -299,6 +335,8 @@ PreferenceStore& PreferenceStore::Global() {
 }
 
 bool PreferenceStore::OpenGlobal(const std::string& path) {
+    // An app in the background may be ended without warning: what the player changed is saved first.
+    static Connection saveOnFocusLost = Application::focusLost().Connect([] { Global().Save(); });
     return Global().Open(path);
 }
 

@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 
@@ -22,8 +23,9 @@ public:
 
     // Backs the store with the file at `path` (folders are created as needed) and loads it,
     // dropping what this store held before. A file that cannot be read is moved aside and the
-    // store starts from defaults. Returns false when the file cannot be used right now
-    // (logged); the store then works in memory and every Save tries the file again.
+    // store starts from defaults; rows that cannot be read are dropped (their keys read as their
+    // defaults, logged) after a copy of the file is kept aside. Returns false when the file cannot be used
+    // right now (logged); the store then works in memory and every Save tries the file again.
     bool Open(const std::string& path);
     // Forgets the file and every value; unsaved writes are lost.
     void Close();
@@ -53,6 +55,7 @@ private:
     bool Connect(std::string& failure);
     OpenResult OpenFile(std::string& why);
     bool SetAside(const std::string& why, std::string& failure);
+    bool DropRows(const std::vector<long long>& rowids, const std::string& said);
     bool WriteChanges(std::string& error);
     void Disconnect();
 

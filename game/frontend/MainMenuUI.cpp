@@ -59,6 +59,7 @@ void MainMenuUI::StartTaskMode() {
     for (int k = 1; k < levels; ++k)
         if (prefs.GetInt("UnlockLevel" + std::to_string(k), 0) == 0) {
             prefs.SetInt("SelectLevel", k - 1);
+            prefs.Save();
             break;
         }
     manager->StartGame("TaskMode");
@@ -66,6 +67,7 @@ void MainMenuUI::StartTaskMode() {
 
 void MainMenuUI::StartBattleMode() {
     PreferenceStore::Global().SetInt("SelectLevel", 0);
+    PreferenceStore::Global().Save();
     if (MainMenuUIManager* manager = MainMenuUIManager::instance.get()) manager->StartGame("BattleMode");
 }
 

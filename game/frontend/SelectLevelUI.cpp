@@ -49,6 +49,7 @@ void SelectLevelUI::PressLevel(int level) {
 
 void SelectLevelUI::SelectLevel() {
     PreferenceStore::Global().SetInt("SelectLevel", selectLevelIndex);
+    PreferenceStore::Global().Save(); // every choice the player makes outlives a killed app
     if (MainMenuUIManager::instance) MainMenuUIManager::instance->StartGame("TaskMode");
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Application.h"
 #include "engine/core/InstanceSlots.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -67,6 +68,10 @@ void GamePlayUIManager::Listen() {
             if (AudioManager::instance && audioSource)
                 AudioManager::instance->PlayMusic(*audioSource, "TaskOk");
         }));
+    // A player who turns away finds the game paused, as after Esc; the end screens stay as they are.
+    heard.push_back(Application::focusLost().Connect(*this, [this] {
+        if (gamePlayUI && gamePlayUI->activeInHierarchy()) GamePause();
+    }));
     if (RecommendUI* panel = recommendUI ? recommendUI->GetComponent<RecommendUI>() : nullptr) {
         heard.push_back(panel->backPressed.Connect(*this, [this] { Recommend(); }));
         heard.push_back(panel->goPlayerShopPressed.Connect(*this, [this] { GoPlayerShop(); }));

@@ -47,10 +47,6 @@ std::vector<PlayerAttr> LoadPlayerAttrs(const std::string& path, int modelCount)
                            std::to_string(skin.id));
         if (!ids.insert(skin.id).second) fail("id", "model " + std::to_string(skin.id) + " is used twice");
         if (skin.name.empty()) fail("name", "expected a display name");
-        if (skin.maxHp <= 0) fail("maxHp", "expected more than 0, got " + std::to_string(skin.maxHp));
-        if (!(skin.speed > 0)) fail("speed", "expected more than 0");
-        if (!(skin.smokingTime > 0)) fail("smokingTime", "expected more than 0");
-        if (skin.attack < 0) fail("attack", "expected 0 or more, got " + std::to_string(skin.attack));
         skins.push_back(skin);
     }
     return skins;

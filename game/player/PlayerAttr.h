@@ -8,6 +8,14 @@ namespace nb {
 
 class SceneObject;
 
+// What a skin may give, within what the skin shop's bars show and flight stays steady at.
+struct SkinLimits {
+    static constexpr int maxHp = 200;
+    static constexpr int attack = 5;
+    static constexpr float minSpeed = 0.001f, maxSpeed = 0.02f;
+    static constexpr float minSmokingTime = 0.1f, maxSmokingTime = 60;
+};
+
 // One mosquito skin: its model number and the attributes it gives the mosquito.
 struct PlayerAttr {
     int id = 0;            // the model number among the mosquito's models
@@ -23,10 +31,10 @@ struct PlayerAttr {
     void Describe(Fields& f) {
         f("id", id);
         f("name", name);
-        f("maxHp", maxHp);
-        f("smokingTime", smokingTime);
-        f("speed", speed);
-        f("attack", attack);
+        f("maxHp", maxHp, 1, SkinLimits::maxHp);
+        f("smokingTime", smokingTime, SkinLimits::minSmokingTime, SkinLimits::maxSmokingTime);
+        f("speed", speed, SkinLimits::minSpeed, SkinLimits::maxSpeed);
+        f("attack", attack, 0, SkinLimits::attack);
     }
 };
 

@@ -7,16 +7,19 @@
 
 namespace nb {
 
+// More draws than one side task may ask for (its counter on the task panel has room for two digits).
+constexpr int kMaxTaskCount = 99;
+
 // A level's side-task list (a data file per level).
 struct Task {
     // One side task: draw blood `count` times from one body part.
     struct _Task {
         BloodType bloodType = BloodType::Arm;
-        int count = 0;
+        int count = 1;
         std::string taskTip;
         void Describe(Fields& f) {
             f("bloodType", bloodType);
-            f("count", count);
+            f("count", count, 1, kMaxTaskCount);
             f("taskTip", taskTip);
         }
     };

@@ -180,10 +180,12 @@ void Human::BeAttack(int attack) {
 }
 
 void Human::Settings::Describe(Fields& f) {
-    f("hp", hp);
-    f("walkSpeed", walkSpeed);
-    f("attackDis", attackDis);
-    f("targetDis", targetDis);
+    // Ranges a room of the home can hold: her hit points as the battle's bar shows them, a walk
+    // from a stroll to a run, reaches from a hand's length to across a room.
+    f("hp", hp, 1, 10000);
+    f("walkSpeed", walkSpeed, 0.1f, 5.0f);
+    f("attackDis", attackDis, 0.1f, 10.0f);
+    f("targetDis", targetDis, 0.1f, 10.0f);
 }
 
 void Human::Describe(Fields& f) {

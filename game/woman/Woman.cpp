@@ -573,7 +573,7 @@ void Woman::Describe(Fields& f) {
     f.Method("BeAttack", [this](const Json& args) -> Json {
         const Json& value = args.is_array() && !args.empty() ? args[0] : args;
         if (!value.is_number_integer())
-            throw FieldError("BeAttack takes a whole number, got " + value.dump());
+            throw FieldError("BeAttack takes a whole number, got " + Excerpt(value));
         BeAttack(value.get<int>());
         return nullptr;
     });

@@ -364,6 +364,11 @@ TEST(CommandLineTest, ScriptsFromAFileOrStandardInput) {
     std::string out = RunExe("--headless --prefs " + prefs + " --script /nonexistent/script.txt", status);
     EXPECT_EQ(status, 2);
     EXPECT_NE(out.find("cannot open the script"), std::string::npos) << out;
+    for (const char* notAFile : {"/tmp", "/dev/zero"}) {
+        out = RunExe("--headless --prefs " + prefs + " --script " + notAFile, status);
+        EXPECT_EQ(status, 2) << notAFile;
+        EXPECT_NE(out.find("is not a regular file"), std::string::npos) << out;
+    }
     out = RunExe("--headless --prefs " + prefs + " --script -", status,
                  "load Probe\\npref set Level 3\\npref save\\n");
     EXPECT_EQ(status, 0) << out;
@@ -423,3 +428,78 @@ TEST(CommandLineTest, AFaultyDataFileNamesItselfAndKeepsTheStore) {
 }
 
 } // namespace
+
+// Corrupt content in a run a player starts (no script): each ends with 2 and a message naming the
+// file and what was wrong, never a crash.
+TEST(CommandLineTest, CorruptContentEndsTheRunWithItsNameNotACrash) {
+    struct Case {
+        const char* file;
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"data/skins.json", R"({"skins": [{"id": 0, "na)", "data/skins.json:1:"},
+        {"data/skins.json", "", "data/skins.json:1:"},
+        {"data/skins.json",
+         R"({"skins": [{"id": 0, "name": "x", "maxHp": 100, "speed": 3e38, "attack": 1}]})",
+         "skins[0]: speed: expected 0.001 to 0.02, got 3e+38"},
+        {"data/woman.json", std::string(100000, '['), "data/woman.json:1:65: nested deeper than 64 levels"},
+        {"data/woman.json", R"({"hp": 1e400})", "data/woman.json:1:"},
+        {"data/woman.json", R"({"hp": 18446744073709551616})", "woman.json: hp: number out of range"},
+        {"data/woman.json", R"({"hp": 9223372036854775808})", "woman.json: hp: number out of range"},
+        {"data/woman.json", R"({"walkSpeed": 3e38})", "woman.json: walkSpeed: expected 0.1 to 5"},
+        {"data/tasks/level4.json", R"({"tasks": [{"bloodType": "Arm", "count": -3, "taskTip": "x"}]})",
+         "data/tasks/level4.json: tasks: [0]: count: expected 1 to 99, got -3"},
+        {"data/levels.json",
+         R"({"levels": [{"mainTask": "Level0MainTask", "sideTasks": "data/tasks/gone.json"}],
+             "battle": {"mainTask": "BattleMainTask"}})",
+         "data/tasks/gone.json: not found"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        std::string dir = ::testing::TempDir() + "/cli-corrupt-" + std::to_string(index++);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(std::filesystem::path(dir + "/" + c.file).parent_path());
+        std::ofstream(dir + "/" + c.file) << c.text;
+        int status = 0;
+        std::string out = RunExe("NB_RESOURCES=" + dir + " " + std::string(NIGHTBITE_EXE) +
+                                     " --headless --scene TaskMode --frames 2 --prefs " + dir + "/prefs.db",
+                                 status, "", /*whole=*/true);
+        EXPECT_EQ(status, 2) << c.file << " " << c.text.substr(0, 80) << "\n" << out;
+        EXPECT_NE(out.find(c.message), std::string::npos) << c.text.substr(0, 80) << "\n" << out;
+        EXPECT_LT(out.size(), 2000u) << out.substr(0, 300);
+    }
+}
+
+// What the player changes in the menu is saved at once: a run killed right after it (no exit save)
+// leaves the next start with the switches off and the level that the start button chose.
+TEST(CommandLineTest, SettingsChangedThenKilledAreThereAtTheNextStart) {
+    std::string dir = ::testing::TempDir() + "/cli-killed";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::string prefs = dir + "/prefs.db";
+    int status = 0;
+    std::string out = RunExe("--headless --prefs " + prefs + " --script -", status,
+                             "pref set UnlockLevel1 1\\npref set UnlockLevel2 1\\npref save\\n");
+    ASSERT_EQ(status, 0) << out;
+
+    std::string script = "load MainMenu\\nframes 2\\nclick MenuUI/MainMenuUI/MusicButton\\n"
+                         "click MenuUI/MainMenuUI/SoundButton\\nclick MenuUI/MainMenuUI/TaskModeButton\\n"
+                         "frames 2\\ntime\\n";
+    // The script comes through a pipe held open, so the run waits for more until it is killed.
+    std::string fifo = dir + "/script", log = dir + "/out.txt";
+    std::string kill = "mkfifo " + fifo + "; " + NIGHTBITE_EXE + " --headless --prefs " + prefs +
+                       " --script - < " + fifo + " > " + log + " 2>&1 & pid=$!; exec 3> " + fifo +
+                       "; printf '" + script + "' >&3; i=0; until grep -q '\"time\"' " + log +
+                       " || [ $i -ge 600 ]; do sleep 0.1; i=$((i+1)); done; kill -9 $pid; wait $pid; "
+                       "echo killed $?; cat " +
+                       log;
+    out = RunExe(kill, status, "", /*whole=*/true);
+    ASSERT_NE(out.find("killed 137"), std::string::npos) << out;
+    ASSERT_NE(out.find("\"time\""), std::string::npos) << out;
+
+    out = RunExe("--headless --prefs " + prefs + " --script -", status,
+                 "pref get Music 1\\npref get Sound 1\\npref get SelectLevel 0\\n");
+    EXPECT_NE(out.find(R"({"pref":"Music","value":0})"), std::string::npos) << out;
+    EXPECT_NE(out.find(R"({"pref":"Sound","value":0})"), std::string::npos) << out;
+    EXPECT_NE(out.find(R"({"pref":"SelectLevel","value":2})"), std::string::npos) << out;
+}

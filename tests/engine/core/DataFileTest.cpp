@@ -18,11 +18,13 @@ namespace {
 
 struct Entry {
     Part part = Part::Arm;
-    int count = 0;
+    int count = 1;
+    float seconds = 1;
     std::string tip;
     void Describe(Fields& f) {
         f("part", part);
-        f("count", count);
+        f("count", count, 1, 99);
+        f("seconds", seconds, 0.5f, 60.0f);
         f("tip", tip);
     }
 };
@@ -80,9 +82,30 @@ TEST_F(DataFileTest, ErrorsNameTheFileTheFieldAndWhatWasExpected) {
         {R"({"entries": [{"cuont": 1}]})", "unknown field \"cuont\""},
         {R"({"entries": {}})", "entries: expected an array"},
         {R"([1, 2])", "expected an object"},
+        {"{\"entries\": [{\"count\": 1e400}]}", "list.json:1:"},
+        {"{\"entries\": [{\"count\": 1e400}]}", "number overflow"},
+        {R"({"entries": [{"count": 9223372036854775808}]})", "count: number out of range"},
+        {R"({"entries": [{"count": 18446744073709551616}]})", "count: number out of range"},
+        {R"({"entries": [{"count": -3}]})", "entries: [0]: count: expected 1 to 99, got -3"},
+        {R"({"entries": [{"count": 100}]})", "expected 1 to 99, got 100"},
+        {R"({"entries": [{"seconds": 3e38}]})", "seconds: expected 0.5 to 60, got 3e+38"},
+        {R"({"entries": [{"seconds": 1e300}]})", "seconds: number out of range"},
     };
     for (const Case& c : cases)
         EXPECT_NE(ErrorOf(c.text).find(c.message), std::string::npos) << ErrorOf(c.text);
+    // Nesting beyond the limit is refused before a value is built, at the bracket that goes too deep.
+    std::string deep(100000, '[');
+    EXPECT_NE(ErrorOf(deep).find("list.json:1:65: nested deeper than 64 levels"), std::string::npos)
+        << ErrorOf(deep);
+    std::string allowed = std::string(kMaxJsonDepth, '[') + std::string(kMaxJsonDepth, ']');
+    EXPECT_EQ(ParseJsonText(allowed, "x").size(), 1u);
+    EXPECT_EQ(ParseJsonText(R"(["[[[[", "\"{{{{"])", "x").size(), 2u) << "brackets in texts do not count";
+    // A long offending value is quoted only in part.
+    std::string longText(100000, 'x');
+    std::string error = ErrorOf(R"({"entries": [{"count": ")" + longText + "\"}]}");
+    EXPECT_LT(error.size(), 200u) << error;
+    error = ErrorOf(R"({"entries": [)" + std::string(60, '[') + std::string(60, ']') + "]}");
+    EXPECT_LT(error.size(), 200u) << error;
     EXPECT_NE(ErrorOf("").find("list.json"), std::string::npos);
     try {
         LoadDataFile<List>("missing.json");

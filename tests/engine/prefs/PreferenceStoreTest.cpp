@@ -193,16 +193,6 @@ const UnreadableCase unreadableCases[] = {
          RunSql(path, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value TEXT); INSERT INTO prefs "
                       "VALUES('Sound', 'on');");
      }},
-    {"ValueOutOfRange", "not a 32-bit integer",
-     [](const std::string& path, const std::string&) {
-         RunSql(path, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
-                      "INSERT INTO prefs VALUES('Sound', 1), ('Big', 4294967296);");
-     }},
-    {"ValueNotInteger", "not a 32-bit integer",
-     [](const std::string& path, const std::string&) {
-         RunSql(path, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
-                      "INSERT INTO prefs VALUES('Sound', 1), ('Half', 0.5), ('Word', 'abc');");
-     }},
 };
 
 class UnreadableStoreTest : public test::PrefsTestDir,
@@ -237,6 +227,53 @@ TEST_P(UnreadableStoreTest, IsSetAsideAndTheGameStartsFromDefaults) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, UnreadableStoreTest, ::testing::ValuesIn(unreadableCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Rows we could never have written: each is dropped (its key reads as its default), every other row
+// is kept, the player is told in one log line, and the file as it was is kept aside.
+TEST_F(PreferenceStoreTest, UnreadableRowsAreDroppedAndTheRestKept) {
+    struct Case {
+        const char* rows;
+        std::vector<const char*> dropped;
+        const char* said;
+    } cases[] = {
+        {"('Sound', 0), ('Music', 'loud'), ('Level', 3)", {"Music"}, "key \"Music\" holds loud"},
+        {"('Sound', 0), ('Big', 4294967296), ('Level', 3)",
+         {"Big"},
+         "holds 4294967296, not a 32-bit integer"},
+        {"('Sound', 0), ('Half', 0.5), ('Word', 'abc'), ('Level', 3)", {"Half", "Word"}, "2 unreadable rows"},
+        {"('Sound', 0), (X'4142', 1), ('Level', 3)", {}, "a row whose key is not text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rows);
+        const std::string path = PathIn("prefs.db");
+        fs::remove(path);
+        for (const fs::path& aside : BrokenFilesIn(dir)) fs::remove(aside);
+        RunSql(path, std::string("CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+                                 "INSERT INTO prefs VALUES ") +
+                         c.rows + ";");
+        const std::string original = ReadBytes(path);
+        logLines.clear();
+
+        PreferenceStore store;
+        ASSERT_TRUE(store.Open(path));
+        EXPECT_EQ(store.GetInt("Sound", 1), 0);
+        EXPECT_EQ(store.GetInt("Level", 0), 3);
+        for (const char* key : c.dropped) EXPECT_FALSE(store.HasKey(key)) << key;
+        std::vector<fs::path> aside = BrokenFilesIn(dir);
+        ASSERT_THAT(aside, SizeIs(1));
+        EXPECT_EQ(ReadBytes(aside[0].string()), original);
+        ASSERT_THAT(logLines, SizeIs(1));
+        EXPECT_THAT(logLines[0], AllOf(HasSubstr(path), HasSubstr(aside[0].string()), HasSubstr(c.said),
+                                       HasSubstr("the other rows are kept")));
+
+        // The rows are gone from the file: the next start reads it without a word.
+        PreferenceStore reopened;
+        ASSERT_TRUE(reopened.Open(path));
+        EXPECT_EQ(reopened.GetInt("Level", 0), 3);
+        EXPECT_THAT(logLines, SizeIs(1));
+        EXPECT_THAT(BrokenFilesIn(dir), SizeIs(1));
+    }
+}
 
 TEST_F(PreferenceStoreTest, AJournalBesideABrokenFileGoesAsideWithIt) {
     // A journal that SQLite does not roll back by itself (zeroed header) belongs to the

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "engine/core/Application.h"
 #include "engine/ui/Control.h"
 #include "game/frontend/RecommendState.h"
 #include "game/levelflow/GameLoseUI.h"
@@ -38,6 +39,25 @@ TEST_F(ScreensTest, PauseStopsTimeOnlyAfterItsAnimationHasPlayedThrough) {
     EXPECT_EQ(Time::timeScale, 1);
     EXPECT_FALSE(pause->activeSelf());
     EXPECT_TRUE(hud->activeSelf());
+}
+
+TEST_F(ScreensTest, LosingTheFocusPausesAsEscDoesButNotOverAnotherScreen) {
+    Build();
+    Frame();
+    Application::focusLost().Emit();
+    EXPECT_TRUE(pause->activeSelf());
+    EXPECT_FALSE(hud->activeSelf());
+    EXPECT_GT(FramesUntilStopped(60), 0);
+    // Already paused: the screen stays where it is rather than playing its opening again.
+    float shown = StateOf(pause).normalizedTime;
+    Application::focusLost().Emit();
+    EXPECT_EQ(StateOf(pause).normalizedTime, shown);
+    manager->GamePlay();
+
+    // With the play screen away (an end screen over it), nothing opens the pause screen.
+    hud->SetActive(false);
+    Application::focusLost().Emit();
+    EXPECT_FALSE(pause->activeSelf());
 }
 
 TEST_F(ScreensTest, PauseClosedEarlyResumesAndTheWaitingRoutineActsOnlyAfterTheNextOpening) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/ads/AdBridge.h"
+#include "engine/core/DataFile.h"
 #include "engine/core/InstanceSlots.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
@@ -82,11 +83,12 @@ std::string Rest(const std::string& line, size_t count) {
     return start == std::string::npos ? "" : line.substr(start);
 }
 
+// A value as the data files are read: nesting beyond their limit and numbers past a double are refused.
 Json ParseJson(const std::string& text) {
     try {
-        return Json::parse(text);
-    } catch (const Json::exception&) {
-        throw ScriptError("bad JSON: " + text);
+        return ParseJsonText(text, "JSON");
+    } catch (const DataFileError&) {
+        throw ScriptError("bad JSON: " + (text.size() > 60 ? text.substr(0, 60) + "..." : text));
     }
 }
 
@@ -838,7 +840,7 @@ struct ScenarioRunner::Impl {
         if (!rest.empty()) {
             // One JSON value, or several separated by spaces (each without spaces).
             if (Json::accept(rest)) {
-                args.push_back(Json::parse(rest));
+                args.push_back(ParseJson(rest));
             } else {
                 for (auto& word : Words(rest)) args.push_back(ParseJson(word));
             }

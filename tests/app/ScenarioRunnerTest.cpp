@@ -137,13 +137,15 @@ get Walker Walker.marks[5]
 
 TEST(ScenarioRunnerTest, BadScriptsNameTheLineAndExitWithTwo) {
     struct Case {
-        const char* script;
+        std::string script;
         const char* message;
     } cases[] = {
         {"load Walk\nsoar away\n", "line 2: unknown command \\\"soar\\\""},
         {"load Walk\nget Room/Sofa\n", "line 2: no child \\\"Sofa\\\" under \\\"Room\\\" (children: Bed)"},
         {"load Walk\nget Attic\n", "no root object \\\"Attic\\\""},
         {"load Walk\n\nset Walker Walker.speed {oops\n", "line 3: bad JSON"},
+        {"load Walk\nset Walker Walker.speed " + std::string(100000, '[') + "\n", "line 2: bad JSON"},
+        {"load Walk\nset Walker Walker.speed 1e400\n", "line 2: bad JSON"},
         {"load Walk\nset Walker Walker.speed \"fast\"\n", "line 2: Walker.speed: expected a number"},
         {"load Walk\nset Walker Walker.mood \"Sad\"\n", "expected one of Calm, Angry"},
         {"load Walk\nget Walker Walker.height\n",

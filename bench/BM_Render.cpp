@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -139,6 +140,7 @@ void BM_RenderHome(benchmark::State& state) {
     SceneManager::LoadSceneNow("BenchHome");
     for (int i = 0; i < 5; ++i) FramesPerSecond(*window, 1, true); // uploads and shader start-up
     double fps = 0, empty = 0, cpuMs = 0, scaledFps = 0;
+    std::map<int, double> msaaFps;
     int draws = 0;
     for (auto _ : state) {
         fps = FramesPerSecond(*window, 120, true, &cpuMs);
@@ -148,6 +150,18 @@ void BM_RenderHome(benchmark::State& state) {
         scaledFps = FramesPerSecond(*window, 120, true);
         render.renderScale = 1;
         draws = SceneManager::Active().System<RenderSystem>().drawCalls();
+        // What clean edges cost: the same view multisampled, each way.
+        int chosenSamples = render.msaaSamples;
+        bool chosenSmoothing = render.edgeSmoothing;
+        // 0: hard edges, 1: the edge-smoothing pass, 2 and 4: multisampled.
+        for (int samples : {0, 1, 2, 4}) {
+            render.msaaSamples = samples;
+            render.edgeSmoothing = samples == 1;
+            FramesPerSecond(*window, 2, true); // the targets' allocation
+            msaaFps[samples] = FramesPerSecond(*window, 120, true);
+        }
+        render.msaaSamples = chosenSamples;
+        render.edgeSmoothing = chosenSmoothing;
     }
     // Then her, skinned and dressed, standing in the main camera's view: what her draw adds.
     Scene& home = SceneManager::Active();
@@ -176,6 +190,10 @@ void BM_RenderHome(benchmark::State& state) {
     state.counters["cpu_ms_per_frame"] = cpuMs;
     state.counters["fps_render_scale_75"] = scaledFps; // the 3D at 960 x 540, stretched
     state.counters["draws"] = draws;                   // camera passes plus the shadow pass
+    state.counters["fps_hard_edges"] = msaaFps[0];
+    state.counters["fps_edge_smoothing"] = msaaFps[1];
+    state.counters["fps_msaa2"] = msaaFps[2];
+    state.counters["fps_msaa4"] = msaaFps[4];
     state.counters["width"] = Screen::width;
     state.counters["height"] = Screen::height;
     SceneManager::Shutdown();

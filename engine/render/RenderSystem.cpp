@@ -53,7 +53,53 @@ struct Resources {
     uint64_t staticSignature = 0;
     int shadowSize = 0;
     std::unique_ptr<RenderTexture> scaled; // the screen cameras' picture below full render scale
+    // The screen cameras' multisampled picture, resolved into the window (or the scaled picture).
+    struct Multisampled {
+        GLuint framebuffer = 0, color = 0, depth = 0;
+        int width = 0, height = 0, samples = 0;
+    } msaa;
+    GLuint smoothing = 0, emptyVertexArray = 0; // the edge-smoothing pass
+    GLint smoothingPicture = -1, smoothingTexel = -1;
+    bool smoothingFailed = false;
 };
+
+void ReleaseMultisampled(Resources::Multisampled& m) {
+    if (m.framebuffer) glDeleteFramebuffers(1, &m.framebuffer);
+    GLuint renderbuffers[2] = {m.color, m.depth};
+    if (m.color || m.depth) glDeleteRenderbuffers(2, renderbuffers);
+    m = {};
+}
+
+// Makes (or keeps) the multisampled target; false, with nothing bound, where the driver refuses it.
+bool PrepareMultisampled(Resources::Multisampled& m, int width, int height, int samples) {
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &most);
+    samples = std::min(samples, int(most));
+    if (samples < 2) return false;
+    if (m.framebuffer && m.width == width && m.height == height && m.samples == samples) return true;
+    ReleaseMultisampled(m);
+    glGenFramebuffers(1, &m.framebuffer);
+    glGenRenderbuffers(1, &m.color);
+    glGenRenderbuffers(1, &m.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, m.color);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, m.depth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, m.framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m.color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m.depth);
+    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        ReleaseMultisampled(m);
+        return false;
+    }
+    m.width = width;
+    m.height = height;
+    m.samples = samples;
+    return true;
+}
 
 Resources& R() {
     static Resources r;
@@ -105,6 +151,22 @@ LitProgram* LitVariant(int pointLights, bool shadows, bool textured, bool fog,
     glUniform1i(at("uNormalTexture"), 2);
     glUniform1i(at("uEmissiveTexture"), 3);
     return &p;
+}
+
+bool PrepareSmoothing(Resources& r) {
+    if (r.smoothing) return true;
+    if (r.smoothingFailed) return false;
+    std::string message;
+    r.smoothing = shaders::Build(shaders::EdgeSmoothing(), false, &message);
+    if (!r.smoothing) {
+        r.smoothingFailed = true;
+        Log("edge smoothing off: " + message);
+        return false;
+    }
+    r.smoothingPicture = glGetUniformLocation(r.smoothing, "uPicture");
+    r.smoothingTexel = glGetUniformLocation(r.smoothing, "uTexel");
+    glGenVertexArrays(1, &r.emptyVertexArray);
+    return true;
 }
 
 bool Prepare(std::string* error) {
@@ -294,6 +356,11 @@ void ReleaseRenderResources() {
         glDeleteTextures(2, textures);
         glDeleteFramebuffers(2, framebuffers);
     }
+    if (gl::contextAlive) {
+        ReleaseMultisampled(r.msaa);
+        if (r.smoothing) glDeleteProgram(r.smoothing);
+        if (r.emptyVertexArray) glDeleteVertexArrays(1, &r.emptyVertexArray);
+    }
     r.scaled.reset();
     r = Resources{};
 }
@@ -481,13 +548,18 @@ void RenderSystem::Render() {
     // stretched over the window.
     float scale = std::clamp(renderScale, 0.25f, 1.0f);
     RenderTexture* scaled = nullptr;
-    if (scale < 1) {
+    bool smoothing = edgeSmoothing && msaaSamples <= 1 && PrepareSmoothing(r);
+    if (scale < 1 || smoothing) {
         int sw = std::max(1, int(Screen::width * scale)), sh = std::max(1, int(Screen::height * scale));
         if (!r.scaled || r.scaled->width() != sw || r.scaled->height() != sh)
             r.scaled = std::make_unique<RenderTexture>(sw, sh);
         scaled = r.scaled.get();
     }
     bool drewScaled = false;
+    const int screenW = scaled ? scaled->width() : Screen::width,
+              screenH = scaled ? scaled->height() : Screen::height;
+    bool multisampled = msaaSamples > 1 && PrepareMultisampled(r.msaa, screenW, screenH, msaaSamples);
+    bool drewMultisampled = false;
 
     for (Camera* camera : cameras) {
         ++pass_;
@@ -496,6 +568,11 @@ void RenderSystem::Render() {
             if (!camera->targetTexture->Bind()) continue;
             targetW = camera->targetTexture->width();
             targetH = camera->targetTexture->height();
+        } else if (multisampled) {
+            glBindFramebuffer(GL_FRAMEBUFFER, r.msaa.framebuffer);
+            targetW = screenW;
+            targetH = screenH;
+            drewMultisampled = true;
         } else if (scaled && scaled->Bind()) {
             targetW = scaled->width();
             targetH = scaled->height();
@@ -597,12 +674,39 @@ void RenderSystem::Render() {
         }
     }
 
+    if (drewMultisampled) {
+        // Resolving needs equal sizes: into the scaled picture first when there is one.
+        glDisable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, r.msaa.framebuffer);
+        if (scaled && scaled->Bind()) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, r.msaa.framebuffer);
+            drewScaled = true;
+        } else {
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        }
+        glBlitFramebuffer(0, 0, screenW, screenH, 0, 0, screenW, screenH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
     if (drewScaled) {
         glDisable(GL_SCISSOR_TEST);
-        scaled->Bind();
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, scaled->width(), scaled->height(), 0, 0, Screen::width, Screen::height,
-                          GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        if (smoothing) {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(0, 0, Screen::width, Screen::height);
+            glDisable(GL_DEPTH_TEST);
+            glDisable(GL_BLEND);
+            glDisable(GL_CULL_FACE);
+            glUseProgram(r.smoothing);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, scaled->colorTextureId());
+            glUniform1i(r.smoothingPicture, 0);
+            glUniform2f(r.smoothingTexel, 1.0f / scaled->width(), 1.0f / scaled->height());
+            glBindVertexArray(r.emptyVertexArray);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+        } else {
+            scaled->Bind();
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, scaled->width(), scaled->height(), 0, 0, Screen::width, Screen::height,
+                              GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        }
     }
 
     // Leave a plain state for whatever draws next (the user interface).

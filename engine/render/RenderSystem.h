@@ -19,6 +19,12 @@ public:
     // The 3D picture's size relative to the window (0.25..1): below 1 the screen cameras draw
     // smaller and the picture is stretched, for slow GPUs; the interface stays sharp.
     float renderScale = 1;
+    // Samples per pixel for the screen cameras' picture (edges without stair steps); 0 or 1 draws
+    // straight to the window. The interface is drawn after, unsampled.
+    int msaaSamples = 0;
+    // Without multisampling: smooth the screen cameras' edges in one full-screen pass instead,
+    // far cheaper where the GPU is slow at many samples.
+    bool edgeSmoothing = true;
 
     int order() const override { return 0; }
     void Render() override;

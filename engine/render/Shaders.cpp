@@ -227,12 +227,62 @@ const Source& Lit() {
     static const Source s{"lit", kLitVertex, kLitFragment};
     return s;
 }
+// Smooths stair-stepped edges after the fact: where the brightness changes sharply, the pixel is
+// blended along the edge (a short, cheap cousin of fast approximate anti-aliasing).
+const char* kEdgeSmoothingVertex = R"(
+out vec2 vUv;
+void main() {
+    // One triangle over the whole screen.
+    vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUv = corner;
+    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kEdgeSmoothingFragment = R"(
+in vec2 vUv;
+uniform sampler2D uPicture;
+uniform vec2 uTexel;
+out vec4 fragColor;
+float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+    // Whole texels first (no filtering: most pixels stop after these five).
+    ivec2 p = ivec2(vUv / uTexel);
+    ivec2 last = textureSize(uPicture, 0) - 1;
+    vec3 centre = texelFetch(uPicture, p, 0).rgb;
+    float lN = Luma(texelFetch(uPicture, min(p + ivec2(0, 1), last), 0).rgb);
+    float lS = Luma(texelFetch(uPicture, max(p - ivec2(0, 1), ivec2(0)), 0).rgb);
+    float lE = Luma(texelFetch(uPicture, min(p + ivec2(1, 0), last), 0).rgb);
+    float lW = Luma(texelFetch(uPicture, max(p - ivec2(1, 0), ivec2(0)), 0).rgb);
+    float lC = Luma(centre);
+    float lowest = min(lC, min(min(lN, lS), min(lE, lW)));
+    float highest = max(lC, max(max(lN, lS), max(lE, lW)));
+    float range = highest - lowest;
+    if (range < max(0.05, highest * 0.125)) {
+        fragColor = vec4(centre, 1.0);
+        return;
+    }
+    // Across the edge is where brightness changes most; blend along it, half a pixel each way.
+    vec2 across = vec2(lW - lE, lS - lN);
+    vec2 along = normalize(vec2(-across.y, across.x) + 1e-6) * uTexel;
+    vec3 a = texture(uPicture, vUv + along * 0.5).rgb + texture(uPicture, vUv - along * 0.5).rgb;
+    vec3 b = a * 0.25 + 0.25 * (texture(uPicture, vUv + along * 1.5).rgb + texture(uPicture, vUv - along * 1.5).rgb);
+    float lB = Luma(b);
+    fragColor = vec4((lB < lowest || lB > highest) ? a * 0.5 : b, 1.0);
+}
+)";
+
+const Source& EdgeSmoothing() {
+    static const Source s{"edge smoothing", kEdgeSmoothingVertex, kEdgeSmoothingFragment};
+    return s;
+}
+
 const Source& ShadowDepth() {
     static const Source s{"shadow depth", kShadowVertex, kShadowFragment};
     return s;
 }
 const std::vector<Source>& All() {
-    static const std::vector<Source> all{Lit(), ShadowDepth()};
+    static const std::vector<Source> all{Lit(), ShadowDepth(), EdgeSmoothing()};
     return all;
 }
 

@@ -14,6 +14,7 @@ struct Source {
 const std::vector<Source>& All();
 const Source& Lit();
 const Source& ShadowDepth();
+const Source& EdgeSmoothing(); // a full-screen pass over the screen cameras' picture
 
 // The full text for one stage with the header of the GL flavour in use.
 // `defines` ("#define X 1\n" lines) pick a variant.

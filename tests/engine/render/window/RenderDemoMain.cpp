@@ -1,16 +1,22 @@
-// nb-render-demo [--screenshot FILE] [--frames N] [--scene NAME] | --check-gles-shaders | --check-hold
+// nb-render-demo [--screenshot FILE] [--frames N] [--scene NAME] | --check-gles-shaders | --check-hold |
+//                --check-edges
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <SDL.h>
+#include <epoxy/gl.h>
 
 #include "content/demo/DemoScene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Window.h"
 #include "engine/platform/WindowedRun.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/Shaders.h"
 #include "engine/ui/UiRenderer.h"
 
@@ -84,6 +90,48 @@ int CheckHold() {
     return run != 0 ? run : status;
 }
 
+// Draws the demo's still view with hard edges, then smoothed. Exit 0 when smoothing changed some
+// pixels (the edges) and left nearly all of the picture (the flat areas) as it was.
+int CheckEdges() {
+    nb::WindowedOptions options;
+    options.startScene = "Demo";
+    options.frames = 6;
+    options.vsync = false;
+    int frame = 0, status = 1;
+    std::vector<uint8_t> hard;
+    auto read = [] {
+        std::vector<uint8_t> pixels(size_t(nb::Screen::width) * nb::Screen::height * 4);
+        glReadPixels(0, 0, nb::Screen::width, nb::Screen::height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+    options.afterFrame = [&] {
+        nb::RenderSystem& render = nb::SceneManager::Active().System<nb::RenderSystem>();
+        ++frame;
+        if (frame == 1) render.edgeSmoothing = false;
+        if (frame == 3) {
+            hard = read();
+            render.edgeSmoothing = true;
+        }
+        if (frame == 5) {
+            std::vector<uint8_t> smooth = read();
+            size_t changed = 0, pixels = smooth.size() / 4;
+            for (size_t i = 0; i < pixels; ++i)
+                for (int c = 0; c < 3; ++c)
+                    if (std::abs(int(smooth[i * 4 + c]) - int(hard[i * 4 + c])) > 8) {
+                        ++changed;
+                        break;
+                    }
+            double share = double(changed) / double(pixels);
+            std::printf("smoothing changed %.2f %% of the pixels\n", share * 100);
+            status = changed > 200 && share < 0.15 ? 0 : 1;
+            return false;
+        }
+        return true;
+    };
+    int run = nb::RunWindowed(options);
+    return run != 0 ? run : status;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -95,6 +143,7 @@ int main(int argc, char** argv) {
         bool hasValue = i + 1 < argc;
         if (arg == "--check-gles-shaders") return CheckGlesShaders();
         if (arg == "--check-hold") return CheckHold();
+        if (arg == "--check-edges") return CheckEdges();
         if (arg == "--screenshot" && hasValue)
             options.screenshotPath = argv[++i];
         else if (arg == "--frames" && hasValue)

@@ -25,6 +25,12 @@ constexpr float kStep = 24;        // pixels a finger moves for one look step
 constexpr int kReplanFrames = 120; // the route is planned again this often
 constexpr float kMouthRay = PlayerManager::kMouthRay;
 
+// NB_AUTOPILOT_DEBUG=1 prints the route and progress; read once.
+bool Debugging() {
+    static const bool on = std::getenv("NB_AUTOPILOT_DEBUG") != nullptr;
+    return on;
+}
+
 float Degrees(float radians) {
     return radians * 57.29578f;
 }
@@ -86,7 +92,7 @@ void Autopilot::Plan() {
     if (length > 0.35f || before.y - to.y > 0.2f)
         route_.push_back(to - approach * 0.28f + glm::vec3(0, 0.1f, 0));
     route_.push_back(to);
-    if (std::getenv("NB_AUTOPILOT_DEBUG")) {
+    if (Debugging()) {
         std::fprintf(stderr, "plan from [%.2f %.2f %.2f]:", from.x, from.y, from.z);
         for (auto& p : route_) std::fprintf(stderr, " [%.2f %.2f %.2f]", p.x, p.y, p.z);
         std::fprintf(stderr, "\n");
@@ -106,8 +112,7 @@ bool Autopilot::Blocked(glm::vec3 from, glm::vec3 direction, float distance) con
                                                            QueryTriggers::Ignore))
         return false;
     if (IsWithin(hit.object, *target_) || IsWithin(hit.object, *mosquito_)) return false;
-    if (std::getenv("NB_AUTOPILOT_DEBUG"))
-        std::fprintf(stderr, "in the way: %s\n", hit.object->Path().c_str());
+    if (Debugging()) std::fprintf(stderr, "in the way: %s\n", hit.object->Path().c_str());
     // Flying to a part of her, the rest of her is where it lands anyway, not in the way.
     return !(target_->CompareTag("Human") && hit.object->CompareTag("Human"));
 }
@@ -184,7 +189,7 @@ bool Autopilot::Step() {
     if (detourFrames_ == 0 && off < 25 && Blocked(position, direction, std::min(kLook, distance - 0.03f)))
         Detour(position, direction);
 
-    if (std::getenv("NB_AUTOPILOT_DEBUG") && framesSincePlan_ % 30 == 0)
+    if (Debugging() && framesSincePlan_ % 30 == 0)
         std::fprintf(stderr, "at [%.2f %.2f %.2f] goal %zu [%.2f %.2f %.2f] turn %.0f tilt %.0f detour %d\n",
                      position.x, position.y, position.z, next_, goal.x, goal.y, goal.z, turnError, tiltError,
                      detourFrames_);

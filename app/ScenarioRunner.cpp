@@ -606,13 +606,9 @@ struct ScenarioRunner::Impl {
     }
 
     static SceneObject* FindNamed(Scene& scene, std::string_view name) {
-        std::vector<Transform*> open;
-        for (SceneObject* root : scene.roots()) open.push_back(&root->transform());
-        while (!open.empty()) {
-            Transform* t = open.back();
-            open.pop_back();
-            if (t->object().name == name) return &t->object();
-            for (int i = 0; i < t->childCount(); ++i) open.push_back(t->GetChild(i));
+        for (SceneObject* root : scene.roots()) {
+            if (root->name == name) return root;
+            if (Transform* found = root->transform().FindDescendant(name)) return &found->object();
         }
         return nullptr;
     }

@@ -86,15 +86,6 @@ LevelMarkers(const HomeMarkers& home, const LevelList& levels, const std::string
     return markers;
 }
 
-Transform* FindDescendant(Transform& root, std::string_view name) {
-    for (int i = 0; i < root.childCount(); ++i) {
-        Transform* child = root.GetChild(i);
-        if (child->object().name == name) return child;
-        if (Transform* found = FindDescendant(*child, name)) return found;
-    }
-    return nullptr;
-}
-
 // The level the level controller will take from the store when it wakes.
 int PlayedLevel(const LevelList& levels) {
     int level = PreferenceStore::Global().GetInt("SelectLevel", 0);
@@ -144,7 +135,7 @@ void BuildLevel(Scene& scene, GameMode mode) {
     screens.mobileVisionInput = look;
     screens.edgeFrom = mosquito;
     // The marker points at her head, where the player looks for her, not at her feet.
-    Transform* eye = FindDescendant(woman.transform(), "Eye");
+    Transform* eye = woman.transform().FindDescendant("Eye");
     screens.edgeTo = eye ? &eye->object() : &woman;
     if (auto* manager = mosquito.GetComponent<PlayerManager>(); manager && manager->upCamera)
         screens.upCameraTexture = manager->upCamera->targetTexture;

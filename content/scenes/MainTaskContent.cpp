@@ -24,12 +24,8 @@ template <class T> Ref<T> On(const Ref<SceneObject>& o) {
 }
 
 SceneObject* Descendant(SceneObject& root, std::string_view name) {
-    for (int i = 0; i < root.ChildCount(); ++i) {
-        SceneObject& child = root.Child(i);
-        if (child.name == name) return &child;
-        if (SceneObject* found = Descendant(child, name)) return found;
-    }
-    return nullptr;
+    Transform* found = root.transform().FindDescendant(name);
+    return found ? &found->object() : nullptr;
 }
 
 // A trigger volume that watches one object. Triggers meet only where one side has a body, and

@@ -235,6 +235,14 @@ Transform* Transform::Find(std::string_view path) const {
     return const_cast<Transform*>(t);
 }
 
+Transform* Transform::FindDescendant(std::string_view name) const {
+    for (Transform* c : children_) {
+        if (c->object().name == name) return c;
+        if (Transform* found = c->FindDescendant(name)) return found;
+    }
+    return nullptr;
+}
+
 void Transform::Describe(Fields& f) {
     f.Property(
         "position", [this] { return position(); }, [this](glm::vec3 v) { SetPosition(v); });

@@ -71,6 +71,8 @@ public:
     bool IsChildOf(const Transform& other) const;
     // A descendant by a path of names ("Body/Head").
     Transform* Find(std::string_view path) const;
+    // The first descendant with this name, depth first (not this transform itself).
+    Transform* FindDescendant(std::string_view name) const;
 
     void Describe(Fields& f) override;
 

@@ -207,6 +207,18 @@ TEST(TransformTest, EulerAnglesFollowTheAxes) {
     EXPECT_NEAR(e.z, 10, 1e-3);
 }
 
+TEST(TransformTest, FindDescendantSearchesDepthFirstBelowItself) {
+    Scene scene("T");
+    auto& root = scene.CreateObject("Eye");
+    auto& body = scene.CreateObject("Body", &root.transform());
+    auto& head = scene.CreateObject("Head", &body.transform());
+    auto& eye = scene.CreateObject("Eye", &head.transform());
+    scene.CreateObject("Eye", &root.transform()); // a later sibling: the deeper one comes first
+    EXPECT_EQ(root.transform().FindDescendant("Eye"), &eye.transform());
+    EXPECT_EQ(root.transform().FindDescendant("Head"), &head.transform());
+    EXPECT_EQ(root.transform().FindDescendant("Tail"), nullptr);
+}
+
 TEST(TransformTest, ReparentingKeepsWorldPoseOrLocalPose) {
     Scene scene("T");
     auto& parent = scene.CreateObject("P");
@@ -271,7 +283,8 @@ struct LooksAround : Component {
 
 TEST_F(SceneChangeTest, ARoutineMayStopItsOwnRoutines) {
     Ref<SelfStopper> stopper;
-    SceneManager::Register("Here", [&](Scene& s) { stopper = s.CreateObject("A").AddComponent<SelfStopper>(); });
+    SceneManager::Register("Here",
+                           [&](Scene& s) { stopper = s.CreateObject("A").AddComponent<SelfStopper>(); });
     SceneManager::LoadSceneNow("Here");
     Frame(5);
     EXPECT_EQ(stopper->ran, 2);

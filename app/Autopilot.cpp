@@ -12,6 +12,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/ui/ScriptControl.h"
 #include "game/player/PlayerManager.h"
+#include "game/tasks/HoldItme.h"
 
 namespace nb {
 
@@ -40,6 +41,13 @@ float Wrap(float degrees) {
     degrees = std::fmod(degrees + 180.0f, 360.0f);
     if (degrees < 0) degrees += 360.0f;
     return degrees - 180.0f;
+}
+
+bool Bounds(const SceneObject& object, glm::vec3& min, glm::vec3& max) {
+    Collider* c = object.GetComponent<Collider>();
+    if (!c) return false;
+    c->WorldBounds(min, max);
+    return min.x <= max.x;
 }
 
 bool IsWithin(const SceneObject* object, const SceneObject& root) {
@@ -84,13 +92,16 @@ void Autopilot::Plan() {
     }
     // The last stretch: from a little way off the target and a little above it, which reaches what
     // lies on a bed or a table and a switch on a wall. Right above it the nose cannot point down
-    // far enough, so it always comes in from the side it is on.
+    // far enough, so it always comes in from the side it is on. An item carried into a volume comes
+    // in higher: it hangs below the mouth and must clear the edge of what it is put into.
+    Collider* volume = target_->GetComponent<Collider>();
+    float rise = volume && volume->isTrigger && !Carried().empty() ? 0.35f : 0.1f;
     glm::vec3 before = route_.empty() ? from : route_.back();
     glm::vec3 flat = glm::vec3(to.x - before.x, 0, to.z - before.z);
     float length = glm::length(flat);
     glm::vec3 approach = length > 0.05f ? flat / length : glm::vec3(0, 0, 1);
     if (length > 0.35f || before.y - to.y > 0.2f)
-        route_.push_back(to - approach * 0.28f + glm::vec3(0, 0.1f, 0));
+        route_.push_back(to - approach * 0.28f + glm::vec3(0, rise, 0));
     route_.push_back(to);
     if (Debugging()) {
         std::fprintf(stderr, "plan from [%.2f %.2f %.2f]:", from.x, from.y, from.z);
@@ -99,7 +110,30 @@ void Autopilot::Plan() {
     }
 }
 
+std::vector<HoldItme*> Autopilot::Carried() const {
+    std::vector<HoldItme*> carried;
+    auto* player = mosquito_->GetComponent<PlayerManager>();
+    if (player && player->hold)
+        for (HoldItme* item : player->hold->GetComponentsInChildren<HoldItme>())
+            if (item->hold) carried.push_back(item);
+    return carried;
+}
+
+// A carried item hangs right in front of the mouth, so the mouth ray meets the item and nothing
+// beyond it: carrying, the item is what has to get there (a player lets go once it is over the
+// place). It has arrived once the item's middle is inside the target.
+bool Autopilot::CarriedOnTarget() const {
+    Collider* target = target_->GetComponent<Collider>();
+    if (!target) return false;
+    for (HoldItme* item : Carried()) {
+        glm::vec3 min, max;
+        if (Bounds(item->object(), min, max) && target->ContainsPoint((min + max) * 0.5f)) return true;
+    }
+    return false;
+}
+
 bool Autopilot::MouthOnTarget() const {
+    if (CarriedOnTarget()) return true;
     RaycastHit hit;
     const Transform& t = mosquito_->transform();
     return mosquito_->scene().System<PhysicsWorld>().Raycast(t.position(), t.forward(), kMouthRay, hit) &&

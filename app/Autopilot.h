@@ -8,6 +8,7 @@
 
 namespace nb {
 
+class HoldItme;
 class SceneObject;
 
 // Flies the mosquito to an object through the player's own controls: the stick's axes and a
@@ -21,7 +22,8 @@ public:
     Autopilot(const Autopilot&) = delete;
     Autopilot& operator=(const Autopilot&) = delete;
 
-    // One frame of steering, before the frame runs; true once the mouth ray meets the target.
+    // One frame of steering, before the frame runs; true once the mouth ray meets the target (or,
+    // carrying an item, once the item meets it).
     bool Step();
     // Lets go of the stick and the screen.
     void Release();
@@ -32,6 +34,8 @@ private:
     glm::vec3 AimPoint() const;
     void Plan();
     bool MouthOnTarget() const;
+    std::vector<HoldItme*> Carried() const;
+    bool CarriedOnTarget() const;
     bool Blocked(glm::vec3 from, glm::vec3 direction, float distance) const;
     void Look(float turnDegrees, float tiltDegrees);
     void Detour(glm::vec3 position, glm::vec3 direction);

@@ -167,6 +167,13 @@ void PlayerManager::OtherOperation() {
         Attack();
         return;
     }
+    // Carrying, the button lets go: the item hangs at the edge of the mouth's reach, so the aim can
+    // miss it, and the player must still be able to drop it.
+    if (HoldItme* carried = hold ? hold->GetComponentInChildren<HoldItme>() : nullptr;
+        carried && carried->hold) {
+        carried->Hold(*hold);
+        return;
+    }
     if (!aim) return;
     if (findHoldItme)
         Holding();

@@ -256,6 +256,32 @@ TEST_F(PlayerTest, ClickPicksUpAndDropsAnItem) {
     EXPECT_TRUE(cup->GetComponent<Rigidbody>()->useGravity);
 }
 
+TEST_F(PlayerTest, ClickDropsTheCarriedItemWhereverTheMouthPoints) {
+    SceneObject* cup = nullptr;
+    Load(-1, [&](Scene& scene) {
+        cup = &scene.CreateObject("Cup");
+        cup->tag = "Hold";
+        cup->transform().SetPosition({0, 0, 0.035f});
+        cup->AddComponent<BoxCollider>().size = glm::vec3(0.01f);
+        Rigidbody& rig = cup->AddComponent<Rigidbody>();
+        rig.useGravity = false;
+        cup->AddComponent<HoldItme>().rig = rig;
+    });
+    Frames(1);
+    manager->OtherOperation();
+    Frames(1);
+    auto& item = *cup->GetComponent<HoldItme>();
+    ASSERT_TRUE(item.hold);
+    // Carried a little below the mouth's line: the aim no longer meets it.
+    cup->transform().SetLocalPosition(cup->transform().localPosition() + glm::vec3(0, -0.02f, 0));
+    Frames(1);
+    ASSERT_FALSE(manager->aim);
+    manager->OtherOperation();
+    Frames(1);
+    EXPECT_FALSE(item.hold);
+    EXPECT_EQ(cup->transform().parent(), nullptr);
+}
+
 TEST_F(PlayerTest, ClickNeverStartsADraw) {
     Load();
     Frames(1);

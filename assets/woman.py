@@ -779,7 +779,12 @@ def make_armature():
     return arm
 
 
+# Every skinned mesh built, by name: its rest-pose vertices and weights (the bed cover poses them).
+SKINNED = {}
+
+
 def skinned(name, arm, verts, faces, weights, materials, face_materials=None, uvs=None, parent=None, thickness=0.0):
+    SKINNED[name] = (np.asarray(verts), np.asarray(weights))
     obj = bu.mesh_object(name, verts, faces, materials, face_materials, parent=parent or arm, uvs=uvs)
     if thickness:
         solid = obj.modifiers.new("Volume", "SOLIDIFY")

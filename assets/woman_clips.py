@@ -164,6 +164,8 @@ def stand():
 BED_UP = (-1.15, 0.62, -0.81 + 0.92)
 BED_SIDE = (-1.2, 0.70, -0.81 + 0.92)
 BED_DOWN = (-1.15, 0.64, -0.81 + 0.92)
+# Her root stands on the walk surface, one navigation cell above the floors (her blanket allows for it).
+WALK_LIFT = 0.05
 
 
 def lie_up():

@@ -1,9 +1,11 @@
 // Frame rate of a home-sized scene in a real window (run under Xvfb; llvmpipe with LP_NUM_THREADS=2).
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <map>
+#include <vector>
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -163,28 +165,44 @@ void BM_RenderHome(benchmark::State& state) {
         render.msaaSamples = chosenSamples;
         render.edgeSmoothing = chosenSmoothing;
     }
-    // Then her, skinned and dressed, standing in the main camera's view: what her draw adds.
+    // Then her, skinned and dressed, standing in the main camera's view: what her draw adds. Blocks
+    // of frames with her and without alternate (ABBA), each after two frames to settle, and the
+    // median of each pair's ratio is taken, so the machine's drift and bursts of load on it fall on
+    // both sides alike.
     Scene& home = SceneManager::Active();
     SceneObject& woman = home.Instantiate(BuildWoman, nullptr);
     woman.transform().SetPosition({-3, 0, -2.5f});
     woman.transform().SetEulerAngles({0, -135, 0});
     for (int i = 0; i < 5; ++i) FramesPerSecond(*window, 1, true); // her uploads
-    woman.SetActive(false);
-    double baseCpuMs = 0, womanCpuMs = 0;
-    double baseFps = FramesPerSecond(*window, 120, true, &baseCpuMs); // again, next to hers
-    woman.SetActive(true);
-    double womanFps = FramesPerSecond(*window, 120, true, &womanCpuMs);
-    int womanDraws = home.System<RenderSystem>().drawCalls();
-    woman.SetActive(false);
-    double againCpuMs = 0;
-    double againFps = FramesPerSecond(*window, 120, true, &againCpuMs);
-    baseFps = (baseFps + againFps) / 2;
-    baseCpuMs = (baseCpuMs + againCpuMs) / 2;
+    constexpr int kPairs = 12, kBlockFrames = 30;
+    std::vector<double> wallRatios, cpuRatios;
+    double womanFps = 0;
+    int womanDraws = 0;
+    for (int pair = 0; pair < kPairs; ++pair) {
+        double ms[2] = {}, cpu[2] = {};
+        for (bool on : {pair % 2 == 0, pair % 2 != 0}) {
+            woman.SetActive(on);
+            FramesPerSecond(*window, 2, true);
+            ms[on] = 1000 / FramesPerSecond(*window, kBlockFrames, true, &cpu[on]);
+            if (on) womanDraws = home.System<RenderSystem>().drawCalls();
+        }
+        wallRatios.push_back(ms[1] / ms[0]);
+        cpuRatios.push_back(cpu[1] / cpu[0]);
+        womanFps += 1000 / ms[1] / kPairs;
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return (v[(v.size() - 1) / 2] + v[v.size() / 2]) / 2;
+    };
     state.counters["fps_with_woman"] = womanFps;
     state.counters["draws_with_woman"] = womanDraws;
-    // Frame time with her over without (wall clock, and CPU time of every thread).
-    state.counters["woman_ratio"] = baseFps / womanFps;
-    state.counters["woman_cpu_ratio"] = womanCpuMs / baseCpuMs;
+    // Frame time with her over without (wall clock, and CPU time of every thread), and the first
+    // and third quartiles of the wall-clock ratios, to show how far one run can be trusted.
+    state.counters["woman_ratio"] = median(wallRatios);
+    state.counters["woman_cpu_ratio"] = median(cpuRatios);
+    std::sort(wallRatios.begin(), wallRatios.end());
+    state.counters["woman_ratio_q1"] = wallRatios[kPairs / 4];
+    state.counters["woman_ratio_q3"] = wallRatios[kPairs * 3 / 4 - 1];
     state.counters["fps"] = fps;
     state.counters["empty_fps"] = empty;
     state.counters["cpu_ms_per_frame"] = cpuMs;

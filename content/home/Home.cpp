@@ -370,7 +370,6 @@ private:
         MeshBatch b;
         auto wood = Paint({0.66f, 0.48f, 0.32f}, "WalnutLight", 0.2f);
         auto linen = Paint({0.94f, 0.93f, 0.90f}, "Linen", 0.05f);
-        auto duvet = Paint({0.86f, 0.56f, 0.62f}, "Duvet", 0.03f);
         auto rug = Paint({0.88f, 0.78f, 0.80f}, "BedRug", 0.0f);
         auto black = Paint({0.05f, 0.05f, 0.06f}, "TvBlack", 0.6f);
         auto metal = Paint({0.75f, 0.75f, 0.78f}, "FanMetal", 0.6f);
@@ -384,7 +383,6 @@ private:
         Block(b, wood, {{-2.8f, 0.1f, 3.9f}, {-1.2f, 0.3f, 5.95f}});
         for (float x : {-2.75f, -1.25f}) Block(b, wood, {{x - 0.04f, 0, 3.92f}, {x + 0.04f, 0.1f, 4.0f}});
         Block(b, linen, {{-2.75f, 0.3f, 3.95f}, {-1.25f, 0.52f, 5.88f}});
-        Block(b, duvet, {{-2.79f, 0.36f, 3.92f}, {-1.21f, 0.56f, 4.55f}});
         Block(b, linen, {{-2.45f, 0.52f, 5.35f}, {-1.55f, 0.64f, 5.78f}});
         Block(b, wood, {{-2.88f, 0, 5.9f}, {-1.12f, 1.05f, 5.98f}});
         Obstacle("Bed", {{-2.8f, 0, 3.9f}, {-1.2f, 0.52f, 5.95f}});

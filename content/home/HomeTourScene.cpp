@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/home/Home.h"
+#include "content/woman/BedCover.h"
 #include "content/woman/WomanPrefab.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/SceneManager.h"
@@ -42,6 +43,7 @@ void BuildTour(Scene& scene, const View& view) {
     HomeMarkers home = BuildHome(scene);
     home.tvScreen->SetActive(true);
     SceneObject& woman = BuildWoman(scene, nullptr);
+    if (Transform* bed = home.RouteMarker("sleepPath")) BuildBedCover(scene, *bed, woman);
     Transform* at = home.RouteMarker(view.womanAt ? view.womanAt : "livingRoomSpawn");
     woman.transform().SetPosition(at->position());
     if (!view.womanAt) woman.transform().SetEulerAngles({0, 180, 0}); // facing the sofa and the lamps

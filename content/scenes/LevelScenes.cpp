@@ -9,6 +9,7 @@
 #include "content/scenes/MainMenuScene.h"
 #include "content/scenes/MainTaskContent.h"
 #include "content/ui/LevelScreens.h"
+#include "content/woman/BedCover.h"
 #include "content/woman/WomanLevel.h"
 #include "content/woman/WomanPrefab.h"
 #include "engine/core/DataFile.h"
@@ -108,6 +109,7 @@ void BuildLevel(Scene& scene, GameMode mode) {
     // Found asleep in a task level, until a level that starts her elsewhere wakes her there; the
     // level controller puts her at her start.
     if (mode == GameMode::Task) StartAsleep(woman);
+    if (Transform* bed = home.RouteMarker("sleepPath")) BuildBedCover(scene, *bed, woman);
     if (home.shampooBottle) MakeSprayBottle(*home.shampooBottle);
 
     SceneObject& mosquito = scene.Instantiate(BuildMosquito, nullptr);

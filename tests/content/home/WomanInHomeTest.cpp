@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "content/home/Home.h"
+#include "content/woman/BedCover.h"
 #include "content/woman/WomanPrefab.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/SceneManager.h"
@@ -15,6 +18,7 @@
 #include "engine/nav/NavWorld.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/shared/HumanSkin.h"
 #include "game/shared/Interfaces.h"
 #include "game/woman/ChangingClothes.h"
@@ -216,6 +220,92 @@ TEST_F(WomanInHome, TheHandAttackDrivesHitWeight) {
     animator.SetLayerWeight(1, 0);
     Frames(2);
     EXPECT_LT(animator.GetFloat("HitWeight"), 0.01f);
+}
+
+// Her blanket, in each way she lies: the spread for that pose is the one shown, no vertex of her
+// (skin or the garments she has on) comes through it, and over her it lies close, not a tent
+// standing off her; while she is up it is turned back.
+TEST_F(WomanInHome, HerBlanketLiesOverHerInEachPose) {
+    Load("sleepPath");
+    world.woman->GetComponent<NavAgent>()->SetEnabled(false);
+    world.woman->transform().SetPosition(world.home.RouteMarker("sleepPath")->position() +
+                                         glm::vec3(0, 0.05f, 0)); // on the walk surface, as she stands
+    SceneObject& cover =
+        BuildBedCover(SceneManager::Active(), *world.home.RouteMarker("sleepPath"), *world.woman);
+    auto* bed = cover.GetComponent<BedCover>();
+    ASSERT_TRUE(bed && bed->turnedBack);
+    ASSERT_EQ(bed->spreads.size(), 3u);
+    world.woman->GetComponent<ChangingClothes>()->SetClothes(8);
+    world.woman->GetComponent<ChangingClothes>()->SetTrousers(3);
+    Frames(3);
+    EXPECT_TRUE(bed->turnedBack->activeSelf());
+
+    ModelAnimator().SetBool("InBed", true);
+    for (const char* lying : {"SleepUp", "SleepRight", "SleepClimb"}) {
+        SCOPED_TRACE(lying);
+        ModelAnimator().SetBool("ToRightSleep", std::string(lying) == "SleepRight");
+        ModelAnimator().SetBool("ToClimbSleep", std::string(lying) == "SleepClimb");
+        ModelAnimator().Play(lying, 0, 0);
+        Frames(5);
+        ASSERT_EQ(ModelAnimator().GetCurrentStateInfo(0).name, lying);
+        EXPECT_FALSE(bed->turnedBack->activeSelf());
+        SceneObject* spread = nullptr;
+        for (size_t i = 0; i < bed->spreads.size(); ++i) {
+            bool covers =
+                std::find(bed->states[i].begin(), bed->states[i].end(), lying) != bed->states[i].end();
+            EXPECT_EQ(bed->spreads[i]->activeSelf(), covers) << bed->spreads[i]->name;
+            if (covers) spread = bed->spreads[i].get();
+        }
+        ASSERT_NE(spread, nullptr);
+
+        // The cloth's heights on a grid of 3 cm cells over the bed (its highest vertex in a cell).
+        constexpr float kCell = 0.03f;
+        auto cellOf = [](glm::vec3 p) {
+            return std::pair{int(std::floor(p.x / kCell)), int(std::floor(p.z / kCell))};
+        };
+        std::map<std::pair<int, int>, float> cloth;
+        float zMin = 1e9f, zMax = -1e9f;
+        MeshRenderer* sheet = spread->GetComponent<MeshRenderer>();
+        ASSERT_NE(sheet, nullptr);
+        for (const glm::vec3& local : sheet->mesh->positions) {
+            glm::vec3 p = spread->transform().TransformPoint(local);
+            auto [it, fresh] = cloth.try_emplace(cellOf(p), p.y);
+            if (!fresh) it->second = std::max(it->second, p.y);
+            zMin = std::min(zMin, p.z);
+            zMax = std::max(zMax, p.z);
+        }
+        // Her skinned vertices under it, away from its free ends where an arm or foot comes out.
+        std::map<std::pair<int, int>, float> her;
+        int under = 0, through = 0;
+        for (MeshRenderer* part : world.woman->GetComponentsInChildren<MeshRenderer>()) {
+            if (!part->skinned()) continue;
+            for (size_t v = 0; v < part->mesh->positions.size(); ++v) {
+                glm::vec3 p = part->SkinnedPosition(v);
+                if (p.z < zMin + 0.06f || p.z > zMax - 0.06f) continue;
+                auto cell = cellOf(p);
+                auto found = cloth.find(cell);
+                if (found == cloth.end()) continue;
+                ++under;
+                if (p.y > found->second + 0.01f) ++through;
+                auto [it, fresh] = her.try_emplace(cell, p.y);
+                if (!fresh) it->second = std::max(it->second, p.y);
+            }
+        }
+        EXPECT_GT(under, 300);
+        EXPECT_EQ(through, 0) << "of " << under << " vertices under it";
+        // Over the top of her body the cloth stands off her by a few centimetres at most.
+        float highest = 0;
+        for (const auto& [cell, y] : her) highest = std::max(highest, y);
+        for (const auto& [cell, y] : her)
+            if (y > highest - 0.05f) {
+                EXPECT_LT(cloth[cell] - y, 0.08f) << "cell " << cell.first << "," << cell.second;
+            }
+    }
+    ModelAnimator().SetBool("InBed", false);
+    ModelAnimator().Play("Move", 0, 0);
+    Frames(3);
+    EXPECT_TRUE(bed->turnedBack->activeSelf());
+    for (const auto& spread : bed->spreads) EXPECT_FALSE(spread->activeSelf());
 }
 
 } // namespace

@@ -1,0 +1,30 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+
+namespace nb {
+
+class Animator;
+
+// Her blanket: while she lies in bed, the spread draped for the way she lies (a spread goes with
+// the states of hers that its model node names); while she is up, the blanket turned back.
+class BedCover final : public Component {
+public:
+    Ref<Animator> sleeper;                        // her model's animator
+    std::vector<Ref<SceneObject>> spreads;        // one per way she lies
+    std::vector<std::vector<std::string>> states; // per spread: her base-layer states it covers
+    Ref<SceneObject> turnedBack;
+
+    // The spread for her base-layer state (the next one once a cross-fade is half done), or -1.
+    int SpreadFor(const Animator& animator) const;
+    void OnLateFrame() override;
+    std::vector<std::string> ConfigurationWarnings() const override;
+    void Describe(Fields& f) override;
+};
+
+// Her blanket from "models/bedcover.glb" at `bed` (the marker she lies down from), watching `woman`.
+SceneObject& BuildBedCover(Scene& scene, Transform& bed, SceneObject& woman);
+
+} // namespace nb

@@ -90,18 +90,24 @@ void Autopilot::Plan() {
         for (size_t i = 1; i + 1 < path.corners.size(); ++i)
             route_.push_back({path.corners[i].x, std::max(kCruise, to.y), path.corners[i].z});
     }
-    // The last stretch: from a little way off the target and a little above it, which reaches what
-    // lies on a bed or a table and a switch on a wall. Right above it the nose cannot point down
-    // far enough, so it always comes in from the side it is on. An item carried into a volume comes
-    // in higher: it hangs below the mouth and must clear the edge of what it is put into.
+    // The last stretch: from a little way off the target, on a side where it shows (her arm may lie
+    // over the zone, a pillow or a wall may hide it), at most 45° above it, since right above it the
+    // nose cannot point down far enough. Where it shows from no side, from a little above it on the
+    // side it comes from. An item carried into a volume comes in higher: it hangs below the mouth
+    // and must clear the edge of what it is put into.
     Collider* volume = target_->GetComponent<Collider>();
     float rise = volume && volume->isTrigger && !Carried().empty() ? 0.35f : 0.1f;
     glm::vec3 before = route_.empty() ? from : route_.back();
     glm::vec3 flat = glm::vec3(to.x - before.x, 0, to.z - before.z);
     float length = glm::length(flat);
     glm::vec3 approach = length > 0.05f ? flat / length : glm::vec3(0, 0, 1);
-    if (length > 0.35f || before.y - to.y > 0.2f)
+    glm::vec3 side;
+    if (OpenSide(before, side)) {
+        glm::vec3 start = to + side * 0.3f;
+        if (glm::distance(before, start) > 0.1f) route_.push_back(start);
+    } else if (length > 0.35f || before.y - to.y > 0.2f) {
         route_.push_back(to - approach * 0.28f + glm::vec3(0, rise, 0));
+    }
     route_.push_back(to);
     if (Debugging()) {
         std::fprintf(stderr, "plan from [%.2f %.2f %.2f]:", from.x, from.y, from.z);
@@ -130,6 +136,34 @@ bool Autopilot::CarriedOnTarget() const {
         if (Bounds(item->object(), min, max) && target->ContainsPoint((min + max) * 0.5f)) return true;
     }
     return false;
+}
+
+// The side, of a few around the target and above it, from which a ray meets the target before anything
+// else, and nearest the way it comes from; false when it shows from none.
+bool Autopilot::OpenSide(glm::vec3 from, glm::vec3& side) const {
+    PhysicsWorld& physics = mosquito_->scene().System<PhysicsWorld>();
+    glm::vec3 to = AimPoint();
+    glm::vec3 toward = from - to;
+    toward = glm::length(toward) > 1e-3f ? glm::normalize(toward) : glm::vec3(0, 1, 0);
+    float best = -2;
+    for (float elevation : {0.0f, 25.0f, 45.0f}) {
+        for (int i = 0; i < 8; ++i) {
+            float azimuth = glm::radians(45.0f * float(i)), up = glm::radians(elevation);
+            glm::vec3 d(std::cos(up) * std::sin(azimuth), std::sin(up), std::cos(up) * std::cos(azimuth));
+            RaycastHit hit;
+            // Room to hover there, and the target the first thing on the way in.
+            if (physics.Raycast(to, d, 0.35f, hit, kAllLayers, QueryTriggers::Ignore) &&
+                !IsWithin(hit.object, *target_) && !IsWithin(hit.object, *mosquito_))
+                continue;
+            glm::vec3 start = to + d * 0.3f;
+            if (!physics.Raycast(start, -d, 0.32f, hit, kAllLayers, QueryTriggers::Ignore) ||
+                !IsWithin(hit.object, *target_))
+                continue;
+            float score = glm::dot(d, toward);
+            if (score > best) best = score, side = d;
+        }
+    }
+    return best > -2;
 }
 
 bool Autopilot::MouthOnTarget() const {
@@ -195,8 +229,9 @@ bool Autopilot::Step() {
     const Transform& t = mosquito_->transform();
     glm::vec3 position = t.position();
     if (++framesSincePlan_ > kReplanFrames) Plan();
-    // Not getting anywhere: go round whatever holds it.
-    if (++framesSinceCheck_ >= 90) {
+    // Not getting anywhere while pushing (turning on the spot is not being stuck): go round whatever
+    // holds it.
+    if (pushing_ && ++framesSinceCheck_ >= 90) {
         framesSinceCheck_ = 0;
         if (glm::distance(position, lastCheck_) < 0.08f && detourFrames_ == 0) Detour(position, t.forward());
         lastCheck_ = position;
@@ -229,6 +264,7 @@ bool Autopilot::Step() {
                      detourFrames_);
     Look(turnError, tiltError);
     float push = off > 25 ? 0 : std::clamp(distance * 1.5f, 0.25f, 1.0f) * (1 - off / 30);
+    pushing_ = push > 0;
     script::Axis("Horizontal", 0);
     script::Axis("Vertical", push);
     return false;

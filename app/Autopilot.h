@@ -33,6 +33,7 @@ public:
 private:
     glm::vec3 AimPoint() const;
     void Plan();
+    bool OpenSide(glm::vec3 from, glm::vec3& side) const;
     bool MouthOnTarget() const;
     std::vector<HoldItme*> Carried() const;
     bool CarriedOnTarget() const;
@@ -50,6 +51,7 @@ private:
     bool leftFirst_ = false;
     glm::vec3 lastCheck_{0};
     int framesSinceCheck_ = 0;
+    bool pushing_ = false;
     bool fingerDown_ = false;
     glm::vec2 finger_{0};
 };

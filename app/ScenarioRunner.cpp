@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <variant>
@@ -467,7 +468,8 @@ struct ScenarioRunner::Impl {
              "clear",
              2, kAnyWords, &Impl::Ad},
             {"fly", "fly PATH [within SECONDS]", 2, 4, &Impl::Fly},
-            {"draw", "draw PART|PATH [within SECONDS]", 2, 4, &Impl::Draw},
+            {"draw", "draw PART|PATH [until PATH Type.field OP JSON] [within SECONDS]", 2, kAnyWords,
+             &Impl::Draw},
             {"sting", "sting [within SECONDS]", 1, 3, &Impl::Sting},
             {"help", "help", 1, 1, &Impl::Help},
         };
@@ -545,33 +547,55 @@ struct ScenarioRunner::Impl {
         RunFrames(FramesIn(s, "seconds"));
     }
 
-    void Until(const ScriptLine& w) {
-        std::string rest = Rest(w.text, 4);
+    // "PATH Type.field OP JSON [within SECONDS]" from word `first` on: what `until` waits for.
+    struct Condition {
+        std::string path, op, text;
+        FieldRef ref;
+        Json expected;
         float within = 60;
+    };
+
+    static Condition ParseCondition(const ScriptLine& w, size_t first) {
+        Condition c;
+        std::string rest = Rest(w.text, first + 3);
         if (size_t at = rest.rfind(" within");
             at != std::string::npos && Words(rest.substr(at))[0] == "within") {
             auto bound = Words(rest.substr(at + 7));
             if (bound.size() != 1) throw ScriptError("within needs one number of seconds");
-            within = ParseFloat(bound[0], "within");
+            c.within = ParseFloat(bound[0], "within");
             rest = rest.substr(0, at);
         }
-        Json expected = ParseJson(rest);
-        FieldRef ref = SplitField(w[2]);
-        long limit = FramesIn(within, "within");
-        for (long i = 0;; ++i) {
-            // The object may not be there yet (a scene still loading): that is "not yet".
-            Json value;
-            std::string missing;
-            try {
-                WithField(ResolvePath(w[1]), ref, [&](FieldHandle& a) { value = a.Get(); });
-            } catch (const ScriptError& e) {
-                missing = e.what();
-            }
-            if (missing.empty() && Compare(value, w[3], expected)) break;
+        c.path = w[first];
+        c.op = w[first + 2];
+        c.expected = ParseJson(rest);
+        c.ref = SplitField(w[first + 1]);
+        c.text = c.path + " " + w[first + 1] + " " + c.op + " " + c.expected.dump();
+        return c;
+    }
+
+    // Whether it holds now; `last` says what was seen otherwise. An object not there yet (a scene
+    // still loading) is "not yet".
+    bool Holds(const Condition& c, std::string& last) {
+        Json value;
+        std::string missing;
+        try {
+            WithField(ResolvePath(c.path), c.ref, [&](FieldHandle& a) { value = a.Get(); });
+        } catch (const ScriptError& e) {
+            missing = e.what();
+        }
+        if (missing.empty() && Compare(value, c.op, c.expected)) return true;
+        last = missing.empty() ? "last value " + Tidy(value).dump() : missing;
+        return false;
+    }
+
+    void Until(const ScriptLine& w) {
+        Condition c = ParseCondition(w, 1);
+        long limit = FramesIn(c.within, "within");
+        std::string last;
+        for (long i = 0; !Holds(c, last); ++i) {
             if (i >= limit)
-                throw ScriptError("until " + w[1] + " " + w[2] + " " + w[3] + " " + expected.dump() +
-                                  " did not hold within " + std::to_string(within) + " s (" +
-                                  (missing.empty() ? "last value " + Tidy(value).dump() : missing) + ")");
+                throw ScriptError("until " + c.text + " did not hold within " + std::to_string(c.within) +
+                                  " s (" + last + ")");
             runner.runFrame();
         }
     }
@@ -623,9 +647,20 @@ struct ScenarioRunner::Impl {
     // Holds the action button on her until a draw from one body part completes: flies to the
     // nearest of her hit zones of that part (a BloodType name) or to the zone at a PATH, flies back
     // whenever she knocks the mosquito off, and tries her next zone of the part when one stays out
-    // of reach.
+    // of reach or keeps breaking the draw off. With "until PATH Type.field OP JSON" it goes on
+    // drawing, draw after draw, until that holds.
     void Draw(const ScriptLine& w) {
-        float within = Within(w, "draw PART|PATH [within SECONDS]");
+        const char* usage = "draw PART|PATH [until PATH Type.field OP JSON] [within SECONDS]";
+        std::optional<Condition> until;
+        float within = 60;
+        if (w.size() > 2 && w[2] == "until") {
+            if (w.size() < 7) throw ScriptError(std::string("usage: ") + usage);
+            until = ParseCondition(w, 3);
+            within = until->within;
+        } else {
+            if (w.size() > 4) throw ScriptError(std::string("usage: ") + usage);
+            within = Within(w, usage);
+        }
         SceneObject& mosquito = Mosquito("draw");
         auto* player = mosquito.GetComponent<PlayerManager>();
         auto* action = SceneManager::Active().FindComponent<OnButtonPressed>();
@@ -653,9 +688,12 @@ struct ScenarioRunner::Impl {
         }
         Ref<SceneObject> button = &action->object();
         bool done = false;
-        Connection heard = player->drawCompleted.Connect([&done, part](BloodType drawn) {
+        int completed = 0; // draws of any part
+        Connection heard = player->drawCompleted.Connect([&done, &completed, part](BloodType drawn) {
+            ++completed;
             if (drawn == part) done = true;
         });
+        Ref<Woman> her = SceneManager::Active().FindComponent<Woman>();
         size_t zone = 0;
         auto pilot = std::make_unique<Autopilot>(mosquito, *zones[zone]);
         // Where to keep away from her while she hunts: the far end of the home.
@@ -667,11 +705,38 @@ struct ScenarioRunner::Impl {
             if (held && button) script::Release(*button);
             held = false;
         };
+        auto next_zone = [&] {
+            let_go();
+            apartFrames = 0;
+            pilot.reset();
+            zone = (zone + 1) % zones.size();
+            pilot = std::make_unique<Autopilot>(mosquito, *zones[zone]);
+        };
+        // A draw that starts over on its own while she is awake: the mosquito sits where her moving
+        // body keeps brushing it off.
+        int restarts = 0, completedBefore = 0;
+        float progressBefore = 0;
         long limit = std::lround(within / kFrameTime);
+        int draws = 0;
+        std::string last;
+        auto fail = [&](std::string why) {
+            if (until) why = "until " + until->text + " did not hold in time (" + last + "): ";
+            Print({{"draw", w[1]}, {"ok", false}, {"error", why + pilot->Where()}});
+            throw FlightFailed(pilot->Where());
+        };
         for (long i = 0;; ++i) {
-            if (done) {
+            if (done && until) {
+                done = false;
+                ++draws;
+            }
+            if (done || (until && Holds(*until, last))) {
                 let_go();
-                Print({{"draw", w[1]}, {"ok", true}, {"seconds", Tidy(Json(float(i) * kFrameTime))}});
+                nlohmann::ordered_json report{{"draw", w[1]}};
+                if (until) report["until"] = until->text;
+                report["ok"] = true;
+                report["seconds"] = Tidy(Json(float(i) * kFrameTime));
+                if (until) report["draws"] = draws;
+                Print(report);
                 return;
             }
             // Found and hunted: keep away from her until she gives up, then back to drawing.
@@ -682,18 +747,23 @@ struct ScenarioRunner::Impl {
                     hiding = true;
                 }
                 pilot->Step();
-                if (i >= limit) {
-                    Print({{"draw", w[1]},
-                           {"ok", false},
-                           {"error", "still hunted when the time ran out: " + pilot->Where()}});
-                    throw FlightFailed(pilot->Where());
-                }
+                if (i >= limit) fail("still hunted when the time ran out: ");
                 runner.runFrame();
                 continue;
             }
             if (hiding) {
                 hiding = false;
                 pilot = std::make_unique<Autopilot>(mosquito, *zones[zone]);
+            }
+            if (completed != completedBefore)
+                restarts = 0;
+            else if (player->staSmokingTime < progressBefore && her && !her->human()->sleep)
+                ++restarts;
+            progressBefore = player->staSmokingTime;
+            completedBefore = completed;
+            if (restarts >= 2 && zones.size() > 1) {
+                restarts = 0;
+                next_zone();
             }
             bool on = pilot->Step();
             offFrames = on || player->inSmoking ? 0 : offFrames + 1;
@@ -702,18 +772,10 @@ struct ScenarioRunner::Impl {
             if (held && offFrames > 10) let_go();
             // A zone out of reach for a while (she lies on it, or turned): try the next one.
             apartFrames = offFrames == 0 ? 0 : apartFrames + 1;
-            if (apartFrames > 300 && zones.size() > 1) {
-                apartFrames = 0;
-                pilot.reset();
-                zone = (zone + 1) % zones.size();
-                pilot = std::make_unique<Autopilot>(mosquito, *zones[zone]);
-            }
+            if (apartFrames > 300 && zones.size() > 1) next_zone();
             if (i >= limit) {
                 let_go();
-                Print({{"draw", w[1]},
-                       {"ok", false},
-                       {"error", "no draw completed in time: " + pilot->Where()}});
-                throw FlightFailed(pilot->Where());
+                fail("no draw completed in time: ");
             }
             runner.runFrame();
         }

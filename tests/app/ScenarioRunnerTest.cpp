@@ -224,6 +224,10 @@ TEST(ScenarioRunnerTest, FlyErrorsAndAFlightThatFails) {
         {"fly Goal within -1\n", 2, "within must not be negative"},
         {"draw Arm within x\n", 2, "within"},
         {"draw Arm\n", 2, "no mosquito's state or no action button"},
+        {"draw Arm Walker\n", 2, "usage: draw PART|PATH [until PATH Type.field OP JSON] [within SECONDS]"},
+        {"draw Arm until Walker Walker.steps ==\n", 2, "usage: draw PART|PATH [until"},
+        {"draw Arm until Walker Walker.steps == 3 within\n", 2, "within needs one number"},
+        {"draw Arm until Walker Walker.steps == {\n", 2, "bad JSON"},
         // Nothing here for a mouth to meet: the flight runs out of time and says where it got.
         {"fly Goal within 0.1\nget Walker\n", 1, "\"fly\":\"Goal\",\"ok\":false"},
     };

@@ -127,13 +127,20 @@ std::vector<HoldItme*> Autopilot::Carried() const {
 
 // A carried item hangs right in front of the mouth, so the mouth ray meets the item and nothing
 // beyond it: carrying, the item is what has to get there (a player lets go once it is over the
-// place). It has arrived once the item's middle is inside the target.
+// place). It has arrived once the middle of each of its parts is inside the target (the candle's
+// flame as well as the candle).
 bool Autopilot::CarriedOnTarget() const {
     Collider* target = target_->GetComponent<Collider>();
     if (!target) return false;
     for (HoldItme* item : Carried()) {
-        glm::vec3 min, max;
-        if (Bounds(item->object(), min, max) && target->ContainsPoint((min + max) * 0.5f)) return true;
+        bool inside = false;
+        for (Collider* part : item->object().GetComponentsInChildren<Collider>()) {
+            glm::vec3 min, max;
+            if (!Bounds(part->object(), min, max)) continue;
+            inside = target->ContainsPoint((min + max) * 0.5f);
+            if (!inside) break;
+        }
+        if (inside) return true;
     }
     return false;
 }

@@ -16,7 +16,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 only="${1:-}"
-for script in assets/mosquito.py assets/woman.py assets/bedcover.py; do
+for script in assets/mosquito.py assets/woman.py assets/bedcover.py assets/home.py; do
   [ -f "$script" ] || continue
   name="$(basename "$script" .py)"
   [ -z "$only" ] || [[ "$name" == "$only"* ]] || continue

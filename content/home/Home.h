@@ -46,8 +46,10 @@ struct HomeMarkers {
     Ref<SceneObject> bathRoomArea, showerArea, bathtubWaterArea;
 };
 
-// Builds the whole home under one root object: rooms, furniture with their static colliders, floors
-// for the navigation mesh, doors, switches, items and lights.
+// Builds the whole home under one root object "Home": the rooms, furniture, colliders, floors for the
+// navigation mesh, lamps, presence areas and route markers from models/home.glb (its nodes' extras
+// say which is which), then the doors, switches and items. A missing or unusable file throws a
+// std::runtime_error that names it and what was wrong: a level cannot be played without its home.
 HomeMarkers BuildHome(Scene& scene);
 
 } // namespace nb

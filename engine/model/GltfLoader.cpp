@@ -67,6 +67,12 @@ public:
         if (g_.scenes.empty() && g_.nodes.empty()) throw ModelFault("holds no scene and no nodes");
         textures_.resize(g_.textures.size());
         materials_.resize(g_.materials.size());
+        Json extras = ToJson(g_.extras);
+        if (extras.is_object() && extras.contains("lightmapScale")) {
+            if (!extras["lightmapScale"].is_number() || !(extras["lightmapScale"].get<float>() > 0))
+                throw ModelFault("extras \"lightmapScale\" must be a number above 0");
+            out_.lightmapScale = extras["lightmapScale"].get<float>();
+        }
         ReadNodes();
         ReadSkins();
         ReadAnimations();
@@ -297,6 +303,11 @@ private:
             sameCount(uvs, 2, "TEXCOORD_0");
             for (size_t i = 0; i < count; ++i) m->uvs.push_back({uvs[i * 2], 1.0f - uvs[i * 2 + 1]});
         }
+        if (int t = attribute("TEXCOORD_1"); t >= 0) {
+            std::vector<float> uvs = Floats(t, 2, (part + " TEXCOORD_1").c_str());
+            sameCount(uvs, 2, "TEXCOORD_1");
+            for (size_t i = 0; i < count; ++i) m->uvs2.push_back({uvs[i * 2], 1.0f - uvs[i * 2 + 1]});
+        }
         int jointsAccessor = attribute("JOINTS_0"), weightsAccessor = attribute("WEIGHTS_0");
         if ((jointsAccessor >= 0) != (weightsAccessor >= 0))
             throw ModelFault(part + " has JOINTS_0 without WEIGHTS_0 or the other way round");
@@ -417,6 +428,11 @@ private:
                 throw ModelFault("node \"" + node.name + "\" names skin " + std::to_string(n.skin) +
                                  ", which does not exist");
             Json extras = ToJson(n.extras);
+            if (extras.is_object() && extras.contains("lightmap")) {
+                if (!extras["lightmap"].is_number_integer())
+                    throw ModelFault("node \"" + node.name + "\": extras \"lightmap\" must name a texture");
+                node.lightmap = TextureAt(extras["lightmap"].get<int>());
+            }
             if (!extras.is_null() && !(extras.is_object() && extras.empty())) node.extras = std::move(extras);
         }
         if (!g_.scenes.empty()) {

@@ -70,7 +70,12 @@ void BuildNode(Scene& scene, const Model& model, int index, Transform* parent,
     for (size_t p = 0; p < node.primitives.size(); ++p) {
         SceneObject& holder =
             p == 0 ? o : scene.CreateObject(node.name + "." + std::to_string(p), &o.transform());
-        holder.AddComponent<MeshRenderer>(node.primitives[p].mesh, node.primitives[p].material);
+        auto& renderer =
+            holder.AddComponent<MeshRenderer>(node.primitives[p].mesh, node.primitives[p].material);
+        if (node.lightmap && !node.primitives[p].mesh->uvs2.empty()) {
+            renderer.lightmap = node.lightmap;
+            renderer.lightmapScale = model.lightmapScale;
+        }
     }
     if (!node.extras.is_null()) o.AddComponent<ModelExtras>().extras = node.extras;
     for (int child : node.children) BuildNode(scene, model, child, &o.transform(), made);

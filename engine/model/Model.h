@@ -38,6 +38,8 @@ public:
         std::vector<Primitive> primitives; // its mesh, one entry per material
         int skin = -1;
         Json extras; // the node's glTF extras (null when it has none)
+        // Its baked light (extras "lightmap": a texture), read through its meshes' second UV set.
+        std::shared_ptr<Texture> lightmap;
     };
     struct Skin {
         std::vector<int> joints; // nodes
@@ -48,6 +50,7 @@ public:
     std::vector<Node> nodes;
     std::vector<int> roots; // the default scene's top nodes
     std::vector<Skin> skins;
+    float lightmapScale = 1; // lightmap texels hold light / this (the file's extras "lightmapScale")
     // Animations as clips whose curves name nodes by their path below the instance's root, so an
     // animator on that root plays them.
     std::vector<ClipPtr> clips;

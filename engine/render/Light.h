@@ -17,6 +17,9 @@ public:
     float intensity = 1;
     float range = 10;
     bool shadows = true; // directional lights only
+    // Its light on still objects is in their lightmaps: it lights only what has none (the
+    // characters, whatever moves).
+    bool baked = false;
 
     Light() = default;
     explicit Light(LightType t) : type(t) {}
@@ -28,6 +31,7 @@ public:
         f("intensity", intensity);
         f("range", range);
         f("shadows", shadows);
+        f("baked", baked);
     }
 };
 

@@ -96,6 +96,7 @@ void Mesh::MarkChanged() {
     }
     normals.resize(positions.size(), glm::vec3(0, 1, 0));
     uvs.resize(positions.size(), glm::vec2(0));
+    if (!uvs2.empty()) uvs2.resize(positions.size(), glm::vec2(0));
     if (!joints.empty() || !weights.empty()) {
         joints.resize(positions.size(), glm::u16vec4(0));
         weights.resize(positions.size(), glm::vec4(1, 0, 0, 0));

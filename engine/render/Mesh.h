@@ -28,6 +28,8 @@ public:
     std::vector<glm::vec3> positions;
     std::vector<glm::vec3> normals;
     std::vector<glm::vec2> uvs;
+    // A second UV set, into the lightmap (empty when the mesh has none).
+    std::vector<glm::vec2> uvs2;
     std::vector<uint32_t> indices;
     // Skinned meshes only (empty otherwise): up to four bones per vertex, as indices into the
     // renderer's bones, with weights summing to 1.

@@ -15,6 +15,10 @@ public:
     std::shared_ptr<Mesh> mesh;
     std::vector<std::shared_ptr<Material>> sharedMaterials;
     bool castShadows = true;
+    // Light baked for this still object, read through the mesh's second UV set: it stands for the
+    // ambient and for every light marked `baked`. Texels hold light / `lightmapScale`.
+    std::shared_ptr<Texture> lightmap;
+    float lightmapScale = 1;
 
     // Skinning (a mesh with joints and weights): the bone each joint index names, and the matrix
     // that takes the mesh's space to that bone's space in the bind pose. The bones' world poses

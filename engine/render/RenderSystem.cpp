@@ -31,7 +31,7 @@ struct LitProgram {
     GLuint id = 0;
     GLint model, normalMatrix, viewProjection, shadowMatrix, shadowNormalOffset, color, emission, shininess,
         specular, cameraPosition, ambient, directionalDirection, directionalColor, pointPositionRange,
-        pointColor, shadowMap, fogColor, fogDensity, joints, alphaCutoff;
+        pointColor, shadowMap, fogColor, fogDensity, joints, alphaCutoff, lightmapScale;
     int pass = -1; // the camera pass whose uniforms it holds
 };
 
@@ -112,7 +112,7 @@ LitProgram* LitVariant(int pointLights, bool shadows, bool textured, bool fog,
     Resources& r = R();
     int key = pointLights | (shadows ? 16 : 0) | (textured ? 32 : 0) | (fog ? 64 : 0) |
               (surface.skinned ? 128 : 0) | (surface.normalMap ? 256 : 0) | (surface.emissiveMap ? 512 : 0) |
-              (surface.alphaMask ? 1024 : 0);
+              (surface.alphaMask ? 1024 : 0) | (surface.lightmap ? 2048 : 0);
     auto found = r.lit.find(key);
     if (found != r.lit.end()) return found->second.id ? &found->second : nullptr;
     std::string message;
@@ -145,11 +145,13 @@ LitProgram* LitVariant(int pointLights, bool shadows, bool textured, bool fog,
     p.fogDensity = at("uFogDensity");
     p.joints = at("uJoints");
     p.alphaCutoff = at("uAlphaCutoff");
+    p.lightmapScale = at("uLightmapScale");
     glUseProgram(p.id);
     glUniform1i(at("uTexture"), 0);
     glUniform1i(p.shadowMap, 1);
     glUniform1i(at("uNormalTexture"), 2);
     glUniform1i(at("uEmissiveTexture"), 3);
+    glUniform1i(at("uLightmap"), 4);
     return &p;
 }
 
@@ -241,7 +243,8 @@ void Upload(const Mesh& mesh) {
         glGenBuffers(1, &g.ebo);
     }
     const bool skinned = mesh.skinned();
-    const int floats = skinned ? 16 : 8;
+    const bool second = mesh.uvs2.size() == mesh.positions.size();
+    const int floats = (skinned ? 16 : 8) + (second ? 2 : 0);
     std::vector<float> interleaved;
     interleaved.reserve(mesh.positions.size() * floats);
     for (size_t i = 0; i < mesh.positions.size(); ++i) {
@@ -249,6 +252,7 @@ void Upload(const Mesh& mesh) {
         const glm::vec3& n = mesh.normals[i];
         const glm::vec2& uv = mesh.uvs[i];
         interleaved.insert(interleaved.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
+        if (second) interleaved.insert(interleaved.end(), {mesh.uvs2[i].x, mesh.uvs2[i].y});
         if (skinned) {
             const glm::u16vec4& j = mesh.joints[i];
             const glm::vec4& w = mesh.weights[i];
@@ -272,10 +276,11 @@ void Upload(const Mesh& mesh) {
     attribute(0, 3, 0);
     attribute(1, 3, 3);
     attribute(2, 2, 6);
+    if (second) attribute(5, 2, 8);
     if (skinned) {
         // Bone indices travel as floats: exact up to far beyond the shader's bone limit.
-        attribute(3, 4, 8);
-        attribute(4, 4, 12);
+        attribute(3, 4, second ? 10 : 8);
+        attribute(4, 4, second ? 14 : 12);
     }
     glBindVertexArray(0);
     g.dirty = false;
@@ -285,7 +290,8 @@ struct Item {
     MeshRenderer* renderer;
     glm::mat4 model;
     Bounds bounds;
-    int skin = -1; // first of its bone matrices in the frame's list; -1 unskinned
+    int skin = -1;            // first of its bone matrices in the frame's list; -1 unskinned
+    bool lightmapped = false; // its baked light stands for the ambient and the baked lamps
     float distance = 0;
     int lightCount = 0; // the point lights that reach it, up to the shader's limit
     std::array<uint8_t, RenderSystem::kMaxPointLights> lights{};
@@ -394,6 +400,7 @@ void RenderSystem::Render() {
             item.bounds = m->SkinnedBounds(&palette.matrices()[size_t(item.skin)]);
         } else {
             item.bounds = m->mesh->bounds().Transformed(item.model);
+            item.lightmapped = m->lightmap && m->mesh->uvs2.size() == m->mesh->positions.size();
         }
         if (m->castShadows) {
             if (!anyCaster)
@@ -429,6 +436,7 @@ void RenderSystem::Render() {
     for (Item& item : items) {
         reaching.clear();
         for (size_t i = 0; i < points.size() && i < 255; ++i) {
+            if (item.lightmapped && points[i]->baked) continue;
             float d = DistanceToBox(glm::vec3(lightPositionRange[i]), item.bounds) * lightPositionRange[i].w;
             if (d < 1) reaching.push_back({d, uint8_t(i)});
         }
@@ -536,6 +544,7 @@ void RenderSystem::Render() {
     // ---- cameras ----
     glm::vec3 sunDirection = sun ? glm::normalize(sun->transform().forward()) : glm::vec3(0, -1, 0);
     glm::vec3 sunColor = sun ? sun->color * sun->intensity : glm::vec3(0);
+    glm::vec3 bakedSunColor = sun && sun->baked ? glm::vec3(0) : sunColor; // on lightmapped surfaces
 
     if (cameras.empty()) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -615,7 +624,7 @@ void RenderSystem::Render() {
             glUniformMatrix4fv(p->shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix));
             glUniform1f(p->shadowNormalOffset, shadowOn ? 0.02f : 0.0f);
             glUniform3fv(p->directionalDirection, 1, glm::value_ptr(sunDirection));
-            glUniform3fv(p->directionalColor, 1, glm::value_ptr(sunColor));
+            glUniform3fv(p->directionalColor, 1, glm::value_ptr(surface.lightmap ? bakedSunColor : sunColor));
             return true;
         };
 
@@ -637,7 +646,7 @@ void RenderSystem::Render() {
                                       TextureOf(material.normalTexture, target),
                                       TextureOf(material.emissiveTexture, target)};
             shaders::SurfaceFeatures surface{item.skin >= 0, textures.normal != 0, textures.emissive != 0,
-                                             material.alphaMode == AlphaMode::Mask};
+                                             material.alphaMode == AlphaMode::Mask, item.lightmapped};
             if (!use(textures.color != 0, item.lightCount, surface)) return;
             if (item.lightCount > 0) {
                 std::array<glm::vec4, kMaxPointLights> positionRange;
@@ -658,6 +667,12 @@ void RenderSystem::Render() {
                 glUniformMatrix3fv(current->normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
             }
             SetMaterial(*current, material, textures);
+            if (item.lightmapped) {
+                glActiveTexture(GL_TEXTURE4);
+                glBindTexture(GL_TEXTURE_2D, item.renderer->lightmap->Id());
+                glActiveTexture(GL_TEXTURE0);
+                glUniform1f(current->lightmapScale, item.renderer->lightmapScale);
+            }
             if (material.doubleSided) glDisable(GL_CULL_FACE);
             DrawMesh(*item.renderer->mesh);
             if (material.doubleSided) glEnable(GL_CULL_FACE);
@@ -712,7 +727,7 @@ void RenderSystem::Render() {
     // Leave a plain state for whatever draws next (the user interface).
     glBindVertexArray(0);
     glUseProgram(0);
-    for (GLenum unit : {GL_TEXTURE3, GL_TEXTURE2, GL_TEXTURE1}) {
+    for (GLenum unit : {GL_TEXTURE4, GL_TEXTURE3, GL_TEXTURE2, GL_TEXTURE1}) {
         glActiveTexture(unit);
         glBindTexture(GL_TEXTURE_2D, 0);
     }

@@ -11,9 +11,16 @@ const char* kLitVertex = R"(
 #ifndef SKINNED
 #define SKINNED 0
 #endif
+#ifndef LIGHTMAP
+#define LIGHTMAP 0
+#endif
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
+#if LIGHTMAP
+layout(location = 5) in vec2 aUv2;
+out vec2 vUv2;
+#endif
 #if SKINNED
 layout(location = 3) in vec4 aJoints;
 layout(location = 4) in vec4 aWeights;
@@ -40,6 +47,9 @@ void main() {
 #endif
     vWorld = world.xyz;
     vUv = aUv;
+#if LIGHTMAP
+    vUv2 = aUv2;
+#endif
     // Sampling the shadow a little off the surface keeps flat floors free of acne.
     vShadow = uShadowMatrix * vec4(world.xyz + normalize(vNormal) * uShadowNormalOffset, 1.0);
     gl_Position = uViewProjection * world;
@@ -69,6 +79,14 @@ const char* kLitFragment = R"(
 #endif
 #ifndef ALPHA_MASK
 #define ALPHA_MASK 0
+#endif
+#ifndef LIGHTMAP
+#define LIGHTMAP 0
+#endif
+#if LIGHTMAP
+in vec2 vUv2;
+uniform sampler2D uLightmap;
+uniform float uLightmapScale;
 #endif
 in vec3 vWorld;
 in vec3 vNormal;
@@ -145,7 +163,14 @@ void main() {
 
     float ndl = max(dot(n, -uDirectionalDirection), 0.0);
     vec3 sun = uDirectionalColor * (ndl * DirectionalShadow());
+#if LIGHTMAP
+    // Baked light in place of the ambient and the baked lamps, stored as its square root (finer
+    // steps in the dark); the lights that switch add to it below.
+    vec3 baked = texture(uLightmap, vUv2).rgb;
+    vec3 diffuse = baked * baked * uLightmapScale + sun;
+#else
     vec3 diffuse = uAmbient + sun;
+#endif
     vec3 highlight = sun * Highlight(dot(n, normalize(v - uDirectionalDirection)), uShininess);
 #if POINT_LIGHTS > 0
     for (int i = 0; i < POINT_LIGHTS; ++i) {
@@ -302,7 +327,7 @@ std::string LitDefines(int pointLights, bool shadows, bool textured, bool fog,
     return "#define POINT_LIGHTS " + std::to_string(pointLights) + "\n" + flag("SHADOWS", shadows) +
            flag("TEXTURED", textured) + flag("FOG", fog) + flag("SKINNED", surface.skinned) +
            flag("NORMAL_MAP", surface.normalMap) + flag("EMISSIVE_MAP", surface.emissiveMap) +
-           flag("ALPHA_MASK", surface.alphaMask);
+           flag("ALPHA_MASK", surface.alphaMask) + flag("LIGHTMAP", surface.lightmap);
 }
 
 std::string ShadowDefines(bool skinned) {

@@ -32,6 +32,7 @@ struct SurfaceFeatures {
     bool normalMap = false;
     bool emissiveMap = false;
     bool alphaMask = false;
+    bool lightmap = false; // baked light through the second UV set
 };
 
 // The defines of one variant of the lit shader.

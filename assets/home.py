@@ -1,0 +1,908 @@
+"""The home: content/models/home.glb.
+
+Plan (metres, the game's axes): living room x -4..2, z -4..1; kitchen x 2..6, z -4..1; bedroom
+x -4..2, z 1..6; bathroom x 2..6, z 1..6 with the shower room in its north-east corner (x 4.6..6,
+z 4.3..6). Rooms 2.7 m high, walls 0.1 m thick.
+
+Nodes (names the game finds): Home / {Walls, Ceiling, LivingRoom, Kitchen, Bedroom, Bathroom (the
+still furniture of each room, one mesh with a material per stuff), Floors / <Room>Floor, Colliders /
+<piece>, Markers / <route marker>, the lamps, the presence areas}. What the game makes of a node is in
+its extras, all vectors in the game's axes:
+  {"collider": "box", "size": [x, y, z], "center": [x, y, z], "trigger": true}  a box collider
+  {"nav": "walkable" | "obstacle"}                                              navigation mesh source
+  {"marker": true}                                                              a route marker
+  {"light": "point" | "directional", "color": [r, g, b], "intensity": i, "range": r,
+   "baked": true, "enabled": false}                                              a lamp
+  {"castShadows": false}                                                        its meshes cast none
+  {"lightmap": <texture>}                                                       its baked light
+The drawn meshes carry a second UV set for the lightmap baked here with Cycles (warm lamps, the
+cool moon through the windows, the dim blue night in every corner).
+"""
+import math
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import bpy  # noqa: E402
+import numpy as np  # noqa: E402
+
+import blender_util as bu  # noqa: E402
+import glb  # noqa: E402
+
+HEIGHT = 2.7
+WALL = 0.1
+LIGHTMAP_SIZE = int(os.environ.get("NB_LIGHTMAP_SIZE", "512"))
+BAKE_SAMPLES = int(os.environ.get("NB_BAKE_SAMPLES", "48"))
+# Lightmap texels hold light / LIGHTMAP_SCALE (the shader multiplies back), so lamps may be brighter than 1.
+LIGHTMAP_SCALE = 2.0
+
+
+# ---- textures --------------------------------------------------------------------------------------
+def periodic_noise(size, seed, falloff=1.6, low=1):
+    """Tileable noise in -1..1: white noise shaped in frequency space."""
+    rng = np.random.RandomState(seed)
+    white = rng.standard_normal((size, size))
+    fy = np.fft.fftfreq(size)[:, None] * size
+    fx = np.fft.fftfreq(size)[None, :] * size
+    f = np.sqrt(fx * fx + fy * fy)
+    shaped = np.fft.fft2(white) / np.maximum(f, low) ** falloff
+    shaped[0, 0] = 0
+    n = np.real(np.fft.ifft2(shaped))
+    return n / (np.abs(n).max() + 1e-9)
+
+
+def stretched_noise(size, seed, along=1, across=24):
+    """Noise that varies slowly along x and fast across it (wood grain, brushed metal)."""
+    rng = np.random.RandomState(seed)
+    white = rng.standard_normal((size, size))
+    fy = np.fft.fftfreq(size)[:, None] * size
+    fx = np.fft.fftfreq(size)[None, :] * size
+    shaped = np.fft.fft2(white) * np.exp(-(fx / along) ** 2 - (fy / across) ** 2)
+    shaped[0, 0] = 0
+    n = np.real(np.fft.ifft2(shaped))
+    return n / (np.abs(n).max() + 1e-9)
+
+
+def tint(color, shade):
+    rgb = np.clip(np.asarray(color)[None, None, :] * shade[..., None], 0, 1)
+    return np.concatenate([rgb, np.ones(shade.shape + (1,))], axis=-1)
+
+
+def wood_texture(color, seed, planks=0):
+    s = 256
+    grain = stretched_noise(s, seed, along=2, across=40)
+    fine = stretched_noise(s, seed + 1, along=6, across=120)
+    y = np.arange(s)[:, None] / s
+    rings = np.sin((y * 9 + grain * 0.9) * 2 * math.pi)
+    shade = 1 + 0.10 * rings + 0.06 * fine + 0.05 * periodic_noise(s, seed + 2, 2.2)
+    if planks:
+        row = np.floor(y * planks)
+        board = np.random.RandomState(seed + 3).uniform(-0.07, 0.07, planks)
+        shade = shade + board[row.astype(int)[:, 0]][:, None]
+        seam = np.abs((y * planks) % 1 - 0.5) > 0.485
+        # Board ends staggered from row to row.
+        x = np.arange(s)[None, :] / s
+        offsets = np.random.RandomState(seed + 4).uniform(0, 1, planks)[row.astype(int)[:, 0]][:, None]
+        ends = np.abs(((x + offsets) * 2) % 1 - 0.5) > 0.492
+        shade = np.where(seam | ends, shade * 0.62, shade)
+    return tint(color, shade)
+
+
+def plaster_texture(color, seed):
+    s = 256
+    shade = 1 + 0.035 * periodic_noise(s, seed, 1.2) + 0.02 * periodic_noise(s, seed + 1, 0.4)
+    return tint(color, shade)
+
+
+def fabric_texture(color, seed, threads=48):
+    s = 256
+    y, x = np.mgrid[0:s, 0:s] / s
+    warp = np.sin(x * threads * 2 * math.pi)
+    weft = np.sin(y * threads * 2 * math.pi)
+    weave = np.where((np.floor(x * threads) + np.floor(y * threads)) % 2 == 0, warp, weft)
+    shade = 1 + 0.07 * weave + 0.05 * periodic_noise(s, seed, 1.4)
+    return tint(color, shade)
+
+
+def tile_texture(color, seed, count=4, grout=(0.55, 0.55, 0.55)):
+    s = 256
+    y, x = np.mgrid[0:s, 0:s] / s
+    cell = np.floor(x * count) + count * np.floor(y * count)
+    vary = np.random.RandomState(seed).uniform(-0.04, 0.04, count * count)[cell.astype(int)]
+    shade = 1 + vary + 0.02 * periodic_noise(s, seed + 1, 1.8)
+    line = (np.abs((x * count) % 1 - 0.5) > 0.47) | (np.abs((y * count) % 1 - 0.5) > 0.47)
+    rgba = tint(color, shade)
+    rgba[line, :3] = np.asarray(grout) * np.asarray(color) / max(max(color), 1e-3) * 0.9
+    return rgba
+
+
+def metal_texture(color, seed):
+    s = 128
+    shade = 1 + 0.06 * stretched_noise(s, seed, along=1, across=60) + 0.02 * periodic_noise(s, seed + 1)
+    return tint(color, shade)
+
+
+# Each stuff: its colour (the game's paint), how shiny, its texture and how many metres one repeat of
+# the texture covers.
+def stuff(color, specular=0.1, alpha=1.0, emission=None, texture=None, metres=1.0):
+    return dict(color=color, specular=specular, alpha=alpha, emission=emission, texture=texture, metres=metres)
+
+
+STUFF = {
+    # Shell
+    "WallPaint": stuff((0.80, 0.74, 0.66), 0.05, texture=("plaster", 11), metres=2.0),
+    "Trim": stuff((0.93, 0.91, 0.87), 0.2, texture=("plaster", 12), metres=1.0),
+    "NightWindow": stuff((0.02, 0.03, 0.08), 0.6, emission=(0.05, 0.08, 0.2)),
+    "Curtain": stuff((0.62, 0.42, 0.40), 0.02, texture=("fabric", 13, 40), metres=0.5),
+    "CeilingPaint": stuff((0.86, 0.84, 0.80), 0.02, texture=("plaster", 14), metres=2.0),
+    # Living room
+    "OakFloor": stuff((0.45, 0.30, 0.19), 0.25, texture=("wood", 21, 8), metres=1.6),
+    "DarkWood": stuff((0.36, 0.23, 0.14), 0.2, texture=("wood", 22), metres=0.8),
+    "SofaFabric": stuff((0.22, 0.42, 0.44), 0.03, texture=("fabric", 23), metres=0.3),
+    "Cushion": stuff((0.85, 0.62, 0.35), 0.03, texture=("fabric", 24, 32), metres=0.25),
+    "Rug": stuff((0.55, 0.22, 0.20), 0.0, texture=("fabric", 25, 24), metres=0.4),
+    "Books": stuff((0.70, 0.55, 0.30), 0.05),
+    "BooksBlue": stuff((0.25, 0.30, 0.55), 0.05),
+    "Leaf": stuff((0.20, 0.45, 0.22), 0.05, texture=("plaster", 26), metres=0.3),
+    "LampShade": stuff((1.0, 0.86, 0.62), 0.0, emission=(0.9, 0.65, 0.35)),
+    "ClayPot": stuff((0.55, 0.35, 0.28), 0.1, texture=("plaster", 27), metres=0.4),
+    # Kitchen
+    "KitchenTile": stuff((0.66, 0.62, 0.56), 0.3, texture=("tile", 31, 2), metres=0.8),
+    "SageCabinet": stuff((0.62, 0.70, 0.62), 0.15, texture=("wood", 32), metres=1.2),
+    "Countertop": stuff((0.22, 0.22, 0.24), 0.5, texture=("plaster", 33), metres=0.5),
+    "Enamel": stuff((0.90, 0.90, 0.88), 0.5),
+    "Steel": stuff((0.55, 0.57, 0.6), 0.7, texture=("metal", 34), metres=0.5),
+    "PineWood": stuff((0.58, 0.42, 0.26), 0.2, texture=("wood", 35), metres=0.8),
+    "Backsplash": stuff((0.86, 0.84, 0.78), 0.4, texture=("tile", 36, 6), metres=0.6),
+    "StoveGlass": stuff((0.06, 0.06, 0.07), 0.8),
+    "KitchenLampShade": stuff((1.0, 0.9, 0.75), 0.0),
+    # Bedroom
+    "BedroomFloor": stuff((0.56, 0.39, 0.26), 0.25, texture=("wood", 41, 8), metres=1.6),
+    "WalnutLight": stuff((0.66, 0.48, 0.32), 0.2, texture=("wood", 42), metres=0.8),
+    "Linen": stuff((0.94, 0.93, 0.90), 0.05, texture=("fabric", 43, 64), metres=0.3),
+    "BedRug": stuff((0.88, 0.78, 0.80), 0.0, texture=("fabric", 45, 24), metres=0.4),
+    "TvBlack": stuff((0.05, 0.05, 0.06), 0.6),
+    "FanMetal": stuff((0.75, 0.75, 0.78), 0.6, texture=("metal", 46), metres=0.3),
+    "BedroomShade": stuff((1.0, 0.88, 0.7), 0.0, emission=(0.85, 0.62, 0.35)),
+    "WardrobeSeam": stuff((0.50, 0.36, 0.24), 0.2),
+    "Laptop": stuff((0.3, 0.3, 0.34), 0.5, texture=("metal", 47), metres=0.3),
+    # Bathroom
+    "BathFloor": stuff((0.78, 0.82, 0.85), 0.4, texture=("tile", 51, 3), metres=0.9),
+    "BathTiles": stuff((0.70, 0.84, 0.86), 0.5, texture=("tile", 52, 5), metres=0.75),
+    "Ceramic": stuff((0.95, 0.95, 0.96), 0.7),
+    "Chrome": stuff((0.8, 0.82, 0.86), 0.9, texture=("metal", 53), metres=0.2),
+    "ShowerGlass": stuff((0.75, 0.88, 0.95), 0.8, alpha=0.28),
+    "Vanity": stuff((0.85, 0.80, 0.72), 0.2, texture=("wood", 54), metres=0.8),
+    "Mirror": stuff((0.6, 0.68, 0.75), 1.0),
+    "ShowerTray": stuff((0.9, 0.92, 0.94), 0.5),
+    "BathLampShade": stuff((1.0, 0.95, 0.85), 0.0),
+}
+
+_materials = {}
+
+
+def texture_pixels(kind, color):
+    name, seed = kind[0], kind[1]
+    if name == "wood":
+        return wood_texture(color, seed, kind[2] if len(kind) > 2 else 0)
+    if name == "plaster":
+        return plaster_texture(color, seed)
+    if name == "fabric":
+        return fabric_texture(color, seed, kind[2] if len(kind) > 2 else 48)
+    if name == "tile":
+        return tile_texture(color, seed, kind[2] if len(kind) > 2 else 4)
+    if name == "metal":
+        return metal_texture(color, seed)
+    raise ValueError(kind)
+
+
+def material(name):
+    if name in _materials:
+        return _materials[name]
+    s = STUFF[name]
+    # Our renderer's highlight grows with smoothness squared (see the model loader).
+    smooth = math.sqrt(max(s["specular"] - 0.04, 0.0) / 0.4)
+    roughness = min(1.0, max(0.0, 1 - smooth))
+    image = None
+    color = s["color"]
+    if s["texture"]:
+        image = bu.image_from_array(name, texture_pixels(s["texture"], color))
+        color = (1, 1, 1)
+    m = bu.material(name, color, roughness=roughness, alpha=s["alpha"], emission=s["emission"], image=image)
+    _materials[name] = m
+    return m
+
+
+# ---- shapes (the game's primitives, in world space) --------------------------------------------------
+def rotation(euler):
+    """The game's Euler degrees (x tilt, y turn, z roll), applied as turn * tilt * roll."""
+    x, y, z = (math.radians(a) for a in euler)
+    rx = np.array([[1, 0, 0], [0, math.cos(x), -math.sin(x)], [0, math.sin(x), math.cos(x)]])
+    ry = np.array([[math.cos(y), 0, math.sin(y)], [0, 1, 0], [-math.sin(y), 0, math.cos(y)]])
+    rz = np.array([[math.cos(z), -math.sin(z), 0], [math.sin(z), math.cos(z), 0], [0, 0, 1]])
+    return ry @ rx @ rz
+
+
+def box(size):
+    hx, hy, hz = (v / 2 for v in size)
+    verts, faces = [], []
+    for axis in range(3):
+        for sign in (1, -1):
+            n = np.zeros(3)
+            n[axis] = sign
+            u = np.zeros(3)
+            u[(axis + 1) % 3] = (hx, hy, hz)[(axis + 1) % 3]
+            v = np.zeros(3)
+            v[(axis + 2) % 3] = (hx, hy, hz)[(axis + 2) % 3]
+            c = n * (hx, hy, hz)
+            first = len(verts)
+            verts += [c - u - v, c + u - v, c + u + v, c - u + v]
+            face = [first, first + 1, first + 2, first + 3]
+            faces.append(face if np.dot(np.cross(u, v), n) > 0 else face[::-1])
+    return np.asarray(verts), faces, [False] * 6
+
+
+def disc(y, radius, segments, up):
+    verts = [(radius * math.cos(2 * math.pi * s / segments), y, radius * math.sin(2 * math.pi * s / segments))
+             for s in range(segments)]
+    face = list(range(segments))
+    # Seen from outside (+Y for the top) the corners run clockwise in our left-handed axes... keep the
+    # normal along `up`: the ring as listed turns from +X toward +Z.
+    return verts, [face if up < 0 else face[::-1]]
+
+
+def cylinder(radius, height, segments=24):
+    h = height / 2
+    verts, faces, smooth = [], [], []
+    for y in (h, -h):
+        for s in range(segments):
+            a = 2 * math.pi * s / segments
+            verts.append((radius * math.cos(a), y, radius * math.sin(a)))
+    for s in range(segments):
+        s2 = (s + 1) % segments
+        faces.append([s, s2, segments + s2, segments + s])
+        smooth.append(True)
+    for y, up in ((h, 1), (-h, -1)):
+        dv, df = disc(y, radius, segments, up)
+        base = len(verts)
+        verts += dv
+        faces += [[base + i for i in f] for f in df]
+        smooth.append(False)
+    return np.asarray(verts, dtype=float), faces, smooth
+
+
+def cone(radius, height, segments=24):
+    h = height / 2
+    verts = [(0, h, 0)] + [(radius * math.cos(2 * math.pi * s / segments), -h, radius * math.sin(2 * math.pi * s / segments))
+                           for s in range(segments)]
+    faces = [[0, 1 + (s + 1) % segments, 1 + s] for s in range(segments)]
+    smooth = [True] * segments
+    faces.append(list(range(1, segments + 1)))
+    smooth.append(False)
+    return np.asarray(verts, dtype=float), faces, smooth
+
+
+def sphere(radius, segments=24, rings=16):
+    v, f = bu.ellipsoid((0, 0, 0), (radius, radius, radius), segments, rings)
+    return np.asarray(v), [list(face) for face in f], [True] * len(f)
+
+
+def plane(width, depth):
+    verts = np.array([(-width / 2, 0, -depth / 2), (width / 2, 0, -depth / 2), (width / 2, 0, depth / 2),
+                      (-width / 2, 0, depth / 2)])
+    return verts, [[0, 3, 2, 1]], [False]
+
+
+def outward(verts, faces):
+    """Turns each face so its corners wind with its outward normal (away from the shape's centre)."""
+    centre = verts.mean(axis=0)
+    out = []
+    for f in faces:
+        p = verts[f]
+        n = np.zeros(3)
+        for i in range(len(f)):
+            n += np.cross(p[i] - p.mean(axis=0), p[(i + 1) % len(f)] - p.mean(axis=0))
+        out.append(f if np.dot(n, p.mean(axis=0) - centre) >= 0 else f[::-1])
+    return out
+
+
+# ---- the rooms -----------------------------------------------------------------------------------
+class Group:
+    """One drawn object: the pieces of a room, merged, a material slot per stuff."""
+
+    def __init__(self, name, cast_shadows=True):
+        self.name = name
+        self.cast_shadows = cast_shadows
+        self.verts, self.faces, self.smooth, self.stuff = [], [], [], []
+
+    def add(self, shape, stuff_name, at, euler=(0, 0, 0)):
+        verts, faces, smooth = shape
+        placed = verts @ rotation(euler).T + np.asarray(at, dtype=float)
+        base = sum(len(v) for v in self.verts)
+        self.verts.append(placed)
+        self.faces += [[base + i for i in f] for f in outward(verts, faces)]
+        self.smooth += smooth
+        self.stuff += [stuff_name] * len(faces)
+
+    def build(self, parent):
+        if not self.faces:
+            return None
+        verts = np.concatenate(self.verts)
+        names = sorted(set(self.stuff), key=self.stuff.index)
+        mats = [material(n) for n in names]
+        uvs = []
+        for f, s in zip(self.faces, self.stuff):
+            metres = STUFF[s]["metres"]
+            p = verts[f]
+            n = np.cross(p[1] - p[0], p[2] - p[0])
+            axis = int(np.argmax(np.abs(n)))
+            # Project along the face's main axis, in metres of texture; the grain runs along U.
+            u_axis, v_axis = {0: (2, 1), 1: (0, 2), 2: (0, 1)}[axis]
+            # The grain runs along the longer side of the face.
+            if np.ptp(p[:, v_axis]) > np.ptp(p[:, u_axis]) * 1.2:
+                u_axis, v_axis = v_axis, u_axis
+            uvs.append([(q[u_axis] / metres, q[v_axis] / metres) for q in p])
+        obj = bu.mesh_object(self.name, verts, self.faces, mats, [names.index(s) for s in self.stuff],
+                             parent=parent, uvs=uvs, smooth=False)
+        obj.data.polygons.foreach_set("use_smooth", np.asarray(self.smooth, dtype=bool))
+        obj.data.update()
+        if not self.cast_shadows:
+            obj["castShadows"] = False
+        return obj
+
+
+class Home:
+    def __init__(self):
+        self.groups = []
+        self.colliders = []  # (name, lo, hi)
+        self.floors = []  # (name, lo, hi, stuff)
+        self.lights = []  # (name, at, extras, euler)
+        self.markers = []  # (name, at, turn)
+        self.areas = []  # (name, lo, hi)
+
+    def group(self, name, cast_shadows=True):
+        g = Group(name, cast_shadows)
+        self.groups.append(g)
+        return g
+
+    # ---- helpers as the rooms use them ----
+    def block(self, g, stuff_name, lo, hi, collider=None):
+        lo, hi = np.asarray(lo, dtype=float), np.asarray(hi, dtype=float)
+        g.add(box(hi - lo), stuff_name, (lo + hi) / 2)
+        if collider:
+            self.obstacle(collider, lo, hi)
+
+    def cyl(self, g, stuff_name, base, radius, height, segments=20):
+        g.add(cylinder(radius, height, segments), stuff_name, np.asarray(base) + (0, height / 2, 0))
+
+    def obstacle(self, name, lo, hi):
+        self.colliders.append((name, tuple(lo), tuple(hi)))
+
+    def legs(self, g, stuff_name, lo, hi, inset, thick):
+        h = lo[1]
+        for x in (lo[0] + inset, hi[0] - inset):
+            for z in (lo[2] + inset, hi[2] - inset):
+                self.block(g, stuff_name, (x - thick / 2, 0, z - thick / 2), (x + thick / 2, h, z + thick / 2))
+
+    def light(self, name, at, color, intensity, range_, baked=True, enabled=True):
+        extras = {"light": "point", "color": list(color), "intensity": intensity, "range": range_}
+        if baked:
+            extras["baked"] = True
+        if not enabled:
+            extras["enabled"] = False
+        self.lights.append((name, at, extras, None))
+
+    def wall_x(self, walls, z, x0, x1, openings=()):
+        at = x0
+        for a, b, top in openings:
+            self.wall_piece(walls, (at, 0, z - WALL / 2), (a, HEIGHT, z + WALL / 2))
+            self.wall_piece(walls, (a, top, z - WALL / 2), (b, HEIGHT, z + WALL / 2))
+            t = WALL / 2 + 0.015
+            self.block(walls, "Trim", (a - 0.06, 0, z - t), (a, top + 0.06, z + t))
+            self.block(walls, "Trim", (b, 0, z - t), (b + 0.06, top + 0.06, z + t))
+            self.block(walls, "Trim", (a, top, z - t), (b, top + 0.06, z + t))
+            at = b
+        self.wall_piece(walls, (at, 0, z - WALL / 2), (x1, HEIGHT, z + WALL / 2))
+
+    def wall_z(self, walls, x, z0, z1, openings=()):
+        at = z0
+        for a, b, top in openings:
+            self.wall_piece(walls, (x - WALL / 2, 0, at), (x + WALL / 2, HEIGHT, a))
+            self.wall_piece(walls, (x - WALL / 2, top, a), (x + WALL / 2, HEIGHT, b))
+            t = WALL / 2 + 0.015
+            self.block(walls, "Trim", (x - t, 0, a - 0.06), (x + t, top + 0.06, a))
+            self.block(walls, "Trim", (x - t, 0, b), (x + t, top + 0.06, b + 0.06))
+            self.block(walls, "Trim", (x - t, top, a), (x + t, top + 0.06, b))
+            at = b
+        self.wall_piece(walls, (x - WALL / 2, 0, at), (x + WALL / 2, HEIGHT, z1))
+
+    def wall_piece(self, walls, lo, hi):
+        size = np.asarray(hi) - np.asarray(lo)
+        if min(size) <= 0.001:
+            return
+        self.block(walls, "WallPaint", lo, hi, "Wall")
+
+    def window(self, g, center, width, height, along_x, inward):
+        center = np.asarray(center, dtype=float)
+        n = np.array([0, 0, inward]) if along_x else np.array([inward, 0, 0])
+        across = np.array([1, 0, 0]) if along_x else np.array([0, 0, 1])
+
+        def pane(c, w, h, depth, stuff_name):
+            size = across * w + np.array([0, h, 0]) + (np.array([0, 0, depth]) if along_x else np.array([depth, 0, 0]))
+            g.add(box(size), stuff_name, c)
+
+        pane(center + n * (WALL / 2 + 0.005), width, height, 0.01, "NightWindow")
+        for s in (-0.5, 0.5):
+            pane(center + across * (s * width) + n * 0.07, 0.06, height + 0.06, 0.06, "Trim")
+        for s in (-0.5, 0.5):
+            pane(center + np.array([0, s * height, 0]) + n * 0.07, width + 0.06, 0.06, 0.06, "Trim")
+        pane(center + n * 0.07, 0.04, height, 0.04, "Trim")
+        pane(center + np.array([0, -height / 2 - 0.04, 0]) + n * 0.12, width + 0.2, 0.04, 0.16, "Trim")
+        for s in (-1, 1):
+            pane(center + across * (s * (width / 2 + 0.16)) + np.array([0, 0.05, 0]) + n * 0.14, 0.26, height + 0.5,
+                 0.05, "Curtain")
+        # The moon comes in through the glass.
+        self.moon_windows.append((center + n * (WALL / 2 + 0.03), width, height, n, across))
+
+    # ---- the parts of the home ----
+    def build(self):
+        self.moon_windows = []
+        self.lights.append(("Moonlight", (0, 0, 0),
+                            {"light": "directional", "color": [0.55, 0.62, 0.85], "intensity": 0.22}, (40, 60, 0)))
+        self.shell()
+        self.living_room()
+        self.kitchen()
+        self.bedroom()
+        self.bathroom()
+        self.route_markers()
+
+    def shell(self):
+        walls = self.group("Walls", cast_shadows=False)
+        self.wall_x(walls, -4, -4.05, 6.05)
+        self.wall_x(walls, 6, -4.05, 6.05)
+        self.wall_z(walls, -4, -4, 6)
+        self.wall_z(walls, 6, -4, 6)
+        # Living room | kitchen, open wide; bedroom | living room, a doorway; bedroom | bathroom.
+        self.wall_z(walls, 2, -4, 1, [(-3.0, -1.2, 2.3)])
+        self.wall_x(walls, 1, -4, 2, [(0.6, 1.5, 2.1)])
+        self.wall_x(walls, 1, 2, 6)
+        self.wall_z(walls, 2, 1, 6, [(1.5, 2.4, 2.1)])
+        ceiling = self.group("Ceiling", cast_shadows=False)
+        ceiling.add(plane(10.2, 10.2), "CeilingPaint", (1, HEIGHT, 1), (180, 0, 0))
+
+    def floor(self, name, lo, hi, stuff_name):
+        self.floors.append((name, lo, hi, stuff_name))
+
+    def living_room(self):
+        b = self.group("LivingRoom")
+        self.floor("LivingRoomFloor", (-4, 0, -4), (2, 0, 1), "OakFloor")
+        self.block(b, "Rug", (-2.7, 0, -3.05), (0.2, 0.012, -0.75))
+
+        # Sofa against the south wall, facing north.
+        self.block(b, "SofaFabric", (-2.6, 0.08, -3.95), (-0.2, 0.42, -3.1), "Sofa")
+        self.block(b, "SofaFabric", (-2.6, 0.42, -3.95), (-0.2, 0.92, -3.7), "SofaBack")
+        for x in (-2.6, -0.38):
+            self.block(b, "SofaFabric", (x, 0.42, -3.95), (x + 0.18, 0.62, -3.1))
+        for x in (-2.35, -1.5):
+            self.block(b, "SofaFabric", (x + 0.04, 0.42, -3.66), (x + 0.8, 0.5, -3.15))
+        self.block(b, "Cushion", (-2.3, 0.48, -3.72), (-1.9, 0.82, -3.58))
+        self.block(b, "Cushion", (-0.95, 0.48, -3.72), (-0.55, 0.82, -3.58))
+        for x in (-2.55, -0.25):
+            self.block(b, "DarkWood", (x - 0.03, 0, -3.9), (x + 0.03, 0.08, -3.15))
+        self.window(b, (-1.4, 1.65, -4), 1.6, 1.1, True, 1)
+
+        # Coffee table on the rug.
+        lo, hi = (-1.9, 0.40, -2.4), (-0.9, 0.44, -1.8)
+        self.block(b, "DarkWood", lo, hi)
+        self.legs(b, "DarkWood", lo, hi, 0.05, 0.05)
+        self.obstacle("CoffeeTable", (-1.9, 0, -2.4), (-0.9, 0.44, -1.8))
+        self.block(b, "BooksBlue", (-1.6, 0.44, -2.2), (-1.35, 0.47, -2.02))
+
+        # Shelves along the west wall, with books.
+        self.obstacle("Shelves", (-3.95, 0, -2.6), (-3.6, 1.9, -0.6))
+        for z in (-2.6, -0.63):
+            self.block(b, "DarkWood", (-3.95, 0, z), (-3.6, 1.9, z + 0.03))
+        for y in (0.0, 0.45, 0.9, 1.35, 1.87):
+            self.block(b, "DarkWood", (-3.95, y, -2.6), (-3.6, y + 0.03, -0.6))
+        for row in range(4):
+            y = 0.03 + row * 0.45
+            z = -2.52
+            for i in range(7):
+                w = 0.06 + 0.02 * ((i * 7 + row * 3) % 3)
+                h = 0.24 + 0.03 * ((i * 5 + row) % 4)
+                self.block(b, "Books" if (i + row) % 2 else "BooksBlue", (-3.9, y, z), (-3.66, y + h, z + w))
+                z += w + 0.012
+        # Floor lamp in the south-west corner, plant in the south-east corner.
+        self.cyl(b, "DarkWood", (-3.4, 0, -3.4), 0.16, 0.03)
+        self.cyl(b, "DarkWood", (-3.4, 0.03, -3.4), 0.015, 1.45, 8)
+        b.add(cone(0.22, 0.3), "LampShade", (-3.4, 1.6, -3.4))
+        self.obstacle("FloorLamp", (-3.6, 0, -3.6), (-3.2, 1.75, -3.2))
+        self.light("LivingRoomLamp", (-3.35, 1.55, -3.35), (1.0, 0.72, 0.45), 1.5, 6.5)
+        self.cyl(b, "ClayPot", (1.55, 0, -3.55), 0.17, 0.35)
+        b.add(sphere(0.32, 14, 10), "Leaf", (1.55, 0.62, -3.55))
+        b.add(sphere(0.22, 12, 8), "Leaf", (1.45, 0.9, -3.45))
+        self.obstacle("Plant", (1.2, 0, -3.9), (1.9, 1.1, -3.2))
+
+        # Armchair turned toward the table.
+        self.block(b, "SofaFabric", (0.4, 0.1, -2.6), (1.2, 0.45, -1.8), "Armchair")
+        self.block(b, "SofaFabric", (1.0, 0.45, -2.6), (1.2, 0.95, -1.8))
+        self.block(b, "Cushion", (0.45, 0.45, -2.55), (0.98, 0.52, -1.85))
+
+        # Ceiling lamp.
+        self.cyl(b, "LampShade", (-1, HEIGHT - 0.06, -1.5), 0.25, 0.06)
+        self.light("LivingRoomCeilingLight", (-1, HEIGHT - 0.25, -1.2), (1.0, 0.8, 0.6), 1.4, 7.5)
+
+    def kitchen(self):
+        b = self.group("Kitchen")
+        self.floor("KitchenFloor", (2, 0, -4), (6, 0, 1), "KitchenTile")
+
+        # Counters along the east and south walls.
+        self.block(b, "SageCabinet", (5.35, 0, -3.95), (5.95, 0.88, 0.2), "CounterEast")
+        self.block(b, "SageCabinet", (3.0, 0, -3.95), (5.35, 0.88, -3.35), "CounterSouth")
+        self.block(b, "Countertop", (5.3, 0.88, -3.95), (5.95, 0.92, 0.2))
+        self.block(b, "Countertop", (3.0, 0.88, -3.95), (5.3, 0.92, -3.3))
+        z = -3.6
+        while z < 0.1:
+            self.block(b, "Steel", (5.33, 0.7, z), (5.35, 0.72, z + 0.2))
+            z += 0.6
+        x = 3.2
+        while x < 5.2:
+            self.block(b, "Steel", (x, 0.7, -3.35), (x + 0.2, 0.72, -3.33))
+            x += 0.6
+        self.block(b, "Steel", (3.6, 0.86, -3.85), (4.2, 0.925, -3.45))  # sink
+        self.cyl(b, "Steel", (3.9, 0.92, -3.88), 0.02, 0.3, 8)
+        self.block(b, "Backsplash", (3.0, 0.92, -3.95), (5.95, 1.5, -3.94))
+        self.block(b, "Backsplash", (5.94, 0.92, -3.95), (5.95, 1.5, 0.2))
+        # Upper cabinets and the hood over the stove.
+        self.block(b, "SageCabinet", (5.6, 1.55, -3.95), (5.95, 2.25, -2.1), "UpperCabinetSouth")
+        self.block(b, "SageCabinet", (5.6, 1.55, -0.9), (5.95, 2.25, 0.2), "UpperCabinetNorth")
+        self.block(b, "Steel", (5.45, 1.7, -1.9), (5.95, 1.85, -1.1), "Hood")
+
+        # Stove top with two burners; the front one lights (the game's own object).
+        self.block(b, "StoveGlass", (5.4, 0.92, -1.85), (5.9, 0.95, -1.15))
+        self.cyl(b, "Steel", (5.65, 0.95, -1.3), 0.08, 0.015)
+
+        # Fridge in the north-east corner.
+        self.block(b, "Enamel", (5.3, 0, 0.28), (5.95, 1.85, 0.95), "Fridge")
+        self.block(b, "Steel", (5.27, 0.9, 0.35), (5.3, 1.4, 0.38))
+
+        # Table with two chairs (the candle on it is the game's own object).
+        lo, hi = (3.1, 0.72, -2.0), (4.3, 0.76, -1.2)
+        self.block(b, "PineWood", lo, hi)
+        self.legs(b, "PineWood", lo, hi, 0.06, 0.06)
+        self.obstacle("KitchenTable", (3.1, 0, -2.0), (4.3, 0.76, -1.2))
+        for z in (-2.5, -0.7):
+            lo, hi = (3.5, 0.44, z - 0.2), (3.9, 0.48, z + 0.2)
+            self.block(b, "PineWood", lo, hi)
+            self.legs(b, "PineWood", lo, hi, 0.03, 0.04)
+            back = z - 0.2 if z < -1.6 else z + 0.16
+            self.block(b, "PineWood", (3.5, 0.48, back), (3.9, 0.95, back + 0.04))
+            self.obstacle("KitchenChair", (3.5, 0, z - 0.2), (3.9, 0.95, z + 0.2))
+
+        self.cyl(b, "KitchenLampShade", (4, HEIGHT - 0.05, -1.6), 0.22, 0.05)
+        self.light("KitchenLight", (4, HEIGHT - 0.3, -1.6), (1.0, 0.85, 0.65), 1.4, 7)
+
+    def bedroom(self):
+        b = self.group("Bedroom")
+        self.floor("BedroomFloor", (-4, 0, 1), (2, 0, 6), "BedroomFloor")
+        self.block(b, "BedRug", (-1.15, 0, 3.9), (-0.15, 0.012, 5.6))
+
+        # Bed, headboard to the north wall; she lies with her head on the pillow at the north end.
+        self.block(b, "WalnutLight", (-2.8, 0.1, 3.9), (-1.2, 0.3, 5.95))
+        for x in (-2.75, -1.25):
+            self.block(b, "WalnutLight", (x - 0.04, 0, 3.92), (x + 0.04, 0.1, 4.0))
+        self.block(b, "Linen", (-2.75, 0.3, 3.95), (-1.25, 0.52, 5.88))
+        self.block(b, "Linen", (-2.45, 0.52, 5.35), (-1.55, 0.64, 5.78))
+        self.block(b, "WalnutLight", (-2.88, 0, 5.9), (-1.12, 1.05, 5.98))
+        self.obstacle("Bed", (-2.8, 0, 3.9), (-1.2, 0.52, 5.95))
+        self.obstacle("Headboard", (-2.88, 0, 5.9), (-1.12, 1.05, 5.98))
+
+        # Nightstand with a bedside lamp, under the west window.
+        self.block(b, "WalnutLight", (-3.5, 0, 5.3), (-2.95, 0.55, 5.85), "Nightstand")
+        self.cyl(b, "WalnutLight", (-3.22, 0.55, 5.57), 0.06, 0.2, 10)
+        b.add(cone(0.14, 0.2), "BedroomShade", (-3.22, 0.82, 5.57))
+        self.light("BedsideLamp", (-3.2, 0.85, 5.5), (1.0, 0.7, 0.42), 0.9, 4)
+        self.window(b, (-4, 1.55, 4.3), 1.2, 1.1, False, 1)
+
+        # Wardrobe on the west wall.
+        self.block(b, "WalnutLight", (-3.95, 0, 1.3), (-3.35, 2.1, 3.1), "Wardrobe")
+        self.block(b, "WardrobeSeam", (-3.36, 0.05, 2.19), (-3.34, 2.05, 2.21))
+        for z in (2.1, 2.3):
+            self.block(b, "FanMetal", (-3.34, 0.95, z - 0.01), (-3.31, 1.2, z + 0.01))
+
+        # Desk with its lamp on the east wall, and a chair.
+        lo, hi = (1.35, 0.72, 3.0), (1.95, 0.76, 4.3)
+        self.block(b, "WalnutLight", lo, hi)
+        self.legs(b, "WalnutLight", lo, hi, 0.04, 0.05)
+        self.obstacle("Desk", (1.35, 0, 3.0), (1.95, 0.76, 4.3))
+        self.cyl(b, "FanMetal", (1.75, 0.76, 4.05), 0.08, 0.02)
+        self.block(b, "FanMetal", (1.74, 0.78, 4.04), (1.76, 1.15, 4.06))
+        b.add(cone(0.11, 0.14), "BedroomShade", (1.7, 1.18, 3.95), (20, 0, 0))
+        self.light("DeskLamp", (1.68, 1.1, 3.85), (1.0, 0.68, 0.38), 1.0, 4.5)
+        self.block(b, "Laptop", (1.45, 0.76, 3.3), (1.8, 0.78, 3.65))
+        lo, hi = (0.8, 0.44, 3.45), (1.2, 0.48, 3.85)
+        self.block(b, "WalnutLight", lo, hi)
+        self.legs(b, "WalnutLight", lo, hi, 0.03, 0.04)
+        self.block(b, "WalnutLight", (0.8, 0.48, 3.45), (0.84, 0.95, 3.85))
+        self.obstacle("DeskChair", (0.8, 0, 3.45), (1.2, 0.95, 3.85))
+
+        # Television on a low cabinet at the south wall, facing the bed (screen and switch are the
+        # game's own objects).
+        self.block(b, "WalnutLight", (-2.7, 0, 1.05), (-1.3, 0.55, 1.5), "TvCabinet")
+        self.block(b, "TvBlack", (-2.1, 0.55, 1.15), (-1.9, 0.62, 1.3))
+        self.block(b, "TvBlack", (-2.5, 0.62, 1.2), (-1.5, 1.2, 1.27), "Tv")
+
+        # Ceiling light (it switches: not baked) and the standing fan's foot and pole.
+        self.cyl(b, "BedroomShade", (-1, HEIGHT - 0.06, 3.5), 0.28, 0.06)
+        self.light("BedroomCeilingLight", (-1, HEIGHT - 0.3, 3.5), (1.0, 0.82, 0.6), 1.4, 7, baked=False,
+                   enabled=False)
+        self.cyl(b, "FanMetal", (0.9, 0, 5.45), 0.18, 0.04)
+        self.cyl(b, "FanMetal", (0.9, 0.04, 5.45), 0.02, 1.05, 8)
+        self.obstacle("Fan", (0.7, 0, 5.25), (1.1, 1.4, 5.65))
+
+    def bathroom(self):
+        b = self.group("Bathroom")
+        self.floor("BathroomFloor", (2, 0, 1), (6, 0, 6), "BathFloor")
+        self.block(b, "BathTiles", (2.05, 0, 5.94), (4.6, 1.3, 5.95))
+        self.block(b, "BathTiles", (5.94, 0, 1.05), (5.95, 2.1, 5.95))
+        self.block(b, "BathTiles", (2.05, 0, 1.05), (5.95, 1.3, 1.06))
+        self.block(b, "BathTiles", (2.05, 0, 2.45), (2.06, 1.3, 5.95))
+        self.window(b, (3.2, 1.9, 6), 0.8, 0.5, True, -1)
+
+        # Bathtub along the east wall (its tap and water are the game's own objects).
+        self.block(b, "Ceramic", (5.2, 0, 1.1), (5.95, 0.12, 2.9), "TubBottom")
+        self.block(b, "Ceramic", (5.2, 0.12, 1.1), (5.28, 0.56, 2.9), "TubRimWest")
+        self.block(b, "Ceramic", (5.87, 0.12, 1.1), (5.95, 0.56, 2.9), "TubRimEast")
+        self.block(b, "Ceramic", (5.28, 0.12, 1.1), (5.87, 0.56, 1.18), "TubRimSouth")
+        self.block(b, "Ceramic", (5.28, 0.12, 2.82), (5.87, 0.56, 2.9), "TubRimNorth")
+
+        # Toilet and vanity with mirror along the north wall.
+        self.cyl(b, "Ceramic", (2.45, 0, 5.55), 0.18, 0.4)
+        self.block(b, "Ceramic", (2.25, 0.4, 5.75), (2.65, 0.8, 5.93))
+        self.obstacle("Toilet", (2.25, 0, 5.3), (2.65, 0.8, 5.95))
+        self.block(b, "Vanity", (3.2, 0, 5.5), (4.0, 0.82, 5.95), "Vanity")
+        self.block(b, "Ceramic", (3.3, 0.82, 5.55), (3.9, 0.88, 5.9))
+        self.block(b, "Chrome", (3.58, 0.88, 5.82), (3.62, 1.0, 5.88))
+        self.block(b, "Mirror", (3.25, 1.1, 5.93), (3.95, 1.8, 5.945))
+
+        # Shower room: glass walls and the shower head (its door is the game's own object).
+        self.block(b, "ShowerGlass", (4.58, 0, 4.3), (4.62, 2.1, 5.95), "ShowerGlassWest")
+        self.block(b, "ShowerGlass", (4.6, 0, 4.28), (4.85, 2.1, 4.32), "ShowerGlassFront")
+        self.block(b, "ShowerGlass", (5.65, 0, 4.28), (5.95, 2.1, 4.32), "ShowerGlassFrontEast")
+        self.block(b, "Chrome", (4.57, 2.1, 4.27), (5.95, 2.14, 4.33))
+        self.block(b, "Chrome", (4.57, 2.1, 4.3), (4.63, 2.14, 5.95))
+        self.block(b, "ShowerTray", (4.63, 0, 4.33), (5.94, 0.008, 5.94))
+        self.block(b, "Chrome", (5.88, 1.0, 5.13), (5.94, 2.15, 5.17))
+        b.add(cylinder(0.1, 0.03, 16), "Chrome", (5.8, 2.12, 5.15))
+
+        # Presence volumes for the later levels.
+        self.areas.append(("BathRoomArea", (2.05, 0, 1.05), (5.95, 2.6, 5.95)))
+        self.areas.append(("ShowerArea", (4.65, 0, 4.35), (5.9, 2.0, 5.9)))
+        self.areas.append(("BathtubWaterArea", (5.28, 0.12, 1.18), (5.87, 0.5, 2.82)))
+
+        self.cyl(b, "BathLampShade", (3.6, HEIGHT - 0.05, 3.2), 0.2, 0.05)
+        # Levels switch it off and on: not baked.
+        self.light("BathRoomLight", (3.6, HEIGHT - 0.3, 3.2), (1.0, 0.9, 0.78), 1.5, 7, baked=False)
+
+    def route_markers(self):
+        m = self.markers
+        m.append(("sleepPath", (-0.85, 0, 4.75), 0))  # beside her bed; she lies down from here
+        m.append(("toOpenShowerDoorPath", (5.2, 0, 3.7), 0))
+        m.append(("toOpenFanPath", (1.5, 0, 5.4), 0))
+        m.append(("toOpenLightPath", (0.25, 0, 1.5), 0))  # at the light's wall switch
+        m.append(("toCloseTVPath", (-1.45, 0, 1.95), 0))  # in front of the television's switch
+        m.append(("toBathPath", (4.85, 0, 2.0), 0))  # beside the bathtub; she climbs in from here
+        m.append(("toShowerPath", (5.3, 0, 5.15), 0))  # under the shower head
+        # Mosquito starts: a metre from the bed facing her, and in the bathroom.
+        m.append(("bedroomSpawn", (0.25, 0.7, 4.4), 288))
+        m.append(("bathRoomSpawn", (3.4, 1.5, 3.0), 0))
+        m.append(("livingRoomSpawn", (-0.8, 0, -0.4), 0))  # a free spot (her start in tests and views)
+
+
+# ---- Blender scene, bake, export ------------------------------------------------------------------
+def build_scene(home):
+    bu.reset_scene()
+    # The dim night everywhere: the renderer's ambient for what the lightmap does not cover.
+    root = bu.empty("Home", extras={"ambient": [0.16, 0.145, 0.15]})
+    drawn = []
+    for g in home.groups:
+        obj = g.build(root)
+        if obj is not None:
+            drawn.append(obj)
+    floors = bu.empty("Floors", parent=root)
+    for name, lo, hi, stuff_name in home.floors:
+        size = np.asarray(hi) - np.asarray(lo)
+        g = Group(name, cast_shadows=False)
+        g.add(plane(size[0], size[2]), stuff_name, (0, 0, 0))
+        obj = g.build(floors)
+        centre = (np.asarray(lo) + np.asarray(hi)) / 2
+        obj.location = tuple(bu.to_blender((centre[0], 0, centre[2])))
+        obj["collider"] = "box"
+        obj["center"] = [0.0, -0.05, 0.0]
+        obj["size"] = [float(size[0]), 0.1, float(size[2])]
+        obj["nav"] = "walkable"
+        drawn.append(obj)
+    return root, drawn
+
+
+def add_bake_lights(home):
+    """The lamps that stay on, a cool glow at each window and the night sky as the world."""
+    world = bpy.data.worlds.new("Night")
+    bpy.context.scene.world = world
+    world.use_nodes = True
+    world.node_tree.nodes["Background"].inputs["Color"].default_value = (0.17, 0.23, 0.36, 1)
+    world.node_tree.nodes["Background"].inputs["Strength"].default_value = 1.0
+    for name, at, extras, _ in home.lights:
+        if extras.get("light") != "point" or not extras.get("baked"):
+            continue
+        data = bpy.data.lights.new(name, "POINT")
+        data.color = extras["color"]
+        data.energy = 60.0 * extras["intensity"]
+        data.shadow_soft_size = 0.12
+        lamp = bpy.data.objects.new(name, data)
+        bpy.context.scene.collection.objects.link(lamp)
+        lamp.location = tuple(bu.to_blender(at))
+    for i, (centre, width, height, inward, across) in enumerate(home.moon_windows):
+        data = bpy.data.lights.new(f"MoonWindow{i}", "AREA")
+        data.shape = "RECTANGLE"
+        data.size = width
+        data.size_y = height
+        data.color = (0.48, 0.56, 0.77)
+        data.energy = 140.0 * width * height
+        lamp = bpy.data.objects.new(f"MoonWindow{i}", data)
+        bpy.context.scene.collection.objects.link(lamp)
+        lamp.location = tuple(bu.to_blender(centre))
+        # An area light shines along its local -Z: point it into the room and a little down.
+        direction = bu.to_blender(np.asarray(inward, dtype=float) + (0, -0.45, 0))
+        lamp.rotation_mode = "QUATERNION"
+        lamp.rotation_quaternion = _look_along(direction, bu.to_blender(across))
+    return world
+
+
+def _look_along(direction, across):
+    from mathutils import Vector
+    d = Vector(tuple(direction)).normalized()
+    # -Z along d, X along `across`.
+    z = -d
+    x = Vector(tuple(across)).normalized()
+    y = z.cross(x).normalized()
+    x = y.cross(z).normalized()
+    from mathutils import Matrix
+    return Matrix((x, y, z)).transposed().to_quaternion()
+
+
+def bake_lightmap(drawn, path):
+    scene = bpy.context.scene
+    image = bpy.data.images.new("Lightmap", LIGHTMAP_SIZE, LIGHTMAP_SIZE, alpha=False, float_buffer=True)
+    # Second UV set, islands from every drawn object packed together in one atlas.
+    for obj in drawn:
+        uv = obj.data.uv_layers.new(name="Lightmap")
+        obj.data.uv_layers.active = uv
+    bpy.ops.object.select_all(action="DESELECT")
+    for obj in drawn:
+        obj.select_set(True)
+    bpy.context.view_layer.objects.active = drawn[0]
+    bpy.ops.object.mode_set(mode="EDIT")
+    bpy.ops.mesh.select_all(action="SELECT")
+    bpy.ops.uv.smart_project(angle_limit=math.radians(50), island_margin=3.0 / LIGHTMAP_SIZE,
+                             area_weight=0.0, correct_aspect=True, scale_to_bounds=False)
+    bpy.ops.uv.pack_islands(rotate=True, margin=3.0 / LIGHTMAP_SIZE)
+    bpy.ops.object.mode_set(mode="OBJECT")
+
+    # Every material bakes into the one image (its image node active, linked to nothing).
+    for m in {slot.material for obj in drawn for slot in obj.material_slots}:
+        node = m.node_tree.nodes.new("ShaderNodeTexImage")
+        node.image = image
+        node.name = "LightmapTarget"
+        m.node_tree.nodes.active = node
+    scene.render.engine = "CYCLES"
+    scene.cycles.device = "CPU"
+    scene.cycles.samples = BAKE_SAMPLES
+    scene.cycles.seed = 7
+    scene.cycles.max_bounces = 3
+    scene.cycles.diffuse_bounces = 2
+    scene.cycles.use_denoising = False
+    scene.render.bake.margin = 3
+    scene.render.bake.use_pass_color = False
+    scene.render.bake.use_pass_direct = True
+    scene.render.bake.use_pass_indirect = True
+    bpy.ops.object.bake(type="DIFFUSE", pass_filter={"DIRECT", "INDIRECT"}, margin=3, use_clear=True)
+
+    pixels = np.array(image.pixels[:], dtype=np.float64).reshape(LIGHTMAP_SIZE, LIGHTMAP_SIZE, 4)
+    for m in {slot.material for obj in drawn for slot in obj.material_slots}:
+        m.node_tree.nodes.remove(m.node_tree.nodes["LightmapTarget"])
+    # Stored as the square root of light / scale: more of the 8 bits go to the dark night.
+    encoded = np.sqrt(np.clip(pixels[..., :3] / LIGHTMAP_SCALE, 0, 1))
+    write_png(path, np.round(encoded[::-1] * 255).astype(np.uint8))
+    for obj in drawn:
+        obj.data.uv_layers.active = obj.data.uv_layers["UVMap"]
+        obj.data.uv_layers["UVMap"].active_render = True
+
+
+def write_png(path, rgb):
+    """A plain 8-bit RGB PNG, rows top first (zlib at a fixed level: the same bytes every run)."""
+    import struct
+    import zlib
+    h, w, _ = rgb.shape
+    raw = b"".join(b"\0" + rgb[y].tobytes() for y in range(h))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n")
+        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)))
+        f.write(chunk(b"IDAT", zlib.compress(raw, 9)))
+        f.write(chunk(b"IEND", b""))
+
+
+def add_layout_nodes(g, home, lightmap_png):
+    """The colliders, markers, areas and lamps as named nodes with extras; the lightmap as a texture."""
+    # Blender keeps true and false as 1 and 0.
+    for node in g.json["nodes"]:
+        extras = node.get("extras", {})
+        for key in ("castShadows", "trigger", "marker", "baked", "enabled"):
+            if key in extras:
+                extras[key] = bool(extras[key])
+    colliders = g.add_node("Colliders", "Home")
+    for name, lo, hi in home.colliders:
+        lo, hi = np.asarray(lo), np.asarray(hi)
+        size = [round(float(v), 6) for v in hi - lo]
+        g.add_node(name, colliders, translation=tuple((lo + hi) / 2),
+                   extras={"collider": "box", "size": size, "nav": "obstacle"})
+    for name, lo, hi in home.areas:
+        lo, hi = np.asarray(lo), np.asarray(hi)
+        size = [round(float(v), 6) for v in hi - lo]
+        g.add_node(name, "Home", translation=tuple((lo + hi) / 2),
+                   extras={"collider": "box", "size": size, "trigger": True})
+    markers = g.add_node("Markers", "Home")
+    for name, at, turn in home.markers:
+        g.add_node(name, markers, translation=at, rotation=glb.quat_euler((0, turn, 0)) if turn else None,
+                   extras={"marker": True})
+    for name, at, extras, euler in home.lights:
+        g.add_node(name, "Home", translation=at, rotation=glb.quat_euler(euler) if euler else None,
+                   extras=extras)
+
+    if lightmap_png:
+        with open(lightmap_png, "rb") as f:
+            png = f.read()
+        while len(g.bin) % 4:
+            g.bin.append(0)
+        offset = len(g.bin)
+        g.bin += png
+        views = g.json.setdefault("bufferViews", [])
+        views.append({"buffer": 0, "byteOffset": offset, "byteLength": len(png)})
+        images = g.json.setdefault("images", [])
+        images.append({"name": "Lightmap", "mimeType": "image/png", "bufferView": len(views) - 1})
+        samplers = g.json.setdefault("samplers", [])
+        samplers.append({"magFilter": 9729, "minFilter": 9729, "wrapS": 33071, "wrapT": 33071})
+        textures = g.json.setdefault("textures", [])
+        textures.append({"source": len(images) - 1, "sampler": len(samplers) - 1})
+        lightmap = len(textures) - 1
+        for node in g.json["nodes"]:
+            if "mesh" in node:
+                node.setdefault("extras", {})["lightmap"] = lightmap
+        g.json.setdefault("extras", {})["lightmapScale"] = LIGHTMAP_SCALE
+
+
+def main():
+    out = os.environ.get("NB_MODELS", os.path.join(os.path.dirname(__file__), "..", "content", "models"))
+    path = os.path.abspath(os.path.join(out, "home.glb"))
+    home = Home()
+    home.build()
+    _, drawn = build_scene(home)
+    lightmap_png = None
+    if os.environ.get("NB_BAKE") == "1":
+        add_bake_lights(home)
+        lightmap_png = "/tmp/home-lightmap.png"
+        bake_lightmap(drawn, lightmap_png)
+    bu.export_glb(path)
+    g = glb.Glb(path)
+    add_layout_nodes(g, home, lightmap_png)
+    g.save(path)
+    print("wrote", path)
+
+
+if __name__ == "__main__":
+    main()

@@ -17,10 +17,12 @@
 #include "engine/core/Fields.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
+#include "engine/model/Model.h"
 #include "engine/platform/ActivityAdBridge.h"
 #include "engine/platform/AdStandIn.h"
 #include "engine/platform/WindowedRun.h"
 #include "engine/prefs/PreferenceStore.h"
+#include "engine/ui/GlyphAtlas.h"
 
 using namespace nb;
 
@@ -132,9 +134,16 @@ int main(int argc, char** argv) {
             std::unique_ptr<AdBridge> activity = MakeActivityAdBridge();
             InstallAdBridge(activity ? std::move(activity) : std::make_unique<AdStandIn>());
             if (!options.script.empty()) return RunScriptInWindow(options);
-            // Sound for a player; a screenshot run stays silent (and quick).
-            if (options.screenshot.empty()) Audio::UseBackend(AudioBackendKind::Mixer);
+            // The models are read and the font is opened on threads of their own while the window opens.
+            PreloadModels("models");
+            GlyphAtlas::Get().OpenInBackground();
             WindowedOptions w;
+            // Sound for a player; a screenshot run stays silent (and quick).
+            if (options.screenshot.empty()) {
+                // The device opens while the first scene is built; the first sound waits for it.
+                w.windowOpened = [] { Audio::OpenMixerInBackground(); };
+                w.windowClosing = [] { Audio::WaitForDevice(); };
+            }
             w.startScene = options.scene.empty() ? FirstScene() : options.scene;
             w.frames = options.frames;
             w.screenshotPath = options.screenshot;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
@@ -39,11 +40,21 @@ class Audio {
 public:
     // Silent is the default. Mixer opens the sound device; if that fails it logs and stays silent.
     static void UseBackend(AudioBackendKind kind);
+    // Opens the sound device on another thread (it can take a tenth of a second), so start-up
+    // goes on meanwhile; the first use of the backend waits for it. Call it once SDL's video is up
+    // (SDL's subsystems must not start on two threads at once).
+    static void OpenMixerInBackground();
+    // Until the device opened in the background is ready, or has failed.
+    static void WaitForDevice();
     static AudioBackendKind backendKind();
     static AudioBackend& Backend();
 };
 
 std::unique_ptr<AudioBackend> MakeSilentBackend();
-std::unique_ptr<AudioBackend> MakeMixerBackend(); // null when the device cannot be opened
+// Null when the device cannot be opened: the reason is logged. With `failure` the reason goes there
+// instead, and SDL's audio stays up for the caller to end with QuitAudioSubsystem (which can take a
+// tenth of a second: SDL waits for its device watcher).
+std::unique_ptr<AudioBackend> MakeMixerBackend(std::string* failure = nullptr);
+void QuitAudioSubsystem();
 
 } // namespace nb

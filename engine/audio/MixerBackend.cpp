@@ -85,14 +85,24 @@ private:
 };
 } // namespace
 
-std::unique_ptr<AudioBackend> MakeMixerBackend() {
+void QuitAudioSubsystem() {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+std::unique_ptr<AudioBackend> MakeMixerBackend(std::string* failure) {
+    auto fail = [&](const std::string& why) {
+        if (failure)
+            *failure = why;
+        else
+            Log(why);
+    };
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        Log(std::string("audio: ") + SDL_GetError());
+        fail(std::string("audio: ") + SDL_GetError());
         return nullptr;
     }
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        Log(std::string("audio: ") + Mix_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        fail(std::string("audio: ") + Mix_GetError());
+        if (!failure) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
     Mix_AllocateChannels(kChannels);

@@ -1,6 +1,9 @@
 #include "engine/model/Model.h"
 
+#include <filesystem>
+#include <future>
 #include <map>
+#include <mutex>
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -43,10 +46,17 @@ std::map<std::string, Cached>& Cache() {
     return cache;
 }
 
-const Cached& Lookup(const std::string& name) {
-    auto& cache = Cache();
-    auto found = cache.find(name);
-    if (found != cache.end()) return found->second;
+// Models being read on other threads (PreloadModels), by name; only this map is shared with them.
+struct Reading {
+    std::mutex lock;
+    std::map<std::string, std::future<Cached>> files;
+};
+Reading& BeingRead() {
+    static Reading reading;
+    return reading;
+}
+
+Cached Read(const std::string& name) {
     Cached entry;
     if (auto path = Resources::Find(name)) {
         entry.model = LoadModel(*path, &entry.error);
@@ -55,6 +65,23 @@ const Cached& Lookup(const std::string& name) {
         for (const std::string& f : Resources::Folders()) folders += (folders.empty() ? "" : ", ") + f;
         entry.error = name + ": file not found (looked in " + (folders.empty() ? "no folder" : folders) + ")";
     }
+    return entry;
+}
+
+const Cached& Lookup(const std::string& name) {
+    auto& cache = Cache();
+    auto found = cache.find(name);
+    if (found != cache.end()) return found->second;
+    std::future<Cached> reading;
+    {
+        std::lock_guard<std::mutex> hold(BeingRead().lock);
+        auto it = BeingRead().files.find(name);
+        if (it != BeingRead().files.end()) {
+            reading = std::move(it->second);
+            BeingRead().files.erase(it);
+        }
+    }
+    Cached entry = reading.valid() ? reading.get() : Read(name);
     if (!entry.model) Log("model: " + entry.error);
     return cache[name] = std::move(entry);
 }
@@ -91,7 +118,29 @@ std::string ModelError(const std::string& name) {
     return Lookup(name).error;
 }
 
+void PreloadModels(const std::string& folder) {
+    std::lock_guard<std::mutex> hold(BeingRead().lock);
+    for (const std::string& root : Resources::Folders()) {
+        std::error_code ec;
+        for (const auto& file :
+             std::filesystem::directory_iterator(std::filesystem::path(root) / folder, ec)) {
+            std::string extension = file.path().extension().string();
+            if (extension != ".glb" && extension != ".gltf") continue;
+            std::string name = folder + "/" + file.path().filename().string();
+            // The first folder that has a name is the one FindModel reads it from.
+            if (Cache().count(name) || BeingRead().files.count(name)) continue;
+            BeingRead().files[name] = std::async(std::launch::async, [name] { return Read(name); });
+        }
+    }
+}
+
 void ForgetModels() {
+    std::map<std::string, std::future<Cached>> reading;
+    {
+        std::lock_guard<std::mutex> hold(BeingRead().lock);
+        reading.swap(BeingRead().files);
+    }
+    reading.clear(); // waits for them
     Cache().clear();
 }
 

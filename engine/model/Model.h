@@ -69,6 +69,9 @@ std::shared_ptr<const Model> LoadModel(const std::string& path, std::string* err
 // the error is logged once per name and kept for `ModelError`.
 std::shared_ptr<const Model> FindModel(const std::string& name);
 std::string ModelError(const std::string& name);
+// Starts reading every model file (.glb, .gltf) of the resource folders' `folder` ("models"), each
+// on a thread of its own, so that FindModel later takes it read or waits for it. Main thread only.
+void PreloadModels(const std::string& folder);
 void ForgetModels(); // tests: read files again
 
 // The glTF extras of an instantiated node, for content code that turns named nodes into components.

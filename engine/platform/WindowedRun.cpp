@@ -130,6 +130,13 @@ int RunWindowed(const WindowedOptions& options) {
         std::fprintf(stderr, "nightbite: %s\n", error.c_str());
         return 1;
     }
+    if (options.windowOpened) options.windowOpened();
+    struct Closing {
+        const std::function<void()>& hook;
+        ~Closing() {
+            if (hook) hook();
+        }
+    } closing{options.windowClosing};
     if (!options.startScene.empty()) SceneManager::LoadSceneNow(options.startScene);
 
     int frames = screenshot ? std::max(1, options.frames) : options.frames;

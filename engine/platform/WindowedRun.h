@@ -17,6 +17,8 @@ struct WindowedOptions {
     std::function<bool()> afterFrame;
     // Called once, right after the first frame has been shown.
     std::function<void()> firstFrameShown;
+    // Called once the window is open, before the start scene is built, and before it closes.
+    std::function<void()> windowOpened, windowClosing;
 };
 
 // The window and the main loop, one frame at a time (for runs driven from outside, such as a

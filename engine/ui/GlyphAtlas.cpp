@@ -1,6 +1,7 @@
 #include "engine/ui/GlyphAtlas.h"
 
 #include <algorithm>
+#include <future>
 
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
@@ -43,32 +44,47 @@ GlyphAtlas& GlyphAtlas::Get() {
 }
 
 GlyphAtlas::~GlyphAtlas() {
-    for (auto& [size, font] : fonts_) TTF_CloseFont(font);
+    if (opening_.valid()) opening_.wait();
+    if (font_) TTF_CloseFont(font_);
     if (tried_ && TTF_WasInit()) TTF_Quit();
+}
+
+void GlyphAtlas::OpenInBackground() {
+    if (tried_ || opening_.valid()) return;
+    opening_ = std::async(std::launch::async, [this] { return Open(); });
+}
+
+// Finds and opens the font; what went wrong is returned (and logged by the main thread).
+std::string GlyphAtlas::Open() {
+    std::string failure;
+    if (TTF_Init() != 0) {
+        failure = std::string("text: SDL_ttf did not start: ") + TTF_GetError();
+    } else if (!FindCjkFont(fontPath_, fontIndex_)) {
+        failure = "text: fontconfig found no font for 'sans-serif:lang=zh-cn'; labels stay empty";
+    } else if (!(font_ = TTF_OpenFontIndex(fontPath_.c_str(), 32, fontIndex_))) {
+        failure = "text: cannot open font " + fontPath_ + ": " + TTF_GetError();
+        fontPath_.clear();
+    }
+    fontSize_ = 32;
+    pixels_.assign(size_t(kSize) * kSize, 0);
+    return failure;
 }
 
 bool GlyphAtlas::available() {
     if (!tried_) {
         tried_ = true;
-        if (TTF_Init() != 0) {
-            Log(std::string("text: SDL_ttf did not start: ") + TTF_GetError());
-        } else if (!FindCjkFont(fontPath_, fontIndex_)) {
-            Log("text: fontconfig found no font for 'sans-serif:lang=zh-cn'; labels stay empty");
-        } else if (!FontFor(32)) {
-            Log("text: cannot open font " + fontPath_ + ": " + TTF_GetError());
-            fontPath_.clear();
-        }
-        pixels_.assign(size_t(kSize) * kSize, 0);
+        std::string failure = opening_.valid() ? opening_.get() : Open();
+        if (!failure.empty()) Log(failure);
     }
     return !fontPath_.empty();
 }
 
+// One opened face serves every size: opening the font file again for each size cost milliseconds.
 TTF_Font* GlyphAtlas::FontFor(int pixelSize) {
-    auto it = fonts_.find(pixelSize);
-    if (it != fonts_.end()) return it->second;
-    TTF_Font* font = TTF_OpenFontIndex(fontPath_.c_str(), pixelSize, fontIndex_);
-    if (font) fonts_[pixelSize] = font;
-    return font;
+    if (!font_) return nullptr;
+    if (pixelSize != fontSize_ && TTF_SetFontSize(font_, pixelSize) != 0) return nullptr;
+    fontSize_ = pixelSize;
+    return font_;
 }
 
 FontMetrics GlyphAtlas::Metrics(int pixelSize) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <future>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -30,6 +31,9 @@ public:
     static constexpr int kSize = 2048;
     static GlyphAtlas& Get();
     ~GlyphAtlas();
+    // Finds and opens the font on another thread, so start-up goes on meanwhile; the first use of
+    // the atlas waits for it. Main thread only, before any other use.
+    void OpenInBackground();
 
     // False (and logged once) when no font can be found or opened.
     bool available();
@@ -45,13 +49,16 @@ public:
 
 private:
     GlyphAtlas() = default;
+    std::string Open();
     TTF_Font* FontFor(int pixelSize);
     void Clear();
 
     bool tried_ = false;
+    std::future<std::string> opening_;
     std::string fontPath_;
     int fontIndex_ = 0;
-    std::map<int, TTF_Font*> fonts_;
+    TTF_Font* font_ = nullptr;
+    int fontSize_ = 0;
     std::map<int, std::unordered_map<char32_t, Glyph>> glyphs_;
     std::vector<uint8_t> pixels_;
     int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <map>
 
 namespace nb {
@@ -13,20 +12,26 @@ std::map<std::string, SpriteRef>& Registry() {
     return sprites;
 }
 
-// Fills a picture from a signed distance (negative inside), one pixel of soft edge.
-SpriteRef Paint(const std::string& name, int w, int h, glm::vec4 color,
-                const std::function<float(glm::vec2)>& distance) {
+// Fills a picture from a signed distance (negative inside), one pixel of soft edge. Every shape here
+// is symmetric about both middle lines, so a quarter is worked out and mirrored (the mirrored pixel
+// centres are the exact negatives about the middle, so the mirror is the same picture).
+template <class Distance>
+SpriteRef Paint(const std::string& name, int w, int h, glm::vec4 color, const Distance& distance) {
     auto sprite = std::make_shared<Sprite>();
     sprite->name = name;
     sprite->width = w;
     sprite->height = h;
     sprite->rgba.resize(size_t(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
+    uint8_t rgb[3];
+    for (int c = 0; c < 3; ++c) rgb[c] = uint8_t(std::lround(std::clamp(color[c], 0.0f, 1.0f) * 255));
+    float alpha = std::clamp(color.a, 0.0f, 1.0f);
+    auto at = [&](int x, int y) { return &sprite->rgba[(size_t(y) * w + x) * 4]; };
+    for (int y = 0; y < (h + 1) / 2; ++y)
+        for (int x = 0; x < (w + 1) / 2; ++x) {
             float coverage = std::clamp(0.5f - distance(glm::vec2(x + 0.5f, y + 0.5f)), 0.0f, 1.0f);
-            uint8_t* p = &sprite->rgba[(size_t(y) * w + x) * 4];
-            for (int c = 0; c < 3; ++c) p[c] = uint8_t(std::lround(std::clamp(color[c], 0.0f, 1.0f) * 255));
-            p[3] = uint8_t(std::lround(std::clamp(color.a, 0.0f, 1.0f) * coverage * 255));
+            const uint8_t pixel[4] = {rgb[0], rgb[1], rgb[2], uint8_t(std::lround(alpha * coverage * 255))};
+            for (uint8_t* p : {at(x, y), at(w - 1 - x, y), at(x, h - 1 - y), at(w - 1 - x, h - 1 - y)})
+                std::copy(pixel, pixel + 4, p);
         }
     RegisterSprite(sprite);
     return sprite;

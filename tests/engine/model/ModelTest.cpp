@@ -330,4 +330,37 @@ TEST_F(ModelTest, UnreadableModelLeavesAPlaceholder) {
     EXPECT_GT(box->worldBounds().size().y, 1.5f);
 }
 
+// Models read ahead on other threads come out as FindModel would read them, a broken one is
+// logged once when it is asked for, and the resource folders keep their order.
+TEST_F(ModelTest, PreloadedModelsAreTheModelsFindModelReads) {
+    std::filesystem::create_directories(dir_ / "first/models");
+    std::filesystem::create_directories(dir_ / "second/models");
+    Arm().Write(Path("second/models/arm.glb"));
+    GlbBuilder small = Arm();
+    small.gltf["nodes"][3]["name"] = "FirstEye";
+    small.Write(Path("first/models/arm.glb"));
+    GlbBuilder::WriteBytes(Path("second/models/broken.glb"), {'n', 'o'});
+    std::vector<std::string> folders = Resources::Folders();
+    Resources::SetFolders({Path("first"), Path("second")});
+
+    std::vector<std::string> logged;
+    LogSink previous = SetLogSink([&](std::string_view line) { logged.emplace_back(line); });
+    PreloadModels("models");
+    PreloadModels("models"); // twice reads nothing twice
+    auto arm = FindModel("models/arm.glb");
+    EXPECT_TRUE(logged.empty());
+    EXPECT_FALSE(FindModel("models/broken.glb"));
+    EXPECT_FALSE(FindModel("models/broken.glb"));
+    SetLogSink(previous);
+    Resources::SetFolders(folders);
+
+    ASSERT_TRUE(arm);
+    EXPECT_EQ(arm->path, Path("first/models/arm.glb"));
+    EXPECT_EQ(arm->FindNode("FirstEye"), 3);
+    EXPECT_EQ(arm->clips.size(), 2u);
+    EXPECT_EQ(FindModel("models/arm.glb"), arm); // shared, not read again
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("broken.glb: not a readable glTF 2.0 file"), std::string::npos) << logged[0];
+}
+
 } // namespace

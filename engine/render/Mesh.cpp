@@ -87,6 +87,7 @@ Mesh::~Mesh() {
 }
 
 void Mesh::MarkChanged() {
+    ++revision_;
     bounds_ = Bounds{};
     for (size_t i = 0; i < positions.size(); ++i) {
         if (i == 0)
@@ -195,7 +196,11 @@ std::shared_ptr<Mesh> Mesh::Plane(float width, float depth) {
 
 std::shared_ptr<Mesh> Mesh::Merge(const std::vector<Part>& parts) {
     auto out = std::make_shared<Mesh>();
+    // Second UVs (lightmaps) come along when every part has them.
+    bool second = !parts.empty();
+    for (const Part& part : parts) second = second && part.mesh->uvs2.size() == part.mesh->positions.size();
     for (const Part& part : parts) {
+        if (second) out->uvs2.insert(out->uvs2.end(), part.mesh->uvs2.begin(), part.mesh->uvs2.end());
         uint32_t base = static_cast<uint32_t>(out->positions.size());
         glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(part.transform)));
         for (size_t i = 0; i < part.mesh->positions.size(); ++i) {

@@ -47,6 +47,8 @@ public:
     const Bounds& bounds() const { return bounds_; }
     // Call after editing the arrays: recomputes the bounds and re-uploads on the next draw.
     void MarkChanged();
+    // Counts MarkChanged calls: copies of this mesh (merged batches) notice an edit by it.
+    uint64_t revision() const { return revision_; }
 
     // Primitives, centred on the origin, with their long axis on Y where they have one.
     static std::shared_ptr<Mesh> Box(const glm::vec3& size = glm::vec3(1));
@@ -74,6 +76,7 @@ public:
 
 private:
     Bounds bounds_;
+    uint64_t revision_ = 0;
     mutable Gpu gpu_;
 };
 

@@ -52,11 +52,14 @@ public:
     void OnEnable() override;
     void Describe(Fields& f) override;
 
-    // ---- renderer internals: how long this has stood still, for the shadow map's still layer ----
-    struct ShadowState {
+    // ---- renderer internals: how long this has stood still, for static batching and the shadow
+    // map's still layer ----
+    struct StillState {
         glm::mat4 model{0};
         int stillFrames = 0;
-    } shadowState;
+        bool seen = false;  // drawn before
+        bool moved = false; // ever moved since its first frame
+    } stillState;
 
 private:
     bool instanced_ = false;

@@ -287,11 +287,17 @@ void Upload(const Mesh& mesh) {
 }
 
 struct Item {
-    MeshRenderer* renderer;
+    MeshRenderer* renderer; // null for a static batch
+    const Mesh* mesh;
+    const Material* material;
+    bool castShadows;
     glm::mat4 model;
     Bounds bounds;
-    int skin = -1;            // first of its bone matrices in the frame's list; -1 unskinned
-    bool lightmapped = false; // its baked light stands for the ambient and the baked lamps
+    bool still = false;                // stood still lately: drawn into the shadow map's still layer
+    uint64_t stillSignature = 0;       // what it adds to the still layer's signature
+    int skin = -1;                     // first of its bone matrices in the frame's list; -1 unskinned
+    const Texture* lightmap = nullptr; // its baked light stands for the ambient and the baked lamps
+    float lightmapScale = 1;
     float distance = 0;
     int lightCount = 0; // the point lights that reach it, up to the shader's limit
     std::array<uint8_t, RenderSystem::kMaxPointLights> lights{};
@@ -391,18 +397,8 @@ void RenderSystem::Render() {
     SkinPalette palette;
     Bounds sceneBounds;
     bool anyCaster = false;
-    for (MeshRenderer* m : scene->FindComponents<MeshRenderer>()) {
-        if (!m->enabled() || !m->mesh || m->mesh->indices.empty() || m->sharedMaterials.empty()) continue;
-        Item item{m, m->transform().localToWorld(), {}};
-        if (m->skinned() && m->bones.size() <= size_t(shaders::kMaxJoints)) {
-            item.model = glm::mat4(1);
-            item.skin = palette.Add(*m);
-            item.bounds = m->SkinnedBounds(&palette.matrices()[size_t(item.skin)]);
-        } else {
-            item.bounds = m->mesh->bounds().Transformed(item.model);
-            item.lightmapped = m->lightmap && m->mesh->uvs2.size() == m->mesh->positions.size();
-        }
-        if (m->castShadows) {
+    auto add = [&](Item item) {
+        if (item.castShadows) {
             if (!anyCaster)
                 sceneBounds = item.bounds;
             else {
@@ -412,6 +408,48 @@ void RenderSystem::Render() {
             anyCaster = true;
         }
         items.push_back(item);
+    };
+    auto single = [&](MeshRenderer* m, const glm::mat4& model) {
+        Item item{m, m->mesh.get(), m->sharedMaterials[0].get(), m->castShadows, model, {}};
+        if (m->skinned() && m->bones.size() <= size_t(shaders::kMaxJoints)) {
+            item.model = glm::mat4(1);
+            item.skin = palette.Add(*m);
+            item.bounds = m->SkinnedBounds(&palette.matrices()[size_t(item.skin)]);
+        } else {
+            item.bounds = m->mesh->bounds().Transformed(item.model);
+            if (m->lightmap && m->mesh->uvs2.size() == m->mesh->positions.size()) {
+                item.lightmap = m->lightmap.get();
+                item.lightmapScale = m->lightmapScale;
+            }
+            item.still = m->stillState.stillFrames >= 2;
+            const void* ids[2] = {m, m->mesh.get()};
+            item.stillSignature = 1469598103934665603ull;
+            Mix(item.stillSignature, ids, sizeof ids);
+            Mix(item.stillSignature, &item.model, sizeof item.model);
+        }
+        add(item);
+    };
+    batches_.cellSize = batchCellSize;
+    batches_.Begin();
+    std::vector<MeshRenderer*> loose;
+    for (MeshRenderer* m : scene->FindComponents<MeshRenderer>()) {
+        if (!m->enabled() || !m->mesh || m->mesh->indices.empty() || m->sharedMaterials.empty()) continue;
+        glm::mat4 model = m->transform().localToWorld();
+        bool settled = StaticBatches::Settle(*m, model);
+        if (staticBatching && settled && StaticBatches::Mergeable(*m))
+            batches_.Add(*m, model, m->mesh->bounds().Transformed(model));
+        else
+            single(m, model);
+    }
+    batches_.End(loose);
+    for (MeshRenderer* m : loose) single(m, m->stillState.model);
+    for (const StaticBatches::Batch* b : batches_.batches()) {
+        Item item{nullptr, b->mesh.get(), b->material.get(), b->castShadows, glm::mat4(1), b->bounds};
+        item.still = true;
+        item.stillSignature = b->signature;
+        item.lightmap = b->lightmap.get();
+        item.lightmapScale = b->lightmapScale;
+        add(item);
     }
 
     Light* sun = nullptr;
@@ -436,7 +474,7 @@ void RenderSystem::Render() {
     for (Item& item : items) {
         reaching.clear();
         for (size_t i = 0; i < points.size() && i < 255; ++i) {
-            if (item.lightmapped && points[i]->baked) continue;
+            if (item.lightmap && points[i]->baked) continue;
             float d = DistanceToBox(glm::vec3(lightPositionRange[i]), item.bounds) * lightPositionRange[i].w;
             if (d < 1) reaching.push_back({d, uint8_t(i)});
         }
@@ -482,18 +520,13 @@ void RenderSystem::Render() {
         uint64_t signature = 1469598103934665603ull;
         Mix(signature, &lightViewProjection, sizeof lightViewProjection);
         for (const Item& item : items) {
-            MeshRenderer& m = *item.renderer;
-            if (!m.castShadows || m.sharedMaterials[0]->color.w < 0.5f) continue;
-            m.shadowState.stillFrames = m.shadowState.model == item.model ? m.shadowState.stillFrames + 1 : 0;
-            m.shadowState.model = item.model;
-            if (m.shadowState.stillFrames < 2 || item.skin >= 0) {
+            if (!item.castShadows || item.material->color.w < 0.5f) continue;
+            if (!item.still) {
                 moving.push_back(&item);
                 continue;
             }
             still.push_back(&item);
-            const void* ids[2] = {&m, m.mesh.get()};
-            Mix(signature, ids, sizeof ids);
-            Mix(signature, &item.model, sizeof item.model);
+            Mix(signature, &item.stillSignature, sizeof item.stillSignature);
         }
 
         glViewport(0, 0, r.shadowSize, r.shadowSize);
@@ -517,7 +550,7 @@ void RenderSystem::Render() {
                                        glm::value_ptr(palette.matrices()[size_t(item->skin)]));
                 else
                     glUniformMatrix4fv(wanted->model, 1, GL_FALSE, glm::value_ptr(item->model));
-                DrawMesh(*item->renderer->mesh);
+                DrawMesh(*item->mesh);
                 ++drawCalls_;
             }
         };
@@ -634,19 +667,19 @@ void RenderSystem::Render() {
             if (!Visible(planes, item.bounds)) continue;
             // To the far side of the box: floors and walls go after what stands on and before them.
             item.distance = glm::distance(item.bounds.center(), eye) + glm::length(item.bounds.size()) * 0.5f;
-            (item.renderer->sharedMaterials[0]->blended() ? transparent : opaque).push_back(&item);
+            (item.material->blended() ? transparent : opaque).push_back(&item);
         }
         // Near to far lets the depth test skip hidden pixels; see-through things go far to near.
         std::sort(opaque.begin(), opaque.end(), [](Item* a, Item* b) { return a->distance < b->distance; });
         std::sort(transparent.begin(), transparent.end(),
                   [](Item* a, Item* b) { return a->distance > b->distance; });
         auto draw = [&](const Item& item) {
-            const Material& material = *item.renderer->sharedMaterials[0];
+            const Material& material = *item.material;
             MaterialTextures textures{TextureOf(material.texture, target),
                                       TextureOf(material.normalTexture, target),
                                       TextureOf(material.emissiveTexture, target)};
             shaders::SurfaceFeatures surface{item.skin >= 0, textures.normal != 0, textures.emissive != 0,
-                                             material.alphaMode == AlphaMode::Mask, item.lightmapped};
+                                             material.alphaMode == AlphaMode::Mask, item.lightmap != nullptr};
             if (!use(textures.color != 0, item.lightCount, surface)) return;
             if (item.lightCount > 0) {
                 std::array<glm::vec4, kMaxPointLights> positionRange;
@@ -667,14 +700,14 @@ void RenderSystem::Render() {
                 glUniformMatrix3fv(current->normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
             }
             SetMaterial(*current, material, textures);
-            if (item.lightmapped) {
+            if (item.lightmap) {
                 glActiveTexture(GL_TEXTURE4);
-                glBindTexture(GL_TEXTURE_2D, item.renderer->lightmap->Id());
+                glBindTexture(GL_TEXTURE_2D, item.lightmap->Id());
                 glActiveTexture(GL_TEXTURE0);
-                glUniform1f(current->lightmapScale, item.renderer->lightmapScale);
+                glUniform1f(current->lightmapScale, item.lightmapScale);
             }
             if (material.doubleSided) glDisable(GL_CULL_FACE);
-            DrawMesh(*item.renderer->mesh);
+            DrawMesh(*item.mesh);
             if (material.doubleSided) glEnable(GL_CULL_FACE);
             ++drawCalls_;
         };

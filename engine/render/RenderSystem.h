@@ -2,6 +2,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Scene.h"
+#include "engine/render/StaticBatches.h"
 
 namespace nb {
 
@@ -26,13 +27,20 @@ public:
     // far cheaper where the GPU is slow at many samples.
     bool edgeSmoothing = true;
 
+    // Renderers that stand still are merged by material and cell of space (see StaticBatches).
+    bool staticBatching = true;
+    float batchCellSize = 6; // metres
+
     int order() const override { return 0; }
     void Render() override;
 
     // What the last Render() drew (all cameras), for benchmarks and tests.
     int drawCalls() const { return drawCalls_; }
 
+    const StaticBatches& staticBatches() const { return batches_; }
+
 private:
+    StaticBatches batches_;
     int drawCalls_ = 0;
     static inline int pass_ = 0; // counts camera passes, across scenes (the GL programs are shared)
 };

@@ -35,6 +35,7 @@ out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vShadow;
+invariant gl_Position;
 void main() {
 #if SKINNED
     mat4 skin = uJoints[int(aJoints.x)] * aWeights.x + uJoints[int(aJoints.y)] * aWeights.y +
@@ -209,13 +210,15 @@ uniform mat4 uJoints[MAX_JOINTS];
 #endif
 uniform mat4 uModel;
 uniform mat4 uViewProjection;
+invariant gl_Position;
 void main() {
 #if SKINNED
     mat4 skin = uJoints[int(aJoints.x)] * aWeights.x + uJoints[int(aJoints.y)] * aWeights.y +
                 uJoints[int(aJoints.z)] * aWeights.z + uJoints[int(aJoints.w)] * aWeights.w;
     gl_Position = uViewProjection * skin * vec4(aPosition, 1.0);
 #else
-    gl_Position = uViewProjection * uModel * vec4(aPosition, 1.0);
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    gl_Position = uViewProjection * world;
 #endif
 }
 )";

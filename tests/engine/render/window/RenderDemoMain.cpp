@@ -1,5 +1,5 @@
 // nb-render-demo [--screenshot FILE] [--frames N] [--scene NAME] | --check-gles-shaders | --check-hold |
-//                --check-edges
+//                --check-edges | --check-batching
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -132,6 +132,50 @@ int CheckEdges() {
     return run != 0 ? run : status;
 }
 
+// Draws the demo's still view with every renderer on its own, then with static batching. Exit 0 when
+// batching took draws away and left the picture as it was.
+int CheckBatching() {
+    nb::WindowedOptions options;
+    options.startScene = "Demo";
+    options.frames = 6;
+    options.vsync = false;
+    int frame = 0, status = 1, separateDraws = 0;
+    std::vector<uint8_t> separate;
+    auto read = [] {
+        std::vector<uint8_t> pixels(size_t(nb::Screen::width) * nb::Screen::height * 4);
+        glReadPixels(0, 0, nb::Screen::width, nb::Screen::height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+    options.afterFrame = [&] {
+        nb::RenderSystem& render = nb::SceneManager::Active().System<nb::RenderSystem>();
+        ++frame;
+        if (frame == 1) render.staticBatching = false;
+        if (frame == 3) {
+            separate = read();
+            separateDraws = render.drawCalls();
+            render.staticBatching = true;
+        }
+        if (frame == 5) {
+            std::vector<uint8_t> batched = read();
+            size_t changed = 0, pixels = batched.size() / 4;
+            for (size_t i = 0; i < pixels; ++i)
+                for (int c = 0; c < 3; ++c)
+                    if (std::abs(int(batched[i * 4 + c]) - int(separate[i * 4 + c])) > 8) {
+                        ++changed;
+                        break;
+                    }
+            double share = double(changed) / double(pixels);
+            std::printf("draws %d separately, %d batched; %.3f %% of the pixels changed\n", separateDraws,
+                        render.drawCalls(), share * 100);
+            status = render.drawCalls() < separateDraws && share < 0.005 ? 0 : 1;
+            return false;
+        }
+        return true;
+    };
+    int run = nb::RunWindowed(options);
+    return run != 0 ? run : status;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -144,6 +188,7 @@ int main(int argc, char** argv) {
         if (arg == "--check-gles-shaders") return CheckGlesShaders();
         if (arg == "--check-hold") return CheckHold();
         if (arg == "--check-edges") return CheckEdges();
+        if (arg == "--check-batching") return CheckBatching();
         if (arg == "--screenshot" && hasValue)
             options.screenshotPath = argv[++i];
         else if (arg == "--frames" && hasValue)

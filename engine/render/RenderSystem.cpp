@@ -293,10 +293,10 @@ struct Item {
     bool castShadows;
     glm::mat4 model;
     Bounds bounds;
-    bool still = false;                // stood still lately: drawn into the shadow map's still layer
-    uint64_t stillSignature = 0;       // what it adds to the still layer's signature
-    int skin = -1;                     // first of its bone matrices in the frame's list; -1 unskinned
-    const Texture* lightmap = nullptr; // its baked light stands for the ambient and the baked lamps
+    bool still = false;          // stood still lately: drawn into the shadow map's still layer
+    uint64_t stillSignature = 0; // what it adds to the still layer's signature
+    int skin = -1;               // first of its bone matrices in the frame's list; -1 unskinned
+    Texture* lightmap = nullptr; // its baked light stands for the ambient and the baked lamps
     float lightmapScale = 1;
     float distance = 0;
     int lightCount = 0; // the point lights that reach it, up to the shader's limit

@@ -31,7 +31,8 @@ struct LitProgram {
     GLuint id = 0;
     GLint model, normalMatrix, viewProjection, shadowMatrix, shadowNormalOffset, color, emission, shininess,
         specular, cameraPosition, ambient, directionalDirection, directionalColor, pointPositionRange,
-        pointColor, shadowMap, fogColor, fogDensity, joints, alphaCutoff, lightmapScale;
+        pointColor, shadowMap, fogColor, fogDensity, joints, alphaCutoff, lightmapScale,
+        characterShadowMatrix, characterShadowNormalOffset, characterShadowTexel;
     int pass = -1; // the camera pass whose uniforms it holds
 };
 
@@ -46,9 +47,10 @@ struct Resources {
     bool failed = false;
     std::unordered_map<int, LitProgram> lit; // by variant (point lights, shadows, texture, fog, surface)
     ShadowProgram shadow, skinnedShadow;
-    // The shadow map is drawn in two layers: what stands still (kept between frames while nothing in it
-    // changes) and, copied over it each frame, what moved lately.
-    GLuint shadowFramebuffer = 0, shadowTexture = 0;
+    // Two shadow maps: what stands still over the whole home (kept between frames while nothing in it
+    // changes), and what moves (her, the mosquito), fitted round it near the camera each frame.
+    GLuint characterFramebuffer = 0, characterTexture = 0;
+    int characterSize = 0;
     GLuint staticFramebuffer = 0, staticTexture = 0;
     uint64_t staticSignature = 0;
     int shadowSize = 0;
@@ -146,12 +148,16 @@ LitProgram* LitVariant(int pointLights, bool shadows, bool textured, bool fog,
     p.joints = at("uJoints");
     p.alphaCutoff = at("uAlphaCutoff");
     p.lightmapScale = at("uLightmapScale");
+    p.characterShadowMatrix = at("uCharacterShadowMatrix");
+    p.characterShadowNormalOffset = at("uCharacterShadowNormalOffset");
+    p.characterShadowTexel = at("uCharacterShadowTexel");
     glUseProgram(p.id);
     glUniform1i(at("uTexture"), 0);
     glUniform1i(p.shadowMap, 1);
     glUniform1i(at("uNormalTexture"), 2);
     glUniform1i(at("uEmissiveTexture"), 3);
     glUniform1i(at("uLightmap"), 4);
+    glUniform1i(at("uCharacterShadowMap"), 5);
     return &p;
 }
 
@@ -219,10 +225,13 @@ void MakeDepthTarget(GLuint& framebuffer, GLuint& texture, int size) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void EnsureShadowMap(int size) {
+void EnsureShadowMap(int size, int characterSize) {
     Resources& r = R();
-    if (r.shadowTexture && r.shadowSize == size) return;
-    MakeDepthTarget(r.shadowFramebuffer, r.shadowTexture, size);
+    if (!r.characterTexture || r.characterSize != characterSize) {
+        MakeDepthTarget(r.characterFramebuffer, r.characterTexture, characterSize);
+        r.characterSize = characterSize;
+    }
+    if (r.staticTexture && r.shadowSize == size) return;
     MakeDepthTarget(r.staticFramebuffer, r.staticTexture, size);
     r.staticSignature = 0;
     r.shadowSize = size;
@@ -363,8 +372,8 @@ void ReleaseRenderResources() {
             if (program.id) glDeleteProgram(program.id);
         if (r.shadow.id) glDeleteProgram(r.shadow.id);
         if (r.skinnedShadow.id) glDeleteProgram(r.skinnedShadow.id);
-        GLuint textures[2] = {r.shadowTexture, r.staticTexture},
-               framebuffers[2] = {r.shadowFramebuffer, r.staticFramebuffer};
+        GLuint textures[2] = {r.characterTexture, r.staticTexture},
+               framebuffers[2] = {r.characterFramebuffer, r.staticFramebuffer};
         glDeleteTextures(2, textures);
         glDeleteFramebuffers(2, framebuffers);
     }
@@ -409,7 +418,7 @@ void RenderSystem::Render() {
         }
         items.push_back(item);
     };
-    auto single = [&](MeshRenderer* m, const glm::mat4& model) {
+    auto single = [&](MeshRenderer* m, const glm::mat4& model, bool settled) {
         Item item{m, m->mesh.get(), m->sharedMaterials[0].get(), m->castShadows, model, {}};
         if (m->skinned() && m->bones.size() <= size_t(shaders::kMaxJoints)) {
             item.model = glm::mat4(1);
@@ -421,7 +430,7 @@ void RenderSystem::Render() {
                 item.lightmap = m->lightmap.get();
                 item.lightmapScale = m->lightmapScale;
             }
-            item.still = m->stillState.stillFrames >= 2;
+            item.still = settled;
             const void* ids[2] = {m, m->mesh.get()};
             item.stillSignature = 1469598103934665603ull;
             Mix(item.stillSignature, ids, sizeof ids);
@@ -439,10 +448,10 @@ void RenderSystem::Render() {
         if (staticBatching && settled && StaticBatches::Mergeable(*m))
             batches_.Add(*m, model, m->mesh->bounds().Transformed(model));
         else
-            single(m, model);
+            single(m, model, settled);
     }
     batches_.End(loose);
-    for (MeshRenderer* m : loose) single(m, m->stillState.model);
+    for (MeshRenderer* m : loose) single(m, m->stillState.model, true);
     for (const StaticBatches::Batch* b : batches_.batches()) {
         Item item{nullptr, b->mesh.get(), b->material.get(), b->castShadows, glm::mat4(1), b->bounds};
         item.still = true;
@@ -494,18 +503,38 @@ void RenderSystem::Render() {
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
 
-    // ---- shadow map ----
-    EnsureShadowMap(shadowMapSize);
+    // ---- shadow maps ----
+    EnsureShadowMap(shadowMapSize, characterShadowSize);
     bool shadowOn = sun && sun->shadows && anyCaster;
     glm::mat4 shadowMatrix(1);
-    GLuint shadowTexture = r.shadowTexture;
+    // Everything lands outside the characters' map (and so unshadowed by it) until it is drawn.
+    glm::mat4 characterMatrix =
+        glm::translate(glm::mat4(1), glm::vec3(2)) * glm::scale(glm::mat4(1), glm::vec3(0));
+    float characterTexelWorld = 0;
     if (shadowOn) {
+        std::vector<const Item*> still, moving;
+        Bounds stillBounds;
+        for (const Item& item : items) {
+            if (!item.castShadows || item.material->color.w < 0.5f) continue;
+            if (!item.still) {
+                moving.push_back(&item);
+                continue;
+            }
+            if (still.empty())
+                stillBounds = item.bounds;
+            else {
+                stillBounds.Encapsulate(item.bounds.min);
+                stillBounds.Encapsulate(item.bounds.max);
+            }
+            still.push_back(&item);
+        }
+        if (still.empty()) stillBounds = sceneBounds;
         glm::vec3 dir = glm::normalize(sun->transform().forward());
-        glm::vec3 center = sceneBounds.center();
-        float radius = glm::length(sceneBounds.size()) * 0.5f + 0.1f;
+        glm::vec3 center = stillBounds.center();
+        float radius = glm::length(stillBounds.size()) * 0.5f + 0.1f;
         glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
         glm::mat4 lightView = glm::lookAtLH(center - dir * radius, center, up);
-        Bounds lightBounds = sceneBounds.Transformed(lightView);
+        Bounds lightBounds = stillBounds.Transformed(lightView);
         glm::mat4 lightProjection =
             glm::orthoLH_NO(lightBounds.min.x, lightBounds.max.x, lightBounds.min.y, lightBounds.max.y,
                             lightBounds.min.z - 0.1f, lightBounds.max.z + 0.1f);
@@ -514,32 +543,16 @@ void RenderSystem::Render() {
             glm::translate(glm::mat4(1), glm::vec3(0.5f)) * glm::scale(glm::mat4(1), glm::vec3(0.5f));
         shadowMatrix = toTexture * lightViewProjection;
 
-        // Casters that moved in the last two frames are drawn every frame; the rest only when the
-        // still layer changes.
-        std::vector<const Item*> still, moving;
-        uint64_t signature = 1469598103934665603ull;
-        Mix(signature, &lightViewProjection, sizeof lightViewProjection);
-        for (const Item& item : items) {
-            if (!item.castShadows || item.material->color.w < 0.5f) continue;
-            if (!item.still) {
-                moving.push_back(&item);
-                continue;
-            }
-            still.push_back(&item);
-            Mix(signature, &item.stillSignature, sizeof item.stillSignature);
-        }
-
-        glViewport(0, 0, r.shadowSize, r.shadowSize);
         glDisable(GL_SCISSOR_TEST);
         glDepthMask(GL_TRUE);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 2.0f);
         glDisable(GL_CULL_FACE); // thin walls and planes cast from both sides
-        for (ShadowProgram* program : {&r.skinnedShadow, &r.shadow}) {
-            glUseProgram(program->id);
-            glUniformMatrix4fv(program->viewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
-        }
-        auto drawCasters = [&](const std::vector<const Item*>& casters) {
+        auto drawCasters = [&](const std::vector<const Item*>& casters, const glm::mat4& viewProjection) {
+            for (ShadowProgram* program : {&r.skinnedShadow, &r.shadow}) {
+                glUseProgram(program->id);
+                glUniformMatrix4fv(program->viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+            }
             const ShadowProgram* current = &r.shadow;
             for (const Item* item : casters) {
                 const ShadowProgram* wanted = item->skin >= 0 ? &r.skinnedShadow : &r.shadow;
@@ -554,21 +567,72 @@ void RenderSystem::Render() {
                 ++drawCalls_;
             }
         };
+
+        // What stands still is drawn over the whole home, again only when any of it changes.
+        uint64_t signature = 1469598103934665603ull;
+        Mix(signature, &lightViewProjection, sizeof lightViewProjection);
+        for (const Item* item : still) Mix(signature, &item->stillSignature, sizeof item->stillSignature);
         if (signature != r.staticSignature) {
+            glViewport(0, 0, r.shadowSize, r.shadowSize);
             glBindFramebuffer(GL_FRAMEBUFFER, r.staticFramebuffer);
             glClear(GL_DEPTH_BUFFER_BIT);
-            drawCasters(still);
+            drawCasters(still, lightViewProjection);
             r.staticSignature = signature;
         }
-        shadowTexture = r.staticTexture;
-        if (!moving.empty()) {
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, r.staticFramebuffer);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, r.shadowFramebuffer);
-            glBlitFramebuffer(0, 0, r.shadowSize, r.shadowSize, 0, 0, r.shadowSize, r.shadowSize,
-                              GL_DEPTH_BUFFER_BIT, GL_NEAREST);
-            glBindFramebuffer(GL_FRAMEBUFFER, r.shadowFramebuffer);
-            drawCasters(moving);
-            shadowTexture = r.shadowTexture;
+
+        // What moves goes into the characters' map, fitted round those of them near the camera.
+        Camera* viewer = Camera::main();
+        if (viewer && &viewer->scene() != scene) viewer = nullptr;
+        if (!viewer)
+            for (Camera* c : cameras)
+                if (!c->targetTexture) viewer = c;
+        if (viewer && !moving.empty()) {
+            Bounds slice;
+            for (float z : {viewer->nearClipPlane, std::min(viewer->farClipPlane, characterShadowDistance)})
+                for (float x : {0.0f, 1.0f})
+                    for (float y : {0.0f, 1.0f}) {
+                        glm::vec3 p =
+                            glm::vec3(lightView * glm::vec4(viewer->ViewportToWorldPoint({x, y, z}), 1));
+                        if (slice.min == slice.max && slice.min == glm::vec3(0))
+                            slice = Bounds{p, p};
+                        else
+                            slice.Encapsulate(p);
+                    }
+            std::vector<const Item*> near;
+            Bounds fit;
+            for (const Item* item : moving) {
+                Bounds b = item->bounds.Transformed(lightView);
+                if (b.max.x < slice.min.x || b.min.x > slice.max.x || b.max.y < slice.min.y ||
+                    b.min.y > slice.max.y)
+                    continue;
+                if (near.empty())
+                    fit = b;
+                else {
+                    fit.Encapsulate(b.min);
+                    fit.Encapsulate(b.max);
+                }
+                near.push_back(item);
+            }
+            if (!near.empty()) {
+                fit.min = glm::max(fit.min, glm::vec3(slice.min.x, slice.min.y, -1e9f));
+                fit.max = glm::min(fit.max, glm::vec3(slice.max.x, slice.max.y, 1e9f));
+                // A square whose size moves in steps and whose corner sits on whole texels: the edges
+                // hold still while the characters move inside it.
+                float size = std::max(fit.size().x, fit.size().y) + 0.1f;
+                size = std::ceil(size / 0.25f) * 0.25f;
+                float texel = size / float(r.characterSize);
+                glm::vec2 middle = glm::round(glm::vec2(fit.center()) / texel) * texel;
+                glm::mat4 characterProjection = glm::orthoLH_NO(
+                    middle.x - size * 0.5f, middle.x + size * 0.5f, middle.y - size * 0.5f,
+                    middle.y + size * 0.5f, lightBounds.min.z - 0.1f, lightBounds.max.z + 0.1f);
+                glm::mat4 characterViewProjection = characterProjection * lightView;
+                characterMatrix = toTexture * characterViewProjection;
+                characterTexelWorld = texel;
+                glViewport(0, 0, r.characterSize, r.characterSize);
+                glBindFramebuffer(GL_FRAMEBUFFER, r.characterFramebuffer);
+                glClear(GL_DEPTH_BUFFER_BIT);
+                drawCasters(near, characterViewProjection);
+            }
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
         glEnable(GL_CULL_FACE);
@@ -623,8 +687,10 @@ void RenderSystem::Render() {
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
         }
         // After the target: making a render texture binds its colour on the active unit.
+        glActiveTexture(GL_TEXTURE5);
+        glBindTexture(GL_TEXTURE_2D, r.characterTexture);
         glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, shadowTexture);
+        glBindTexture(GL_TEXTURE_2D, r.staticTexture);
         const Texture* target = camera->targetTexture ? camera->targetTexture->texture().get() : nullptr;
         int x = int(camera->rect.x * targetW + 0.5f), y = int(camera->rect.y * targetH + 0.5f);
         int w = std::max(1, int(camera->rect.z * targetW + 0.5f)),
@@ -656,6 +722,10 @@ void RenderSystem::Render() {
             glUniform1f(p->fogDensity, fogDensity);
             glUniformMatrix4fv(p->shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix));
             glUniform1f(p->shadowNormalOffset, shadowOn ? 0.02f : 0.0f);
+            glUniformMatrix4fv(p->characterShadowMatrix, 1, GL_FALSE, glm::value_ptr(characterMatrix));
+            glUniform1f(p->characterShadowNormalOffset, characterTexelWorld * 1.5f);
+            glUniform2f(p->characterShadowTexel, 1.0f / float(r.characterSize),
+                        1.0f / float(r.characterSize));
             glUniform3fv(p->directionalDirection, 1, glm::value_ptr(sunDirection));
             glUniform3fv(p->directionalColor, 1, glm::value_ptr(surface.lightmap ? bakedSunColor : sunColor));
             return true;
@@ -760,7 +830,7 @@ void RenderSystem::Render() {
     // Leave a plain state for whatever draws next (the user interface).
     glBindVertexArray(0);
     glUseProgram(0);
-    for (GLenum unit : {GL_TEXTURE4, GL_TEXTURE3, GL_TEXTURE2, GL_TEXTURE1}) {
+    for (GLenum unit : {GL_TEXTURE5, GL_TEXTURE4, GL_TEXTURE3, GL_TEXTURE2, GL_TEXTURE1}) {
         glActiveTexture(unit);
         glBindTexture(GL_TEXTURE_2D, 0);
     }

@@ -6,7 +6,7 @@
 
 namespace nb {
 
-// Draws the scene's 3D content: a shadow map from the first directional light, then every enabled
+// Draws the scene's 3D content: shadow maps from the first directional light, then every enabled
 // camera in depth order into its target. Made by the first camera, light or renderer of a scene.
 // Runs first among the systems' Render() (order 0); the user interface draws over it (order >= 100).
 class RenderSystem final : public SceneSystem {
@@ -15,8 +15,12 @@ public:
 
     glm::vec3 ambientColor{0.10f, 0.09f, 0.11f};
     glm::vec3 fogColor{0, 0, 0};
-    float fogDensity = 0; // per world unit; 0: no fog
-    int shadowMapSize = 1024;
+    float fogDensity = 0;     // per world unit; 0: no fog
+    int shadowMapSize = 1024; // what stands still, over the whole scene
+    // What moves (her, the mosquito) casts into a map of its own, fitted round those of them within
+    // this distance of the main camera, so their shadows are sharp where the player looks.
+    int characterShadowSize = 1024;
+    float characterShadowDistance = 6;
     // The 3D picture's size relative to the window (0.25..1): below 1 the screen cameras draw
     // smaller and the picture is stretched, for slow GPUs; the interface stays sharp.
     float renderScale = 1;

@@ -31,10 +31,13 @@ uniform mat3 uNormalMatrix;
 uniform mat4 uViewProjection;
 uniform mat4 uShadowMatrix;
 uniform float uShadowNormalOffset;
+uniform mat4 uCharacterShadowMatrix;
+uniform float uCharacterShadowNormalOffset;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vShadow;
+out vec3 vCharacterShadow;
 invariant gl_Position;
 void main() {
 #if SKINNED
@@ -53,6 +56,9 @@ void main() {
 #endif
     // Sampling the shadow a little off the surface keeps flat floors free of acne.
     vShadow = uShadowMatrix * vec4(world.xyz + normalize(vNormal) * uShadowNormalOffset, 1.0);
+    // The characters' map is orthographic: no divide needed.
+    vCharacterShadow =
+        (uCharacterShadowMatrix * vec4(world.xyz + normalize(vNormal) * uCharacterShadowNormalOffset, 1.0)).xyz;
     gl_Position = uViewProjection * world;
 }
 )";
@@ -93,6 +99,7 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vShadow;
+in vec3 vCharacterShadow;
 out vec4 fragColor;
 uniform vec4 uColor;
 uniform vec3 uEmission;
@@ -111,8 +118,32 @@ uniform vec4 uPointPositionRange[POINT_LIGHTS];
 uniform vec3 uPointColor[POINT_LIGHTS];
 #endif
 uniform sampler2DShadow uShadowMap;
+uniform sampler2DShadow uCharacterShadowMap;
+uniform vec2 uCharacterShadowTexel;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
+
+// What moves (her, the mosquito) casts into a map of its own, fitted close around it near the camera:
+// four filtered taps, each comparing 2 x 2 texels, give a soft edge 3 texels wide.
+float CharacterShadow() {
+#if SHADOWS
+    vec3 p = vCharacterShadow;
+    if (any(greaterThan(abs(p - 0.5), vec3(0.5)))) return 1.0;
+    vec2 d = uCharacterShadowTexel * 0.5;
+    return 0.25 * (texture(uCharacterShadowMap, vec3(p.xy + vec2(-d.x, -d.y), p.z)) +
+                   texture(uCharacterShadowMap, vec3(p.xy + vec2(d.x, -d.y), p.z)) +
+                   texture(uCharacterShadowMap, vec3(p.xy + vec2(-d.x, d.y), p.z)) +
+                   texture(uCharacterShadowMap, vec3(p.xy + vec2(d.x, d.y), p.z)));
+#else
+    return 1.0;
+#endif
+}
+
+// The moon alone is too faint to show the characters' shadows: they take part of the ambient (or baked)
+// light away too, so she and the mosquito stand on the floor.
+float CharacterShade(float characterShadow) {
+    return mix(0.45, 1.0, characterShadow);
+}
 
 float DirectionalShadow() {
 #if SHADOWS
@@ -163,14 +194,15 @@ void main() {
     vec3 v = toCamera / max(cameraDistance, 1e-4);
 
     float ndl = max(dot(n, -uDirectionalDirection), 0.0);
-    vec3 sun = uDirectionalColor * (ndl * DirectionalShadow());
+    float characterShadow = CharacterShadow();
+    vec3 sun = uDirectionalColor * (ndl * min(DirectionalShadow(), characterShadow));
 #if LIGHTMAP
     // Baked light in place of the ambient and the baked lamps, stored as its square root (finer
     // steps in the dark); the lights that switch add to it below.
     vec3 baked = texture(uLightmap, vUv2).rgb;
-    vec3 diffuse = baked * baked * uLightmapScale + sun;
+    vec3 diffuse = baked * baked * uLightmapScale * CharacterShade(characterShadow) + sun;
 #else
-    vec3 diffuse = uAmbient + sun;
+    vec3 diffuse = uAmbient * CharacterShade(characterShadow) + sun;
 #endif
     vec3 highlight = sun * Highlight(dot(n, normalize(v - uDirectionalDirection)), uShininess);
 #if POINT_LIGHTS > 0

@@ -14,8 +14,11 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
+#include "engine/core/Transform.h"
 #include "engine/platform/Window.h"
 #include "engine/platform/WindowedRun.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Shaders.h"
 #include "engine/ui/UiRenderer.h"
@@ -149,7 +152,20 @@ int CheckBatching() {
     options.afterFrame = [&] {
         nb::RenderSystem& render = nb::SceneManager::Active().System<nb::RenderSystem>();
         ++frame;
-        if (frame == 1) render.staticBatching = false;
+        if (frame == 1) {
+            render.staticBatching = false;
+            // A row of blocks of one paint in front of the camera: what batching merges.
+            nb::Scene& scene = nb::SceneManager::Active();
+            nb::Transform& eye = nb::Camera::main()->transform();
+            auto paint = nb::Material::Make({0.8f, 0.6f, 0.3f, 1}, "Blocks");
+            auto box = nb::Mesh::Box(glm::vec3(0.25f));
+            for (int i = 0; i < 12; ++i) {
+                nb::SceneObject& o = scene.CreateObject("Block" + std::to_string(i));
+                o.transform().SetPosition(eye.position() + eye.forward() * 3.0f +
+                                          eye.right() * ((i - 5.5f) * 0.3f));
+                o.AddComponent<nb::MeshRenderer>(box, paint);
+            }
+        }
         if (frame == 3) {
             separate = read();
             separateDraws = render.drawCalls();

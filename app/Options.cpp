@@ -15,6 +15,11 @@ const char* Usage() {
            "  --screenshot FILE   write the last frame to a PNG (with --frames)\n"
            "  --ads MODE          headless adverts: grant (rewards at once), deny (never),\n"
            "                      manual (only what the script posts; the default)\n"
+           "  --monkey SEED       random taps, drags, stick, action button and keys from SEED, at\n"
+           "                      the fixed frame time, from --scene for --frames (headless: 10\n"
+           "                      minutes unless given); prints memory and place each minute\n"
+           "  --demo              a window that plays the levels by itself, one after another,\n"
+           "                      until a key or touch opens the menu\n"
            "  --help              show this text\n";
 }
 
@@ -60,6 +65,10 @@ Options ParseOptions(int argc, char** argv) {
             if (!ParseAdRewardMode(mode, &parsed))
                 throw std::invalid_argument("--ads expects grant, deny or manual, got \"" + mode + "\"");
             o.ads = parsed;
+        } else if (arg == "--monkey") {
+            o.monkey = static_cast<unsigned>(ParseNumber(arg, value(), 0, 4294967295LL));
+        } else if (arg == "--demo") {
+            o.demo = true;
         } else if (arg == "--help" || arg == "-h") {
             o.help = true;
         } else {
@@ -68,6 +77,13 @@ Options ParseOptions(int argc, char** argv) {
     }
     if (!o.screenshot.empty() && o.headless)
         throw std::invalid_argument("--screenshot needs a window, not --headless");
+    if (o.monkey && (!o.script.empty() || o.demo || !o.screenshot.empty()))
+        throw std::invalid_argument("--monkey plays by itself: not with --script, --demo or --screenshot");
+    if (o.demo && (o.headless || !o.script.empty() || !o.scene.empty()))
+        throw std::invalid_argument(
+            "--demo plays the levels in a window: not with --headless, --script or --scene");
+    // The monkey's adverts reward at once, so what they unlock is played too.
+    if (o.monkey && o.headless && !o.ads) o.ads = AdRewardMode::Grant;
     if (o.ads && !o.headless)
         throw std::invalid_argument("--ads is for --headless runs; a window shows the advert stand-in");
     return o;

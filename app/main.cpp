@@ -9,7 +9,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "app/Demo.h"
 #include "app/GameScenes.h"
+#include "app/Monkey.h"
 #include "app/Options.h"
 #include "app/ScenarioRunner.h"
 #include "engine/ads/AdBridge.h"
@@ -114,13 +116,14 @@ int main(int argc, char** argv) {
         std::cout << Usage() << "\nscenario commands (--script):\n" << ScenarioRunner::CommandList();
         return 0;
     }
-    if (options.seed) Random::InitState(*options.seed);
+    if (options.seed || options.monkey) Random::InitState(options.seed ? *options.seed : *options.monkey);
     RegisterGameScenes();
     if (!options.scene.empty() && !SceneManager::Has(options.scene)) {
         std::cerr << "nightbite: no scene \"" << options.scene << "\"\n" << Usage();
         return 2;
     }
-    PreferenceStore::OpenGlobal(options.prefs.empty() ? PreferenceStore::DefaultPath() : options.prefs);
+    std::string prefsPath = options.prefs.empty() ? PreferenceStore::DefaultPath() : options.prefs;
+    PreferenceStore::OpenGlobal(prefsPath);
 
     int status = 0;
     // Content that cannot be used (a data file, a model, a picture): say which and what, and end
@@ -128,7 +131,7 @@ int main(int argc, char** argv) {
     try {
         if (options.headless) {
             InstallAdBridge(std::make_unique<RecordingAdBridge>(options.ads.value_or(AdRewardMode::Manual)));
-            status = RunHeadless(options);
+            status = options.monkey ? RunMonkey(options) : RunHeadless(options);
         } else {
             // The phone's own advertising layer, else the stand-in that a person at the window can use.
             std::unique_ptr<AdBridge> activity = MakeActivityAdBridge();
@@ -137,6 +140,12 @@ int main(int argc, char** argv) {
             // The models are read and the font is opened on threads of their own while the window opens.
             PreloadModels("models");
             GlyphAtlas::Get().OpenInBackground();
+            if (options.monkey) return RunMonkey(options);
+            if (options.demo) {
+                // Sound for the watcher; a screenshot run stays silent (and quick).
+                if (options.screenshot.empty()) Audio::UseBackend(AudioBackendKind::Mixer);
+                return RunDemo(options, prefsPath);
+            }
             WindowedOptions w;
             // Sound for a player; a screenshot run stays silent (and quick).
             if (options.screenshot.empty()) {

@@ -353,7 +353,8 @@ std::string RunExe(const std::string& args, int& status, const std::string& inpu
 TEST(CommandLineTest, BadOptionsShowTheUsageAndExitWithTwo) {
     for (const char* args :
          {"--bogus", "--seed -3", "--script", "--headless --screenshot x.png", "--scene Nowhere",
-          "--headless --ads", "--headless --ads sometimes", "--ads grant"}) {
+          "--headless --ads", "--headless --ads sometimes", "--ads grant", "--demo --headless",
+          "--demo --scene MainMenu", "--demo --script x"}) {
         int status = 0;
         std::string out = RunExe(args, status);
         EXPECT_EQ(status, 2) << args;

@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+int Shell(const std::string& command, std::string& out) {
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    out.clear();
+    char buf[4096];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    return WEXITSTATUS(pclose(p));
+}
+
+} // namespace
+
+// The demo plays a level in the window on a store of its own: the player's progress, which its
+// scenarios would change (the level, the unlocks), is as it was.
+TEST(DemoWindow, PlaysALevelAndLeavesThePlayersProgressAlone) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs xvfb-run";
+    auto dir = std::filesystem::temp_directory_path() / ("nb_demo_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::string prefs = (dir / "prefs.db").string(), picture = (dir / "demo.png").string();
+    std::string game = std::string(NIGHTBITE_EXE) + " --prefs " + prefs;
+    std::string out;
+    ASSERT_EQ(Shell("printf 'pref set SelectLevel 3\\npref set UnlockLevel3 1\\npref save\\n' | " + game +
+                        " --headless --script -",
+                    out),
+              0)
+        << out;
+
+    ASSERT_EQ(Shell("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s \"-screen 0 1280x720x24\" " + game +
+                        " --demo --frames 240 --screenshot " + picture,
+                    out),
+              0)
+        << out;
+    EXPECT_TRUE(std::filesystem::exists(picture)) << out;
+
+    ASSERT_EQ(Shell("printf 'pref get SelectLevel -1\\npref get UnlockLevel0 -1\\n' | " + game +
+                        " --headless --script -",
+                    out),
+              0)
+        << out;
+    EXPECT_NE(out.find(R"({"pref":"SelectLevel","value":3})"), std::string::npos) << out;
+    EXPECT_NE(out.find(R"({"pref":"UnlockLevel0","value":-1})"), std::string::npos) << out;
+    std::filesystem::remove_all(dir);
+}

@@ -471,6 +471,8 @@ struct ScenarioRunner::Impl {
             {"draw", "draw PART|PATH [until PATH Type.field OP JSON] [within SECONDS]", 2, kAnyWords,
              &Impl::Draw},
             {"sting", "sting [within SECONDS]", 1, 3, &Impl::Sting},
+            {"lead", "lead PART|PATH [until PATH Type.field OP JSON] [within SECONDS]", 2, kAnyWords,
+             &Impl::Lead},
             {"help", "help", 1, 1, &Impl::Help},
         };
         return commands;
@@ -649,8 +651,15 @@ struct ScenarioRunner::Impl {
     // whenever she knocks the mosquito off, and tries her next zone of the part when one stays out
     // of reach or keeps breaking the draw off. With "until PATH Type.field OP JSON" it goes on
     // drawing, draw after draw, until that holds.
-    void Draw(const ScriptLine& w) {
-        const char* usage = "draw PART|PATH [until PATH Type.field OP JSON] [within SECONDS]";
+    void Draw(const ScriptLine& w) { DrawFrom(w, false); }
+
+    // As draw, but while she hunts the mosquito it circles the living room's coffee table just ahead
+    // of her instead of keeping away, so that she keeps walking round after it.
+    void Lead(const ScriptLine& w) { DrawFrom(w, true); }
+
+    void DrawFrom(const ScriptLine& w, bool lead) {
+        const char* usage = lead ? "lead PART|PATH [until PATH Type.field OP JSON] [within SECONDS]"
+                                 : "draw PART|PATH [until PATH Type.field OP JSON] [within SECONDS]";
         std::optional<Condition> until;
         float within = 60;
         if (w.size() > 2 && w[2] == "until") {
@@ -661,18 +670,18 @@ struct ScenarioRunner::Impl {
             if (w.size() > 4) throw ScriptError(std::string("usage: ") + usage);
             within = Within(w, usage);
         }
-        SceneObject& mosquito = Mosquito("draw");
+        SceneObject& mosquito = Mosquito(w[0].c_str());
         auto* player = mosquito.GetComponent<PlayerManager>();
         auto* action = SceneManager::Active().FindComponent<OnButtonPressed>();
         if (!player || !action)
-            throw ScriptError("draw: the scene has no mosquito's state or no action button");
+            throw ScriptError(w[0] + ": the scene has no mosquito's state or no action button");
         std::vector<Ref<SceneObject>> zones;
         BloodType part{};
         if (auto named = EnumFromName<BloodType>(w[1])) {
             part = *named;
             for (HumanSkin* skin : SceneManager::Active().FindComponents<HumanSkin>())
                 if (skin->bloodType == part) zones.push_back(&skin->object());
-            if (zones.empty()) throw ScriptError("draw: she has no hit zone of the part " + w[1]);
+            if (zones.empty()) throw ScriptError(w[0] + ": she has no hit zone of the part " + w[1]);
             glm::vec3 from = mosquito.transform().position();
             std::sort(zones.begin(), zones.end(), [&](const Ref<SceneObject>& a, const Ref<SceneObject>& b) {
                 return glm::distance(a->transform().position(), from) <
@@ -682,7 +691,7 @@ struct ScenarioRunner::Impl {
             SceneObject& target = ResolvePath(w[1]);
             auto* skin = target.GetComponent<HumanSkin>();
             if (!skin)
-                throw ScriptError("draw: " + w[1] + " is neither a body part nor one of her hit zones");
+                throw ScriptError(w[0] + ": " + w[1] + " is neither a body part nor one of her hit zones");
             part = skin->bloodType;
             zones.push_back(&target);
         }
@@ -696,8 +705,19 @@ struct ScenarioRunner::Impl {
         Ref<Woman> her = SceneManager::Active().FindComponent<Woman>();
         size_t zone = 0;
         auto pilot = std::make_unique<Autopilot>(mosquito, *zones[zone]);
-        // Where to keep away from her while she hunts: the far end of the home.
+        // Where to keep away from her while she hunts: the far end of the home. Leading her, a point
+        // of the run's own goes round the coffee table ahead of the mosquito, and the mosquito after it.
         Ref<SceneObject> hideout = FindNamed(SceneManager::Active(), "livingRoomSpawn");
+        SceneObject* table = lead ? FindNamed(SceneManager::Active(), "CoffeeTable") : nullptr;
+        if (lead && !table) throw ScriptError("lead: the home has no CoffeeTable to lead her round");
+        Ref<SceneObject> lure;
+        if (lead) hideout = lure = &SceneManager::Active().CreateObject("LeadLure");
+        struct DropLure {
+            Ref<SceneObject>& lure;
+            ~DropLure() {
+                if (lure) SceneManager::Active().Destroy(*lure);
+            }
+        } dropLure{lure};
         bool hiding = false;
         bool held = false;
         int offFrames = 0, apartFrames = 0;
@@ -721,7 +741,7 @@ struct ScenarioRunner::Impl {
         std::string last;
         auto fail = [&](std::string why) {
             if (until) why = "until " + until->text + " did not hold in time (" + last + "): ";
-            Print({{"draw", w[1]}, {"ok", false}, {"error", why + pilot->Where()}});
+            Print({{w[0], w[1]}, {"ok", false}, {"error", why + pilot->Where()}});
             throw FlightFailed(pilot->Where());
         };
         for (long i = 0;; ++i) {
@@ -731,7 +751,7 @@ struct ScenarioRunner::Impl {
             }
             if (done || (until && Holds(*until, last))) {
                 let_go();
-                nlohmann::ordered_json report{{"draw", w[1]}};
+                nlohmann::ordered_json report{{w[0], w[1]}};
                 if (until) report["until"] = until->text;
                 report["ok"] = true;
                 report["seconds"] = Tidy(Json(float(i) * kFrameTime));
@@ -739,8 +759,16 @@ struct ScenarioRunner::Impl {
                 Print(report);
                 return;
             }
+            if (player->hp() <= 0) fail("the mosquito is down: ");
             // Found and hunted: keep away from her until she gives up, then back to drawing.
             if (player->beFind && hideout) {
+                if (lure) {
+                    constexpr float kRadius = 1.6f, kAhead = 0.8f; // metres, radians
+                    glm::vec3 centre = table->transform().position(), at = mosquito.transform().position();
+                    float angle = std::atan2(at.z - centre.z, at.x - centre.x) + kAhead;
+                    lure->transform().SetPosition(
+                        {centre.x + kRadius * std::cos(angle), 1.25f, centre.z + kRadius * std::sin(angle)});
+                }
                 if (!hiding) {
                     let_go();
                     pilot = std::make_unique<Autopilot>(mosquito, *hideout);

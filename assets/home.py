@@ -21,6 +21,7 @@ cool moon through the windows, the dim blue night in every corner).
 import math
 import os
 import sys
+import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -32,8 +33,10 @@ import glb  # noqa: E402
 
 HEIGHT = 2.7
 WALL = 0.1
+# Soft night light needs no more than 512 texels a side; 256 samples keep the walls free of noise. The bake
+# takes about 80 s on one thread (NB_NO_BAKE=1 skips it, for layout work).
 LIGHTMAP_SIZE = int(os.environ.get("NB_LIGHTMAP_SIZE", "512"))
-BAKE_SAMPLES = int(os.environ.get("NB_BAKE_SAMPLES", "48"))
+BAKE_SAMPLES = int(os.environ.get("NB_BAKE_SAMPLES", "256"))
 # Lightmap texels hold light / LIGHTMAP_SCALE (the shader multiplies back), so lamps may be brighter than 1.
 LIGHTMAP_SCALE = 2.0
 
@@ -69,13 +72,13 @@ def tint(color, shade):
     return np.concatenate([rgb, np.ones(shade.shape + (1,))], axis=-1)
 
 
-def wood_texture(color, seed, planks=0):
+def wood_texture(color, seed, planks=0, strength=1.0):
     s = 256
     grain = stretched_noise(s, seed, along=2, across=40)
     fine = stretched_noise(s, seed + 1, along=6, across=120)
     y = np.arange(s)[:, None] / s
     rings = np.sin((y * 9 + grain * 0.9) * 2 * math.pi)
-    shade = 1 + 0.10 * rings + 0.06 * fine + 0.05 * periodic_noise(s, seed + 2, 2.2)
+    shade = 1 + strength * (0.10 * rings + 0.06 * fine + 0.05 * periodic_noise(s, seed + 2, 2.2))
     if planks:
         row = np.floor(y * planks)
         board = np.random.RandomState(seed + 3).uniform(-0.07, 0.07, planks)
@@ -149,7 +152,7 @@ STUFF = {
     "ClayPot": stuff((0.55, 0.35, 0.28), 0.1, texture=("plaster", 27), metres=0.4),
     # Kitchen
     "KitchenTile": stuff((0.66, 0.62, 0.56), 0.3, texture=("tile", 31, 2), metres=0.8),
-    "SageCabinet": stuff((0.62, 0.70, 0.62), 0.15, texture=("wood", 32), metres=1.2),
+    "SageCabinet": stuff((0.62, 0.70, 0.62), 0.15, texture=("painted", 32), metres=1.2),
     "Countertop": stuff((0.22, 0.22, 0.24), 0.5, texture=("plaster", 33), metres=0.5),
     "Enamel": stuff((0.90, 0.90, 0.88), 0.5),
     "Steel": stuff((0.55, 0.57, 0.6), 0.7, texture=("metal", 34), metres=0.5),
@@ -173,7 +176,7 @@ STUFF = {
     "Ceramic": stuff((0.95, 0.95, 0.96), 0.7),
     "Chrome": stuff((0.8, 0.82, 0.86), 0.9, texture=("metal", 53), metres=0.2),
     "ShowerGlass": stuff((0.75, 0.88, 0.95), 0.8, alpha=0.28),
-    "Vanity": stuff((0.85, 0.80, 0.72), 0.2, texture=("wood", 54), metres=0.8),
+    "Vanity": stuff((0.85, 0.80, 0.72), 0.2, texture=("painted", 54), metres=0.8),
     "Mirror": stuff((0.6, 0.68, 0.75), 1.0),
     "ShowerTray": stuff((0.9, 0.92, 0.94), 0.5),
     "BathLampShade": stuff((1.0, 0.95, 0.85), 0.0),
@@ -186,6 +189,8 @@ def texture_pixels(kind, color):
     name, seed = kind[0], kind[1]
     if name == "wood":
         return wood_texture(color, seed, kind[2] if len(kind) > 2 else 0)
+    if name == "painted":  # painted wood: the grain shows faintly through
+        return wood_texture(color, seed, 0, 0.3)
     if name == "plaster":
         return plaster_texture(color, seed)
     if name == "fabric":
@@ -704,7 +709,7 @@ class Home:
 def build_scene(home):
     bu.reset_scene()
     # The dim night everywhere: the renderer's ambient for what the lightmap does not cover.
-    root = bu.empty("Home", extras={"ambient": [0.16, 0.145, 0.15]})
+    root = bu.empty("Home", extras={"ambient": [0.22, 0.21, 0.26]})
     drawn = []
     for g in home.groups:
         obj = g.build(root)
@@ -732,13 +737,13 @@ def add_bake_lights(home):
     bpy.context.scene.world = world
     world.use_nodes = True
     world.node_tree.nodes["Background"].inputs["Color"].default_value = (0.17, 0.23, 0.36, 1)
-    world.node_tree.nodes["Background"].inputs["Strength"].default_value = 1.0
+    world.node_tree.nodes["Background"].inputs["Strength"].default_value = 1.6
     for name, at, extras, _ in home.lights:
         if extras.get("light") != "point" or not extras.get("baked"):
             continue
         data = bpy.data.lights.new(name, "POINT")
         data.color = extras["color"]
-        data.energy = 60.0 * extras["intensity"]
+        data.energy = 75.0 * extras["intensity"]
         data.shadow_soft_size = 0.12
         lamp = bpy.data.objects.new(name, data)
         bpy.context.scene.collection.objects.link(lamp)
@@ -749,7 +754,7 @@ def add_bake_lights(home):
         data.size = width
         data.size_y = height
         data.color = (0.48, 0.56, 0.77)
-        data.energy = 140.0 * width * height
+        data.energy = 320.0 * width * height
         lamp = bpy.data.objects.new(f"MoonWindow{i}", data)
         bpy.context.scene.collection.objects.link(lamp)
         lamp.location = tuple(bu.to_blender(centre))
@@ -774,7 +779,15 @@ def _look_along(direction, across):
 
 def bake_lightmap(drawn, path):
     scene = bpy.context.scene
-    image = bpy.data.images.new("Lightmap", LIGHTMAP_SIZE, LIGHTMAP_SIZE, alpha=False, float_buffer=True)
+    image = bpy.data.images.new("Lightmap", LIGHTMAP_SIZE, LIGHTMAP_SIZE, alpha=True, float_buffer=True)
+    # The night sky comes in from above as if there were no ceiling: a soft fill everywhere, darker in
+    # corners and under furniture. The ceiling itself still takes its light.
+    for obj in drawn:
+        if obj.name == "Ceiling":
+            obj.visible_diffuse = False
+            obj.visible_glossy = False
+            obj.visible_transmission = False
+            obj.visible_shadow = False
     # Second UV set, islands from every drawn object packed together in one atlas.
     for obj in drawn:
         uv = obj.data.uv_layers.new(name="Lightmap")
@@ -787,6 +800,8 @@ def bake_lightmap(drawn, path):
     bpy.ops.mesh.select_all(action="SELECT")
     bpy.ops.uv.smart_project(angle_limit=math.radians(50), island_margin=3.0 / LIGHTMAP_SIZE,
                              area_weight=0.0, correct_aspect=True, scale_to_bounds=False)
+    # One texel size everywhere, then packed tight.
+    bpy.ops.uv.average_islands_scale()
     bpy.ops.uv.pack_islands(rotate=True, margin=3.0 / LIGHTMAP_SIZE)
     bpy.ops.object.mode_set(mode="OBJECT")
 
@@ -796,6 +811,22 @@ def bake_lightmap(drawn, path):
         node.image = image
         node.name = "LightmapTarget"
         m.node_tree.nodes.active = node
+    # Lamp shades glow but let their lamp's light through (the bulbs sit inside them).
+    see_through = []
+    for m in {slot.material for obj in drawn for slot in obj.material_slots}:
+        if STUFF.get(m.name, {}).get("emission") is None or m.name == "NightWindow":
+            continue
+        nodes, links = m.node_tree.nodes, m.node_tree.links
+        output = nodes["Material Output"]
+        surface = output.inputs["Surface"].links[0].from_socket
+        mix = nodes.new("ShaderNodeMixShader")
+        ray = nodes.new("ShaderNodeLightPath")
+        clear = nodes.new("ShaderNodeBsdfTransparent")
+        links.new(ray.outputs["Is Shadow Ray"], mix.inputs[0])
+        links.new(surface, mix.inputs[1])
+        links.new(clear.outputs[0], mix.inputs[2])
+        links.new(mix.outputs[0], output.inputs["Surface"])
+        see_through.append((m, surface, (mix, ray, clear)))
     scene.render.engine = "CYCLES"
     scene.cycles.device = "CPU"
     scene.cycles.samples = BAKE_SAMPLES
@@ -803,21 +834,43 @@ def bake_lightmap(drawn, path):
     scene.cycles.max_bounces = 3
     scene.cycles.diffuse_bounces = 2
     scene.cycles.use_denoising = False
+    # Bounced light clamped: no bright specks from the few paths that find a lamp.
+    scene.cycles.sample_clamp_indirect = 0.4
+    scene.cycles.sample_clamp_direct = 4.0
     scene.render.bake.margin = 3
     scene.render.bake.use_pass_color = False
     scene.render.bake.use_pass_direct = True
     scene.render.bake.use_pass_indirect = True
     bpy.ops.object.bake(type="DIFFUSE", pass_filter={"DIRECT", "INDIRECT"}, margin=3, use_clear=True)
 
+    for m, surface, added in see_through:
+        for node in added:
+            m.node_tree.nodes.remove(node)
+        m.node_tree.links.new(surface, m.node_tree.nodes["Material Output"].inputs["Surface"])
     pixels = np.array(image.pixels[:], dtype=np.float64).reshape(LIGHTMAP_SIZE, LIGHTMAP_SIZE, 4)
+    light = soften(pixels[..., :3], pixels[..., 3] > 0.5)
     for m in {slot.material for obj in drawn for slot in obj.material_slots}:
         m.node_tree.nodes.remove(m.node_tree.nodes["LightmapTarget"])
     # Stored as the square root of light / scale: more of the 8 bits go to the dark night.
-    encoded = np.sqrt(np.clip(pixels[..., :3] / LIGHTMAP_SCALE, 0, 1))
+    encoded = np.sqrt(np.clip(light / LIGHTMAP_SCALE, 0, 1))
     write_png(path, np.round(encoded[::-1] * 255).astype(np.uint8))
     for obj in drawn:
         obj.data.uv_layers.active = obj.data.uv_layers["UVMap"]
         obj.data.uv_layers["UVMap"].active_render = True
+
+
+def soften(rgb, covered):
+    """A small blur over the baked texels only (the sampling noise goes, the islands keep their edges)."""
+    weights = {0: 4.0, 1: 2.0, 2: 1.0}
+    total = np.zeros_like(rgb)
+    count = np.zeros(covered.shape)
+    for dy in (-1, 0, 1):
+        for dx in (-1, 0, 1):
+            w = weights[abs(dx) + abs(dy)]
+            mask = np.roll(np.roll(covered, dy, 0), dx, 1) * w
+            total += np.roll(np.roll(rgb, dy, 0), dx, 1) * mask[..., None]
+            count += mask
+    return np.where(covered[..., None], total / np.maximum(count, 1e-9)[..., None], rgb)
 
 
 def write_png(path, rgb):
@@ -893,9 +946,9 @@ def main():
     home.build()
     _, drawn = build_scene(home)
     lightmap_png = None
-    if os.environ.get("NB_BAKE") == "1":
+    if os.environ.get("NB_NO_BAKE") != "1":
         add_bake_lights(home)
-        lightmap_png = "/tmp/home-lightmap.png"
+        lightmap_png = os.path.join(tempfile.mkdtemp(prefix="home-bake-"), "lightmap.png")
         bake_lightmap(drawn, lightmap_png)
     bu.export_glb(path)
     g = glb.Glb(path)

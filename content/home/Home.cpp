@@ -189,6 +189,11 @@ private:
                   Paint({0.0f, 0.0f, 0.0f}, "TvPicture", 0.3f), {-2.0f, 0.91f, 1.275f}, {90, 0, 0});
         screen.GetComponent<MeshRenderer>()->sharedMaterial()->emissionColor = {0.45f, 0.6f, 0.85f};
         screen.GetComponent<MeshRenderer>()->castShadows = false;
+        // The picture's glow on the room, on while the screen is.
+        Light& glow = screen.AddComponent<Light>(LightType::Point);
+        glow.color = {0.45f, 0.6f, 0.85f};
+        glow.intensity = 0.7f;
+        glow.range = 3.5f;
         screen.SetActive(false);
         m_.tvScreen = screen;
         SceneObject& tvSwitch = Solid(scene_, root_, "TvSwitch", Mesh::Box({0.07f, 0.03f, 0.05f}),

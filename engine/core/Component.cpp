@@ -37,9 +37,6 @@ void Component::WarnOnce(const std::string& message) const {
         Log(TypeName() + " on " + (object_ ? object_->Path() : std::string("?")) + ": " + message);
 }
 
-Transform& Component::transform() const {
-    return object_->transform();
-}
 Scene& Component::scene() const {
     return object_->scene();
 }

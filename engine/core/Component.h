@@ -22,6 +22,10 @@ enum HookMask : uint8_t {
     kHookLateFrame = 4,
 };
 
+// One address per component type: lets a lookup of a final type compare a pointer instead of
+// running a dynamic_cast over every component of the object.
+template <class T> struct ComponentTypeKey { static constexpr char key = 0; };
+
 class Component : public Object {
 public:
     ~Component() override;
@@ -83,6 +87,7 @@ private:
     bool enableNotified_ = false; // OnEnable sent and OnDisable not yet
     bool dispatch_ = false;       // started, enabled and active: the per-frame lists call it
     uint8_t hooks_ = 0;
+    const void* typeKey_ = nullptr; // &ComponentTypeKey<exact type>::key
     void RefreshDispatch();
 };
 

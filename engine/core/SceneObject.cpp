@@ -7,10 +7,11 @@ namespace nb {
 
 SceneObject::~SceneObject() = default;
 
-void SceneObject::Attach(std::unique_ptr<Component> component, uint8_t hooks) {
+void SceneObject::Attach(std::unique_ptr<Component> component, uint8_t hooks, const void* typeKey) {
     Component& c = *component;
     c.object_ = this;
     c.hooks_ = hooks;
+    c.typeKey_ = typeKey;
     components_.push_back(std::move(component));
     scene_->RegisterComponent(c);
     if (scene_->live() && activeInHierarchy_ && !destroying_) {

@@ -40,18 +40,18 @@ public:
     template <class T, class... Args> T& AddComponent(Args&&... args) {
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *component;
-        Attach(std::move(component), HooksOf<T>());
+        Attach(std::move(component), HooksOf<T>(), &ComponentTypeKey<T>::key);
         return ref;
     }
     template <class T> T* GetComponent() const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) return t;
+            if (auto* t = As<T>(c.get()); t && !c->destroying_) return t;
         return nullptr;
     }
     template <class T> std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) out.push_back(t);
+            if (auto* t = As<T>(c.get()); t && !c->destroying_) out.push_back(t);
         return out;
     }
     template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
@@ -74,7 +74,15 @@ private:
     friend class Scene;
     friend class Transform;
     SceneObject() = default;
-    void Attach(std::unique_ptr<Component> component, uint8_t hooks);
+    void Attach(std::unique_ptr<Component> component, uint8_t hooks, const void* typeKey);
+    // A final type has no subclasses: the component is one exactly when it was added as one.
+    template <class T> static T* As(Component* c) {
+        using Exact = std::remove_cv_t<T>;
+        if constexpr (std::is_final_v<Exact> && std::is_base_of_v<Component, Exact>)
+            return c->typeKey_ == &ComponentTypeKey<Exact>::key ? static_cast<T*>(c) : nullptr;
+        else
+            return dynamic_cast<T*>(c);
+    }
     void UpdateActivation();
 
     Scene* scene_ = nullptr;
@@ -86,6 +94,9 @@ private:
     size_t storeIndex_ = 0;
 };
 
+inline Transform& Component::transform() const {
+    return object_->transform();
+}
 template <class T> T* Component::GetComponent() const {
     return object_->GetComponent<T>();
 }

@@ -1,10 +1,13 @@
 #include "engine/ui/LayoutGroup.h"
 
-#include "engine/ui/RectTransform.h"
-
 namespace nb {
 
 void LayoutGroup::Arrange() {
+    auto* rect = GetComponent<RectTransform>();
+    Arrange(rect ? rect->ComputeFrame() : RectTransform::ScreenFrame());
+}
+
+void LayoutGroup::Arrange(const RectTransform::Frame& own) {
     glm::vec2 cursor(padding.x, -padding.z);
     for (int i = 0, n = object().ChildCount(); i < n; ++i) {
         SceneObject& child = object().Child(i);
@@ -13,7 +16,7 @@ void LayoutGroup::Arrange() {
         rect->anchorMin = rect->anchorMax = glm::vec2(0, 1);
         glm::vec2 size = rect->sizeDelta * glm::vec2(child.transform().localScale());
         rect->anchoredPosition = cursor + glm::vec2(rect->pivot.x * size.x, -(1 - rect->pivot.y) * size.y);
-        rect->SyncTransform(); // so a later local-position write is not mistaken for a move
+        rect->SyncTransform(own); // so a later local-position write is not mistaken for a move
         if (vertical)
             cursor.y -= size.y + spacing;
         else

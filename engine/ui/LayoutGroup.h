@@ -2,6 +2,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
+#include "engine/ui/RectTransform.h"
 
 namespace nb {
 
@@ -14,6 +15,8 @@ public:
     glm::vec4 padding{0}; // left, right, top, bottom
 
     void Arrange();
+    // The same inside this object's frame, already worked out by the layout pass.
+    void Arrange(const RectTransform::Frame& own);
     void Describe(Fields& f) override;
 };
 

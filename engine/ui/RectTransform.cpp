@@ -19,27 +19,31 @@ glm::vec2 RectTransform::PendingMove() const {
     return glm::vec2(transform().localPosition()) - synced_;
 }
 
-RectTransform::Frame RectTransform::ComputeFrame() const {
+RectTransform::Frame RectTransform::ScreenFrame(float scale) {
+    glm::vec2 screen(Screen::width, Screen::height);
+    Frame f;
+    f.scale = glm::vec2(scale);
+    f.rectSize = screen / scale;
+    f.rectMin = -f.rectSize * 0.5f;
+    f.origin = screen * 0.5f;
+    return f;
+}
+
+bool RectTransform::IsRootCanvas() const {
     const Canvas* canvas = GetComponent<Canvas>();
-    bool rootCanvas = canvas && canvas->isRootCanvas();
+    return canvas && canvas->isRootCanvas();
+}
+
+RectTransform::Frame RectTransform::ComputeFrame() const {
+    // A root canvas covers the screen; a rectangle outside any canvas sits in screen pixels.
+    if (IsRootCanvas()) return ScreenFrame(GetComponent<Canvas>()->scaleFactor());
     const Transform* parentTransform = transform().parent();
     const RectTransform* parentRect =
-        rootCanvas || !parentTransform ? nullptr : parentTransform->object().GetComponent<RectTransform>();
+        parentTransform ? parentTransform->object().GetComponent<RectTransform>() : nullptr;
+    return FrameIn(parentRect ? parentRect->ComputeFrame() : ScreenFrame());
+}
 
-    Frame parent;
-    if (parentRect) {
-        parent = parentRect->ComputeFrame();
-    } else {
-        // A root canvas covers the screen; a rectangle outside any canvas sits in screen pixels.
-        float s = rootCanvas ? canvas->scaleFactor() : 1.0f;
-        glm::vec2 screen(Screen::width, Screen::height);
-        parent.scale = glm::vec2(s);
-        parent.rectSize = screen / s;
-        parent.rectMin = -parent.rectSize * 0.5f;
-        parent.origin = screen * 0.5f;
-        if (rootCanvas) return parent;
-    }
-
+RectTransform::Frame RectTransform::FrameIn(const Frame& parent) const {
     glm::vec2 aMin = parent.rectMin + anchorMin * parent.rectSize;
     glm::vec2 aMax = parent.rectMin + anchorMax * parent.rectSize;
     Frame f;
@@ -78,17 +82,25 @@ glm::vec2 RectTransform::LocalToScreen(glm::vec2 localPoint) const {
 }
 
 void RectTransform::SyncTransform() {
-    const Canvas* canvas = GetComponent<Canvas>();
-    if (canvas && canvas->isRootCanvas()) return;
+    if (IsRootCanvas()) return;
+    const Transform* parentTransform = transform().parent();
+    const RectTransform* parentRect =
+        parentTransform ? parentTransform->object().GetComponent<RectTransform>() : nullptr;
+    SyncTransform(parentRect ? parentRect->ComputeFrame() : ScreenFrame());
+}
+
+RectTransform::Frame RectTransform::SyncTransform(const Frame& parent) {
+    if (IsRootCanvas()) return ScreenFrame(GetComponent<Canvas>()->scaleFactor());
     anchoredPosition += PendingMove();
     syncValid_ = true;
     syncedParent_ = transform().parent();
     synced_ = glm::vec2(transform().localPosition());
-    glm::vec2 pivotInParent = ComputeFrame().pivotInParent;
-    if (pivotInParent != synced_) {
-        transform().SetLocalPosition(glm::vec3(pivotInParent, transform().localPosition().z));
-        synced_ = pivotInParent;
+    Frame f = FrameIn(parent);
+    if (f.pivotInParent != synced_) {
+        transform().SetLocalPosition(glm::vec3(f.pivotInParent, transform().localPosition().z));
+        synced_ = f.pivotInParent;
     }
+    return f;
 }
 
 void RectTransform::Describe(Fields& f) {

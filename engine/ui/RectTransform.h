@@ -45,9 +45,6 @@ public:
     // Screen pixels per canvas unit here, local scales included.
     glm::vec2 pixelScale() const;
 
-    // Layout pass: folds a moved local position into anchoredPosition and writes the pivot back.
-    void SyncTransform();
-
     void Describe(Fields& f) override;
 
     struct Frame {
@@ -58,9 +55,20 @@ public:
         glm::vec2 pivotInParent{0}; // the pivot relative to the parent's pivot, parent units
     };
     Frame ComputeFrame() const;
+    // The frame children of an object without a rectangle sit in: screen pixels, or the whole
+    // screen at a root canvas's scale.
+    static Frame ScreenFrame(float scale = 1);
+
+    // Layout pass: folds a moved local position into anchoredPosition and writes the pivot back.
+    void SyncTransform();
+    // The same, given the parent's frame (the layout pass goes parents first, so it works each
+    // frame out once); returns this rectangle's frame.
+    Frame SyncTransform(const Frame& parent);
 
 private:
     glm::vec2 PendingMove() const;
+    bool IsRootCanvas() const;
+    Frame FrameIn(const Frame& parent) const;
     glm::vec2 synced_{0};
     const Transform* syncedParent_ = nullptr;
     bool syncValid_ = false;

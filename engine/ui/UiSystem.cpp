@@ -77,11 +77,16 @@ std::vector<Canvas*> UiSystem::SortedCanvases() const {
 }
 
 void UiSystem::Layout() {
-    for (Canvas* canvas : SortedCanvases())
-        VisitActive(canvas->object(), [](SceneObject& o) {
-            if (auto* rect = o.GetComponent<RectTransform>()) rect->SyncTransform();
-            if (auto* group = o.GetComponent<LayoutGroup>(); group && group->enabled()) group->Arrange();
-        });
+    for (Canvas* canvas : SortedCanvases()) LayOut(canvas->object(), RectTransform::ScreenFrame());
+}
+
+void UiSystem::LayOut(SceneObject& o, const RectTransform::Frame& parent) {
+    if (!o.activeInHierarchy()) return;
+    auto* rect = o.GetComponent<RectTransform>();
+    // Children of an object without a rectangle sit in screen pixels.
+    RectTransform::Frame own = rect ? rect->SyncTransform(parent) : RectTransform::ScreenFrame();
+    if (auto* group = o.GetComponent<LayoutGroup>(); group && group->enabled()) group->Arrange(own);
+    for (int i = 0, n = o.ChildCount(); i < n; ++i) LayOut(o.Child(i), own);
 }
 
 Graphic* UiSystem::RaycastTop(glm::vec2 p) const {

@@ -7,6 +7,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Scene.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UiBatch.h"
 
 namespace nb {
@@ -56,6 +57,7 @@ public:
 
 private:
     std::vector<Canvas*> SortedCanvases() const;
+    void LayOut(SceneObject& object, const RectTransform::Frame& parent);
     void RouteTouches();
     void RouteActionKey();
 

@@ -322,4 +322,53 @@ TEST_F(SceneChangeTest, SurvivorsAndTheSceneBeingLeft) {
     EXPECT_FALSE(keeper); // its destroy came along
 }
 
+// Lookups by type: a final type is matched by the type it was added as, any other by a cast, and a
+// component being destroyed is found by neither.
+struct Shape : Component {};
+struct Round final : Shape {};
+struct Square final : Shape {};
+
+TEST_F(CoreTest, ComponentLookupByFinalTypeAndByBase) {
+    Load([](Scene& s) {
+        auto& o = s.CreateObject("A");
+        o.AddComponent<Square>();
+        o.AddComponent<Round>();
+        o.AddComponent<Round>();
+        o.AddComponent<Recorder>();
+    });
+    SceneObject& o = *SceneManager::Active().Find("A");
+    const auto& all = o.components(); // Transform, Square, Round, Round, Recorder
+    EXPECT_EQ(o.GetComponent<Transform>(), &o.transform());
+    EXPECT_EQ(o.GetComponent<Round>(), all[2].get());
+    EXPECT_EQ(o.GetComponent<const Square>(), all[1].get());
+    EXPECT_EQ(o.GetComponent<Shape>(), all[1].get());
+    EXPECT_EQ(o.GetComponents<Round>(),
+              (std::vector<Round*>{static_cast<Round*>(all[2].get()), static_cast<Round*>(all[3].get())}));
+    EXPECT_EQ(o.GetComponents<Shape>().size(), 3u);
+    EXPECT_EQ(o.GetComponent<Stepper>(), nullptr);
+
+    Round* second = o.GetComponents<Round>()[1];
+    SceneManager::Active().Destroy(*o.GetComponent<Round>());
+    Frame();
+    EXPECT_EQ(o.GetComponent<Round>(), second);
+    EXPECT_EQ(o.GetComponents<Shape>().size(), 2u);
+}
+
+// Whatever goes down with an object is no longer found by the components that go after it.
+struct LooksOnDestroy : Component {
+    static inline int found = -1;
+    void OnDestroy() override { found = (GetComponent<Round>() ? 1 : 0) + (GetComponent<Shape>() ? 2 : 0); }
+};
+
+TEST_F(CoreTest, AComponentBeingDestroyedIsNotFound) {
+    Load([](Scene& s) {
+        auto& o = s.CreateObject("A");
+        o.AddComponent<Round>();
+        o.AddComponent<LooksOnDestroy>();
+    });
+    SceneManager::Active().Destroy(*SceneManager::Active().Find("A"));
+    Frame();
+    EXPECT_EQ(LooksOnDestroy::found, 0);
+}
+
 } // namespace

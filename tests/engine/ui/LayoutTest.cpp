@@ -1,5 +1,10 @@
 #include "UiFixture.h"
 
+#include <vector>
+
+#include "engine/ui/Canvas.h"
+#include "engine/ui/LayoutGroup.h"
+
 using namespace nb;
 using namespace nb::test;
 
@@ -88,6 +93,55 @@ TEST_F(UiTest, LayoutGroupStacksRowsFromATemplate) {
         ScreenRect r = list->Child(i).GetComponent<RectTransform>()->screenRect();
         EXPECT_NEAR(r.max().y, top - (20 + i * 90) * k, 1e-3f) << "row " << i;
     }
+}
+
+// The layout pass works each frame out once, parents first, and hands it down; whatever it leaves
+// must be what each element works out on its own from its parents, through an object without a
+// rectangle, a canvas inside the canvas, scales, a layout group and moves between passes.
+TEST_F(UiTest, TheLayoutPassAgreesWithEachElementsOwnFrame) {
+    std::vector<RectTransform*> rects;
+    RectTransform *panel = nullptr, *moved = nullptr;
+    Build([&](Scene& s, SceneObject& canvas) {
+        panel = &ui::CreateRect(s, "Panel", canvas, {0.5f, 0.5f}, {30, -20}, {0, 0});
+        panel->SetAnchors({0.1f, 0.2f}, {0.7f, 0.9f});
+        panel->pivot = {0.25f, 0.75f};
+        panel->transform().SetLocalScale({0.8f, 1.25f, 1});
+        SceneObject& plain = s.CreateObject("Plain", &panel->transform()); // no rectangle
+        RectTransform& inPixels = ui::CreateRect(s, "InPixels", plain, {0, 0}, {40, 50}, {60, 70});
+        SceneObject& inner = s.CreateObject("InnerCanvas", &panel->transform());
+        inner.AddComponent<RectTransform>().SetAnchors({0.5f, 0}, {1, 0.5f});
+        inner.AddComponent<Canvas>();
+        RectTransform& deep = ui::CreateRect(s, "Deep", inner, {1, 1}, {-5, -5}, {20, 30});
+        RectTransform& list =
+            ui::CreateRect(s, "List", *deep.object().Parent(), {0, 1}, {10, -10}, {200, 300});
+        list.object().AddComponent<LayoutGroup>().spacing = 4;
+        for (int i = 0; i < 3; ++i) {
+            RectTransform& row =
+                ui::CreateRect(s, "Row", list.object(), {0, 1}, {0, 0}, {100, 20 + 5.0f * i});
+            rects.push_back(&row);
+        }
+        moved = &inPixels;
+        rects.insert(rects.end(), {panel, &inPixels, inner.GetComponent<RectTransform>(), &deep, &list});
+    });
+    auto expectAgreed = [&](const char* when) {
+        for (RectTransform* r : rects) {
+            RectTransform::Frame own = r->ComputeFrame();
+            EXPECT_EQ(glm::vec2(r->transform().localPosition()), own.pivotInParent)
+                << r->object().name << " " << when;
+        }
+    };
+    Frame();
+    expectAgreed("after the first pass");
+    ScreenRect before = rects[2]->screenRect();
+
+    // Moved between passes: the panel by its fields, an element by its local position.
+    panel->anchoredPosition += glm::vec2(100, 50);
+    panel->transform().SetLocalScale({1, 1, 1});
+    moved->transform().SetLocalPosition(moved->transform().localPosition() + glm::vec3(7, 9, 0));
+    Frame();
+    expectAgreed("after the moves");
+    EXPECT_EQ(moved->anchoredPosition, glm::vec2(47, 59)) << "the move is folded into the anchored position";
+    EXPECT_NE(rects[2]->screenRect().min, before.min) << "rows follow their panel";
 }
 
 } // namespace

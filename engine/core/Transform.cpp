@@ -44,8 +44,9 @@ glm::vec3 EulerFromQuat(const glm::quat& q) {
 
 void Transform::MarkDirty() {
     ++changeCount;
-    if (dirty_) return;
+    if (dirty_) return; // and so is everything below
     dirty_ = true;
+    ++worldStamp_;
     for (Transform* c : children_) c->MarkDirty();
 }
 

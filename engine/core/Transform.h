@@ -78,6 +78,9 @@ public:
 
     // Rises whenever any transform's local pose or parent changes (lets systems skip re-syncing).
     static inline uint64_t changeCount = 0;
+    // Rises when this transform's world pose may have changed since it was last read: whoever
+    // keeps a copy of the pose (a collider) skips the transform while the stamp stays the same.
+    uint64_t worldStamp() const { return worldStamp_; }
 
 private:
     friend class SceneObject;
@@ -90,6 +93,7 @@ private:
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     mutable glm::mat4 localToWorld_{1};
+    uint64_t worldStamp_ = 0;
     mutable bool dirty_ = true;
 };
 

@@ -102,6 +102,7 @@ private:
     Rigidbody* body_ = nullptr;
     BulletPtr<btCollisionObject> standalone_; // when not part of a body's compound
     glm::mat4 syncedMatrix_{0};
+    uint64_t syncedStamp_ = ~uint64_t{0}; // the transform's world stamp at the last sync
     std::array<float, 8> builtParams_{};
     bool builtTrigger_ = false;
     bool inCompound_ = false;

@@ -192,6 +192,7 @@ void PhysicsWorld::Attach(Collider& c, Rigidbody* body) {
     glm::vec3 scale;
     c.CurrentPose(c.position_, c.rotation_, scale);
     c.syncedMatrix_ = c.transform().localToWorld();
+    c.syncedStamp_ = c.transform().worldStamp();
     if (!c.shape_ || c.ShapeParams() != c.builtParams_ || ScaleChanged(scale, c.scale_)) {
         auto shape = c.BuildShape(scale);
         if (c.standalone_) c.standalone_->setCollisionShape(shape.get());
@@ -304,7 +305,10 @@ void PhysicsWorld::SyncBody(Rigidbody& b) {
 }
 
 bool PhysicsWorld::SyncCollider(Collider& c) {
-    const glm::mat4& m = c.transform().localToWorld();
+    const Transform& t = c.transform();
+    if (t.worldStamp() == c.syncedStamp_) return false; // not touched since: the pose is the same
+    c.syncedStamp_ = t.worldStamp();
+    const glm::mat4& m = t.localToWorld();
     if (m == c.syncedMatrix_) return false;
     c.syncedMatrix_ = m;
     glm::vec3 scale;

@@ -262,6 +262,68 @@ TEST_F(PhysicsTest, ColliderOnAMovingChildIsHitWhereTheChildIsNow) {
     EXPECT_TRUE(Physics::Raycast(glm::vec3(2, 3, -2), glm::vec3(0, 0, 1), 5));
 }
 
+// A collider skips syncing while its transform is untouched; every kind of change, on it or on any
+// ancestor, and changes made while the transform has not been read since the last, must still
+// bring it along.
+TEST_F(PhysicsTest, ColliderFollowsEveryChangeOfItsTransformOrItsAncestors) {
+    Load([&](Scene& s) {
+        SceneObject& root = s.CreateObject("Root");
+        SceneObject& mid = s.CreateObject("Mid", &root.transform());
+        s.CreateObject("Leaf", &mid.transform()).AddComponent<BoxCollider>().size = glm::vec3(0.2f);
+        s.CreateObject("Elsewhere").transform().SetPosition({0, 0, 10});
+    });
+    Frame(3); // synced and long still
+    Transform& root = S().Find("Root")->transform();
+    Transform& mid = *root.GetChild(0);
+    Transform& leaf = *mid.GetChild(0);
+    Transform& elsewhere = S().Find("Elsewhere")->transform();
+    struct Move {
+        const char* what;
+        std::function<void()> move;
+        glm::vec3 at; // where the box's centre is then
+    };
+    const Move moves[] = {
+        {"its own position",
+         [&] {
+             leaf.SetLocalPosition({1, 0, 0});
+         },
+         {1, 0, 0}},
+        {"its own pose",
+         [&] {
+             leaf.SetLocalPose({2, 0, 0}, glm::quat(1, 0, 0, 0));
+         },
+         {2, 0, 0}},
+        {"the grandparent twice, unread between",
+         [&] {
+             root.SetPosition({0, 1, 0});
+             root.SetPosition({0, 2, 0});
+         },
+         {2, 2, 0}},
+        {"the parent, then its own pose while still unread",
+         [&] {
+             mid.SetLocalPosition({0, 1, 0});
+             leaf.SetLocalPose({1, 0, 0}, glm::quat(1, 0, 0, 0));
+         },
+         {1, 3, 0}},
+        {"the grandparent's turn",
+         [&] { root.SetLocalRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 0, 1))); },
+         {-1, 3, 0}},
+        {"a new parent", [&] { mid.SetParent(&elsewhere, false); }, {1, 1, 10}},
+        {"the new parent's scale", [&] { elsewhere.SetLocalScale(glm::vec3(2)); }, {2, 2, 10}},
+    };
+    glm::vec3 was = glm::vec3(0);
+    for (const Move& m : moves) {
+        m.move();
+        RaycastHit hit;
+        EXPECT_TRUE(Physics::Raycast(m.at + glm::vec3(0, 0, -3), glm::vec3(0, 0, 1), 5, hit)) << m.what;
+        EXPECT_EQ(hit.object, &leaf.object()) << m.what;
+        EXPECT_FALSE(Physics::Raycast(was + glm::vec3(0, 0, -3), glm::vec3(0, 0, 1), 5)) << m.what;
+        was = m.at;
+        Frame(); // and at the next step
+        EXPECT_TRUE(Physics::Raycast(m.at + glm::vec3(0, 0, -3), glm::vec3(0, 0, 1), 5)) << m.what;
+    }
+}
+
 TEST_F(PhysicsTest, PushesWithGravityOffKeepTheHeightAndGravityMakesItFall) {
     Load([&](Scene& s) {
         SceneObject& fly = s.CreateObject("Fly");

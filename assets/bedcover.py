@@ -31,13 +31,14 @@ CORNER = 0.04        # the roll of the cloth over the mattress edge
 ROSE = (0.90, 0.63, 0.69)
 CREAM = (0.97, 0.93, 0.87)
 
-SPREADS = [  # node, pose, states, (top edge, bottom edge) as (joint, offset along the bed)
+SPREADS = [  # node, pose, states, (top edge, bottom edge) as (joint, offset along the bed), forearms on top
     ("SpreadOnBack", clips.lie_up, ["SleepUp", "SleepUpWave", "SleepUpAttack"],
-     ("Spine", 0.1), ("Foot", 0.1)),
+     ("Spine", 0.1), ("Foot", 0.1), True),
     ("SpreadOnSide", clips.lie_side, ["SleepRight", "SleepRightWave", "SleepRightAttack"],
-     ("Spine", 0.1), ("Foot", 0.06)),
-    ("SpreadFaceDown", clips.lie_down, ["SleepClimb"], ("Knee", 0.24), ("Foot", 0.1)),
+     ("Spine", 0.1), ("Foot", 0.06), False),
+    ("SpreadFaceDown", clips.lie_down, ["SleepClimb"], ("Knee", 0.24), ("Foot", 0.1), False),
 ]
+FOREARMS = [woman.NAMES.index(side + bone) for side in ("Left", "Right") for bone in ("LowerArm", "Hand")]
 
 
 # ---- her body in a pose ------------------------------------------------------------------------
@@ -69,10 +70,18 @@ def posed(verts, weights, mats):
 NOT_COVERED = ("Face", "Hair", "HairLocks", "BathTowel", "PleatedSkirt")
 
 
-def body_points(pose):
-    """Her skin and her garments in the pose: whatever she wears of them, the blanket clears it."""
+def body_points(pose, forearms_on_top):
+    """Her skin and her garments in the pose: whatever she wears of them, the blanket clears it. With
+    her forearms on top, lying on her back, the blanket runs under them and they come out of it."""
     mats = pose_matrices(pose)
-    parts = [posed(v, w, mats) for name, (v, w) in sorted(woman.SKINNED.items()) if name not in NOT_COVERED]
+    parts = []
+    for name, (v, w) in sorted(woman.SKINNED.items()):
+        if name in NOT_COVERED:
+            continue
+        if forearms_on_top:
+            keep = w[:, FOREARMS].sum(axis=1) < 0.5
+            v, w = v[keep], w[keep]
+        parts.append(posed(v, w, mats))
     return np.concatenate(parts), mats
 
 
@@ -273,8 +282,8 @@ def build():
     root = bu.empty("BedCover")
     field = Field()
     names = []
-    for name, pose_fn, states, (top_joint, top_off), (bottom_joint, bottom_off) in SPREADS:
-        points, mats = body_points(pose_fn())
+    for name, pose_fn, states, (top_joint, top_off), (bottom_joint, bottom_off), forearms_on_top in SPREADS:
+        points, mats = body_points(pose_fn(), forearms_on_top)
         z_top = joint_z(mats, top_joint) + top_off
         z_bottom = max(BED_FOOT + 0.04, joint_z(mats, bottom_joint) + bottom_off)
         heights = draped_heights(field, points, z_top, z_bottom)

@@ -415,10 +415,23 @@ def strands():
 
 # ---- face ------------------------------------------------------------------------------------
 def face_patch():
-    """The front of the head, a hair in front of the skin, UVs projected from the front."""
+    """The front of the head, a hair in front of the skin, UVs projected from the front; the quads
+    share their corners."""
     c = HEAD_CENTER
     segs, rings = 48, 32
-    verts, faces, uvs = [], [], []
+    verts, faces, uvs, index = [], [], [], {}
+
+    def corner(ii, jj):
+        key = (ii % segs, jj)
+        if key not in index:
+            th = math.pi * jj / rings
+            ph = 2 * math.pi * ii / segs
+            d = np.array([math.sin(th) * math.sin(ph), math.cos(th), math.sin(th) * math.cos(ph)])
+            index[key] = len(verts)
+            verts.append(c + head_shape(d) * 1.008)
+            uvs.append((0.5 + d[0] * 0.62, 0.5 + (d[1] - 0.05) * 0.62))
+        return index[key]
+
     for j in range(rings):
         for i in range(segs):
             ds = []
@@ -430,12 +443,9 @@ def face_patch():
             mid /= np.linalg.norm(mid)
             if not (mid[2] > 0.3 and -0.75 < mid[1] < 0.5):
                 continue
-            base = len(verts)
-            for d in ds:
-                verts.append(c + head_shape(d) * 1.008)
-            faces.append((base, base + 3, base + 2, base + 1))
-            uvs.append([(0.5 + ds[k][0] * 0.62, 0.5 + (ds[k][1] - 0.05) * 0.62) for k in (0, 3, 2, 1)])
-    return np.asarray(verts), faces, uvs
+            quad = [corner(i, j), corner(i, j + 1), corner(i + 1, j + 1), corner(i + 1, j)]
+            faces.append(tuple(quad))
+    return np.asarray(verts), faces, [[uvs[k] for k in face] for face in faces]
 
 
 # ---- garments --------------------------------------------------------------------------------
@@ -483,6 +493,9 @@ def envelope(body, keep, y, angle, falls_from):
 
 def clip(verts, faces, weights, field):
     """The part of a triangle mesh where `field` < 0, cut cleanly along field = 0."""
+    # A vertex lying just on the edge would pull the cut line up its long neighbouring edges into
+    # a notch: such vertices count as inside.
+    field = np.where(np.abs(field) < 0.004, -0.004, field)
     verts, weights = list(verts), list(weights)
     inside = field < 0
     values = list(field)
@@ -694,7 +707,7 @@ def buttons(v, heights):
     for y in heights:
         p = front_point(v, y)
         if p is not None:
-            parts.append(bu.ellipsoid(p + (0, 0, 0.003), (0.008, 0.008, 0.004), 8, 6))
+            parts.append(bu.ellipsoid(p + (0, 0, 0.006), (0.008, 0.008, 0.005), 8, 6))
     return parts
 
 
@@ -724,7 +737,7 @@ TRIM_COLOURS = {"LavenderPajama": (0.97, 0.95, 0.98), "WhiteBlouse": (0.75, 0.72
 def top_field(body, sleeves, crop, drop, neck):
     v = body.verts
     y = v[:, 1]
-    hem = 1.12 if crop else 0.935 - drop
+    hem = 1.12 if crop else 0.91 - drop  # over the waistband of every bottom, leaving no skin between
     # A round neckline over the shoulders, dipping in front (deeper by `neck`) and a little at the back.
     centre = np.exp(-(v[:, 0] / 0.075) ** 2)
     front = np.clip((v[:, 2] + 0.01) / 0.05, 0, 1)
@@ -823,10 +836,17 @@ def build():
     hair = bu.material("Hair", (1, 1, 1), roughness=0.4, image=bu.image_from_array("HairStrands", hair_texture()))
     face_mat = bu.material("Face", SKIN, roughness=0.6)
 
-    v, f = smooth_surface(body_parts(), 0.0055, 10, 7600)
+    v, f = smooth_surface(body_parts(), 0.0055, 10, 5600)
     body = Body(v, f)
-    rest = skin_to_rest(body.verts, body.weights)
-    skinned("Body", arm, rest, body.faces, body.weights, [skin], uvs=box_uvs(rest, body.faces))
+    # The skin under her briefs is never seen (the briefs, a bottom or the skirt's own pair always
+    # covers it): left out, it costs nothing to draw.
+    hidden = briefs_field(body) < -0.012
+    shown = [face for face in body.faces if not all(hidden[i] for i in face)]
+    used = sorted({i for face in shown for i in face})
+    remap = {old: new for new, old in enumerate(used)}
+    shown = [tuple(remap[i] for i in face) for face in shown]
+    rest = skin_to_rest(body.verts[used], body.weights[used])
+    skinned("Body", arm, rest, shown, body.weights[used], [skin], uvs=box_uvs(rest, shown))
 
     hv, hf, huv = hair_mesh()
     hv = to_world("Head", hv)
@@ -850,7 +870,7 @@ def build():
         source = long_sleeved if sleeve == 2 else cloth_body
         field = top_field(source, sleeve, crop, drop, neck)
         # Layers: skin, briefs, bottoms, tops; a top that reaches over the hips clears every bottom.
-        thickness = 0.024 if drop > 0 else (0.012 if crop else 0.016)
+        thickness = 0.026 if drop > 0 else (0.012 if crop else 0.022)
         v, f, w = cut(source, field, thickness, loose, falls_from=1.23, bridge=0.2 + 0.35 * loose)
         mats = [0] * len(f)
         materials = [cloth_material(name, color)]
@@ -873,21 +893,29 @@ def build():
             [cloth_material("BathTowel", (0.93, 0.95, 0.97), 0.95), cloth_material("TowelStripe", (0.55, 0.75, 0.9))],
             mats, parent=wardrobe, uvs=box_uvs(v, f))
 
+    briefs = cut(cloth_body, briefs_field(cloth_body), 0.007)
     for name, color, kind, length, loose in BOTTOMS:
+        materials, mats = [cloth_material(name, color)], None
         if kind == "skirt":
             v, f, w = loft(cloth_body, 0.93, 0.6, 0.012, 0.09, rings=10, sides=48, pleats=0.012)
+            # The briefs come with the skirt, as the one bottom that leaves them to be seen.
+            bv, bf, bw = briefs
+            mats = [0] * len(f) + [1] * len(bf)
+            f = f + [tuple(i + len(v) for i in face) for face in bf]
+            v, w = np.concatenate([v, bv]), np.concatenate([w, bw])
+            materials.append(underwear)
         else:
             v, f, w = cut(cloth_body, bottom_field(cloth_body, length), 0.01 + loose)
-        skinned(name, arm, skin_to_rest(v, w), f, w, [cloth_material(name, color)], parent=wardrobe,
-                uvs=box_uvs(v, f))
+        skinned(name, arm, skin_to_rest(v, w), f, w, materials, mats, parent=wardrobe, uvs=box_uvs(v, f))
 
     # The cover: a soft band over the bust, shown while she wears no top.
     v, f, w = cut(cloth_body, cover_field(cloth_body), 0.008, 0.6, falls_from=1.3)
     skinned("MosaicChest", arm, skin_to_rest(v, w), f, w, [cloth_material("Mosaic", (0.98, 0.78, 0.8), 0.9)],
             uvs=box_uvs(v, f))
-    v, f, w = cut(cloth_body, briefs_field(cloth_body), 0.007)
-    skinned("Underwear", arm, skin_to_rest(v, w), f, w, [underwear], uvs=box_uvs(v, f))
-    bu.empty("BareFeet", arm)
+    # Shown, like her bare feet, only while she wears no bottom: under one it would only poke through.
+    feet = bu.empty("BareFeet", arm)
+    v, f, w = briefs
+    skinned("Underwear", arm, skin_to_rest(v, w), f, w, [underwear], uvs=box_uvs(v, f), parent=feet)
     return arm
 
 

@@ -174,7 +174,7 @@ void BM_RenderHome(benchmark::State& state) {
     woman.transform().SetPosition({-3, 0, -2.5f});
     woman.transform().SetEulerAngles({0, -135, 0});
     for (int i = 0; i < 5; ++i) FramesPerSecond(*window, 1, true); // her uploads
-    constexpr int kPairs = 12, kBlockFrames = 30;
+    constexpr int kPairs = 20, kBlockFrames = 20;
     std::vector<double> wallRatios, cpuRatios;
     double womanFps = 0;
     int womanDraws = 0;

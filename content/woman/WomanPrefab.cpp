@@ -529,6 +529,7 @@ private:
                 frame->doubleSided = look.doubleSided;
             }
             face->SetSharedMaterial(faces[0]);
+            face->castShadows = false; // it lies on her head, whose shadow is the same
             FaceAnimations(*face, faces);
         } else {
             Warn("has no face mesh (\"face\": true, or \"Face\" under \"Head\"); the stand-in face is drawn");

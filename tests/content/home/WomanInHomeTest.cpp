@@ -223,8 +223,8 @@ TEST_F(WomanInHome, TheHandAttackDrivesHitWeight) {
 }
 
 // Her blanket, in each way she lies: the spread for that pose is the one shown, no vertex of her
-// (skin or the garments she has on) comes through it, and over her it lies close, not a tent
-// standing off her; while she is up it is turned back.
+// (skin or the garments she has on, but for her forearms) comes through it, and over her it lies close, not a
+// tent standing off her; while she is up it is turned back.
 TEST_F(WomanInHome, HerBlanketLiesOverHerInEachPose) {
     Load("sleepPath");
     world.woman->GetComponent<NavAgent>()->SetEnabled(false);
@@ -279,7 +279,17 @@ TEST_F(WomanInHome, HerBlanketLiesOverHerInEachPose) {
         int under = 0, through = 0;
         for (MeshRenderer* part : world.woman->GetComponentsInChildren<MeshRenderer>()) {
             if (!part->skinned()) continue;
+            // Her forearms and hands may lie on top of it and come out of it.
+            std::vector<bool> forearm(part->bones.size());
+            for (size_t b = 0; b < part->bones.size(); ++b) {
+                const std::string& bone = part->bones[b] ? part->bones[b]->object().name : "";
+                forearm[b] = bone.ends_with("LowerArm") || bone.ends_with("Hand");
+            }
             for (size_t v = 0; v < part->mesh->positions.size(); ++v) {
+                float onForearm = 0;
+                for (int k = 0; k < 4; ++k)
+                    if (forearm[part->mesh->joints[v][k]]) onForearm += part->mesh->weights[v][k];
+                if (onForearm > 0.5f) continue;
                 glm::vec3 p = part->SkinnedPosition(v);
                 if (p.z < zMin + 0.06f || p.z > zMax - 0.06f) continue;
                 auto cell = cellOf(p);

@@ -180,6 +180,22 @@ STUFF = {
     "Mirror": stuff((0.6, 0.68, 0.75), 1.0),
     "ShowerTray": stuff((0.9, 0.92, 0.94), 0.5),
     "BathLampShade": stuff((1.0, 0.95, 0.85), 0.0),
+    # The moving and switching parts
+    "BurnerCold": stuff((0.2, 0.2, 0.22), 0.6),
+    "GasFlame": stuff((0.3, 0.5, 1.0), 0.0, alpha=0.85, emission=(0.3, 0.55, 1.0)),
+    "Wax": stuff((0.95, 0.9, 0.78), 0.1),
+    "CandleFlame": stuff((1.0, 0.75, 0.3), 0.0, emission=(1.0, 0.7, 0.25)),
+    "TvPicture": stuff((0.0, 0.0, 0.0), 0.3, emission=(0.45, 0.6, 0.85)),
+    "TvButton": stuff((0.75, 0.12, 0.1), 0.4),
+    "Rocker": stuff((0.8, 0.8, 0.78), 0.3),
+    "FanCage": stuff((0.85, 0.85, 0.88), 0.4, alpha=0.35),
+    "FanBlade": stuff((0.55, 0.75, 0.85), 0.3),
+    "FanButton": stuff((0.2, 0.55, 0.75), 0.3),
+    "Water": stuff((0.45, 0.7, 0.85), 0.9, alpha=0.55),
+    "TapHandle": stuff((0.85, 0.3, 0.3), 0.5),
+    "Shampoo": stuff((0.95, 0.55, 0.7), 0.5),
+    "Soap": stuff((0.98, 0.9, 0.55), 0.4),
+    "ShowerWater": stuff((0.7, 0.85, 1.0), 0.9, alpha=0.35, emission=(0.08, 0.1, 0.14)),
 }
 
 _materials = {}
@@ -293,6 +309,27 @@ def sphere(radius, segments=24, rings=16):
     return np.asarray(v), [list(face) for face in f], [True] * len(f)
 
 
+def capsule(radius, height, segments=24, rings=8):
+    """Two half spheres apart by `height` - 2 `radius`, joined (the game's capsule)."""
+    half = max(0.0, height / 2 - radius)
+    rows = []
+    for k in range(2 * (rings + 1)):
+        top = k <= rings
+        theta = 0.5 * math.pi * k / rings if top else 0.5 * math.pi * (1 + (k - rings - 1) / rings)
+        rows.append((theta, half if top else -half))
+    verts, faces = [], []
+    for theta, offset in rows:
+        for i in range(segments):
+            phi = 2 * math.pi * i / segments
+            verts.append((radius * math.sin(theta) * math.cos(phi), radius * math.cos(theta) + offset,
+                          radius * math.sin(theta) * math.sin(phi)))
+    for r in range(len(rows) - 1):
+        for i in range(segments):
+            a, b = r * segments + i, r * segments + (i + 1) % segments
+            faces.append([a, b, b + segments, a + segments])
+    return np.asarray(verts, dtype=float), faces, [True] * len(faces)
+
+
 def plane(width, depth):
     verts = np.array([(-width / 2, 0, -depth / 2), (width / 2, 0, -depth / 2), (width / 2, 0, depth / 2),
                       (-width / 2, 0, depth / 2)])
@@ -357,14 +394,34 @@ class Group:
         return obj
 
 
+class Part:
+    """A moving or switching part: its own node at `at` (in its parent's space, turned by `euler`),
+    drawn from `shapes` placed in its own space, and what the game makes of it in `extras`."""
+
+    def __init__(self, name, parent, at, euler=None, extras=None):
+        self.name, self.parent, self.at, self.euler = name, parent, at, euler
+        self.extras = extras or {}
+        self.group = Group(name, cast_shadows=not self.extras.get("castShadows", True) is False)
+
+    def add(self, shape, stuff_name, at=(0, 0, 0), euler=(0, 0, 0)):
+        self.group.add(shape, stuff_name, at, euler)
+        return self
+
+
 class Home:
     def __init__(self):
+        self.parts = []
         self.groups = []
         self.colliders = []  # (name, lo, hi)
         self.floors = []  # (name, lo, hi, stuff)
         self.lights = []  # (name, at, extras, euler)
         self.markers = []  # (name, at, turn)
         self.areas = []  # (name, lo, hi)
+
+    def part(self, name, at, parent="Home", euler=None, **extras):
+        p = Part(name, parent, at, euler, extras)
+        self.parts.append(p)
+        return p
 
     def group(self, name, cast_shadows=True):
         g = Group(name, cast_shadows)
@@ -585,6 +642,17 @@ class Home:
             self.block(b, "PineWood", (3.5, 0.48, back), (3.9, 0.95, back + 0.04))
             self.obstacle("KitchenChair", (3.5, 0, z - 0.2), (3.9, 0.95, z + 0.2))
 
+        # The front burner lights when the candle's flame reaches it.
+        self.part("StoveBurner", (5.62, 0.96, -1.62)).add(cylinder(0.09, 0.02, 20), "BurnerCold")
+        self.part("StoveFireTrigger", (5.62, 1.08, -1.62), collider="box", size=[0.26, 0.22, 0.26], trigger=True)
+        self.part("FireLight", (0, 0.07, 0), parent="StoveBurner", castShadows=False, active=False, light="point",
+                  color=[0.5, 0.65, 1.0], intensity=0.8, range=2.5).add(cone(0.07, 0.12, 14), "GasFlame")
+        # The candle the mosquito can carry to the stove.
+        self.part("Candle", (3.7, 0.82, -1.6), tag="Hold", collider="box", size=[0.07, 0.12, 0.07]).add(
+            cylinder(0.03, 0.12, 12), "Wax")
+        self.part("CandleFlame", (0, 0.09, 0), parent="Candle", tag="Fire", castShadows=False, collider="sphere",
+                  radius=0.02, trigger=True).add(sphere(0.018, 10, 8), "CandleFlame")
+
         self.cyl(b, "KitchenLampShade", (4, HEIGHT - 0.05, -1.6), 0.22, 0.05)
         self.light("KitchenLight", (4, HEIGHT - 0.3, -1.6), (1.0, 0.85, 0.65), 1.4, 7)
 
@@ -638,6 +706,31 @@ class Home:
         self.block(b, "TvBlack", (-2.1, 0.55, 1.15), (-1.9, 0.62, 1.3))
         self.block(b, "TvBlack", (-2.5, 0.62, 1.2), (-1.5, 1.2, 1.27), "Tv")
 
+        self.part("TvScreen", (-2.0, 0.91, 1.275), castShadows=False, active=False, light="point",
+                  color=[0.45, 0.6, 0.85], intensity=0.7, range=3.5).add(plane(0.94, 0.52), "TvPicture",
+                                                                         euler=(90, 0, 0))
+        self.part("TvSwitch", (-1.42, 0.565, 1.42), tag="Switch", collider="box", size=[0.09, 0.05, 0.07]).add(
+            box((0.07, 0.03, 0.05)), "TvButton")
+        self.part("InteractionTarget#tv", (0, 0.035, 0), parent="TvSwitch", interaction=True)
+
+        # The ceiling light's wall switch beside the door: a plate and its rocker.
+        self.part("LightSwitch", (0.25, 1.25, 1.056)).add(box((0.09, 0.13, 0.012)), "Linen")
+        self.part("Rocker", (0, 0, 0.01), parent="LightSwitch", euler=(-12, 0, 0)).add(box((0.04, 0.07, 0.015)),
+                                                                                      "Rocker")
+        self.part("InteractionTarget#light", (0, 0, 0.044), parent="LightSwitch", interaction=True)
+
+        # The standing fan's head turns its blades while it runs.
+        self.part("FanHead", (0.9, 1.15, 5.45), euler=(0, -120, 0))
+        self.part("Motor", (0, 0, -0.06), parent="FanHead").add(sphere(0.08, 12, 8), "FanMetal")
+        self.part("Cage", (0, 0, 0.05), parent="FanHead").add(cylinder(0.2, 0.06, 20), "FanCage", euler=(90, 0, 0))
+        blades = self.part("Blades", (0, 0, 0.05), parent="FanHead")
+        for i in range(3):
+            turn = rotation((0, 0, 120 * i))
+            blades.add(box((0.07, 0.17, 0.01)), "FanBlade", turn @ np.array([0, 0.09, 0]), (0, 0, 120 * i))
+        self.part("FanSwitch", (0.93, 0.95, 5.45), collider="box", size=[0.06, 0.07, 0.07]).add(
+            box((0.04, 0.05, 0.05)), "FanButton")
+        self.part("InteractionTarget#fan", (0.02, 0, 0), parent="FanSwitch", interaction=True)
+
         # Ceiling light (it switches: not baked) and the standing fan's foot and pole.
         self.cyl(b, "BedroomShade", (-1, HEIGHT - 0.06, 3.5), 0.28, 0.06)
         self.light("BedroomCeilingLight", (-1, HEIGHT - 0.3, 3.5), (1.0, 0.82, 0.6), 1.4, 7, baked=False,
@@ -681,6 +774,29 @@ class Home:
         self.block(b, "Chrome", (5.88, 1.0, 5.13), (5.94, 2.15, 5.17))
         b.add(cylinder(0.1, 0.03, 16), "Chrome", (5.8, 2.12, 5.15))
 
+        # The tub's water (it drains), its tap, the shampoo bottle and the soap.
+        self.part("BathWater", (5.575, 0.42, 2.0), castShadows=False).add(box((0.59, 0.01, 1.64)), "Water")
+        self.part("BathtubTap", (5.575, 0.68, 1.2), tag="Switch", collider="box", size=[0.14, 0.12, 0.16]).add(
+            box((0.05, 0.05, 0.14)), "Chrome")
+        self.part("Handle#tap", (0, 0.045, -0.03), parent="BathtubTap").add(cylinder(0.035, 0.03, 12), "TapHandle")
+        self.part("ShampooBottle", (3.35, 0.98, 5.7), tag="Hold", collider="box", size=[0.08, 0.2, 0.08]).add(
+            capsule(0.035, 0.2, 12, 4), "Shampoo")
+        self.part("Soap", (3.8, 0.9, 5.7), collider="box", size=[0.09, 0.03, 0.06]).add(box((0.09, 0.03, 0.06)),
+                                                                                      "Soap")
+
+        # The shower room's glass door on its hinge, the switch beside it, and the falling water.
+        self.part("ShowerDoor", (4.85, 0, 4.3))
+        self.part("DoorLeaf", (0.4, 1.02, 0), parent="ShowerDoor", collider="box", size=[0.8, 2.0, 0.05],
+                  nav="door").add(box((0.8, 2.0, 0.03)), "ShowerGlass")
+        self.part("Handle#door", (0.32, 0, -0.03), parent="DoorLeaf").add(box((0.02, 0.3, 0.05)), "Chrome")
+        self.part("ShowerDoorSwitch", (5.17, 1.02, 4.26))
+        self.part("InteractionTarget#door", (0, 0, -0.02), parent="ShowerDoorSwitch", interaction=True)
+        self.part("ShowerEffect", (5.8, 2.1, 5.15), active=False)
+        for i in range(5):
+            a = math.radians(72 * i)
+            self.part(f"Stream#{i}", (0.06 * math.cos(a) - 0.08, -1.03, 0.06 * math.sin(a)), parent="ShowerEffect",
+                      castShadows=False).add(cylinder(0.006, 2.05, 6), "ShowerWater")
+
         # Presence volumes for the later levels.
         self.areas.append(("BathRoomArea", (2.05, 0, 1.05), (5.95, 2.6, 5.95)))
         self.areas.append(("ShowerArea", (4.65, 0, 4.35), (5.9, 2.0, 5.9)))
@@ -715,6 +831,13 @@ def build_scene(home):
         obj = g.build(root)
         if obj is not None:
             drawn.append(obj)
+    objects = {"Home": root}
+    for part in home.parts:
+        parent = objects[part.parent]
+        obj = part.group.build(parent) if part.group.faces else bu.empty(part.name, parent=parent)
+        for key, value in part.extras.items():
+            obj[key] = value
+        objects[part.name] = obj
     floors = bu.empty("Floors", parent=root)
     for name, lo, hi, stuff_name in home.floors:
         size = np.asarray(hi) - np.asarray(lo)
@@ -728,7 +851,7 @@ def build_scene(home):
         obj["size"] = [float(size[0]), 0.1, float(size[2])]
         obj["nav"] = "walkable"
         drawn.append(obj)
-    return root, drawn
+    return root, drawn, [objects[p.name] for p in home.parts]
 
 
 def add_bake_lights(home):
@@ -892,10 +1015,19 @@ def write_png(path, rgb):
 
 def add_layout_nodes(g, home, lightmap_png):
     """The colliders, markers, areas and lamps as named nodes with extras; the lightmap as a texture."""
+    # The parts' places (in their parents' space, the game's axes) and their names without the
+    # "#..." that keeps Blender's names apart.
+    for part in home.parts:
+        node = g.json["nodes"][g.node_index(part.name)]
+        if any(abs(v) > 1e-9 for v in part.at):
+            node["translation"] = [round(float(v), 6) for v in glb.mirror(part.at)]
+        if part.euler:
+            node["rotation"] = [round(float(v), 7) for v in glb.mirror_quat(glb.quat_euler(part.euler))]
+        node["name"] = part.name.split("#")[0]
     # Blender keeps true and false as 1 and 0.
     for node in g.json["nodes"]:
         extras = node.get("extras", {})
-        for key in ("castShadows", "trigger", "marker", "baked", "enabled"):
+        for key in ("castShadows", "trigger", "marker", "baked", "enabled", "interaction", "active"):
             if key in extras:
                 extras[key] = bool(extras[key])
     colliders = g.add_node("Colliders", "Home")
@@ -934,7 +1066,7 @@ def add_layout_nodes(g, home, lightmap_png):
         textures.append({"source": len(images) - 1, "sampler": len(samplers) - 1})
         lightmap = len(textures) - 1
         for node in g.json["nodes"]:
-            if "mesh" in node:
+            if "mesh" in node and all("TEXCOORD_1" in p["attributes"] for p in g.json["meshes"][node["mesh"]]["primitives"]):
                 node.setdefault("extras", {})["lightmap"] = lightmap
         g.json.setdefault("extras", {})["lightmapScale"] = LIGHTMAP_SCALE
 
@@ -944,12 +1076,17 @@ def main():
     path = os.path.abspath(os.path.join(out, "home.glb"))
     home = Home()
     home.build()
-    _, drawn = build_scene(home)
+    _, drawn, moving = build_scene(home)
     lightmap_png = None
     if os.environ.get("NB_NO_BAKE") != "1":
         add_bake_lights(home)
         lightmap_png = os.path.join(tempfile.mkdtemp(prefix="home-bake-"), "lightmap.png")
+        # The parts that move or come and go cast no baked shadow.
+        for obj in moving:
+            obj.hide_render = True
         bake_lightmap(drawn, lightmap_png)
+        for obj in moving:
+            obj.hide_render = False
     bu.export_glb(path)
     g = glb.Glb(path)
     add_layout_nodes(g, home, lightmap_png)

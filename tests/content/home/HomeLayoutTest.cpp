@@ -8,6 +8,8 @@
 #include <string>
 
 #include "content/home/Home.h"
+#include "content/home/HomeLayout.h"
+#include "engine/anim/InteractionSystem.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneObject.h"
@@ -99,6 +101,69 @@ TEST_F(HomeLayout, ExtrasBecomeCollidersNavigationLampsAreasAndMarkers) {
     for (const char* name : {"Walls", "Ceiling", "BedroomFloor"})
         EXPECT_FALSE(root.FindDescendant(name)->object().GetComponent<MeshRenderer>()->castShadows) << name;
     EXPECT_TRUE(root.FindDescendant("Bedroom")->object().GetComponent<MeshRenderer>()->castShadows);
+}
+
+// The moving parts come with what the levels need of them: tags, colliders, lights, hands' targets.
+TEST_F(HomeLayout, MovingPartsCarryTheirTagsCollidersLightsAndTargets) {
+    Load();
+    EXPECT_EQ(home.tvSwitch->tag, "Switch");
+    EXPECT_EQ(home.bathtubTap->tag, "Switch");
+    EXPECT_EQ(home.candle->tag, "Hold");
+    EXPECT_EQ(home.shampooBottle->tag, "Hold");
+    EXPECT_EQ(home.candleFlame->tag, "Fire");
+    auto* flame = home.candleFlame->GetComponent<SphereCollider>();
+    ASSERT_NE(flame, nullptr);
+    EXPECT_TRUE(flame->isTrigger);
+    EXPECT_TRUE(home.stoveFireTrigger->GetComponent<BoxCollider>()->isTrigger);
+    // Hidden until switched: the picture with its glow, the gas flame with its light, the shower.
+    for (const Ref<SceneObject>& o : {home.tvScreen, home.stoveFireLight, home.showerEffect})
+        EXPECT_FALSE(o->activeSelf()) << o->name;
+    EXPECT_NE(home.tvScreen->GetComponent<Light>(), nullptr);
+    EXPECT_NE(home.stoveFireLight->GetComponent<Light>(), nullptr);
+    for (const Ref<SceneObject>& o :
+         {home.tvInteraction, home.lightInteraction, home.fanInteraction, home.showerDoorInteraction})
+        EXPECT_NE(o->GetComponent<InteractionObject>(), nullptr);
+    // The door's leaf blocks the doorway for the navigation mesh while its collider is on.
+    EXPECT_EQ(home.showerDoorLeaf->GetComponent<NavMeshSource>()->kind, NavSourceKind::Door);
+    EXPECT_EQ(home.showerDoorCollider.get(), home.showerDoorLeaf->GetComponent<BoxCollider>());
+    // The moving parts take no baked light: they are lit as they stand.
+    EXPECT_EQ(home.tvSwitch->GetComponent<MeshRenderer>()->lightmap, nullptr);
+    EXPECT_NE(
+        home.root->transform().FindDescendant("Bedroom")->object().GetComponent<MeshRenderer>()->lightmap,
+        nullptr);
+}
+
+// A value of the wrong kind names the file, the node and the field.
+TEST_F(HomeLayout, ABadExtraNamesTheFileTheNodeAndTheField) {
+    struct Case {
+        Json extras;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{{"collider", "box"}, {"size", {1, 2}}},
+         "models/test.glb: node \"Piece\": \"size\" must be three numbers"},
+        {{{"collider", "cone"}}, "models/test.glb: node \"Piece\": collider \"cone\" is neither"},
+        {{{"nav", "swim"}}, "models/test.glb: node \"Piece\": nav \"swim\" is none of"},
+        {{{"light", "point"}, {"intensity", "bright"}},
+         "models/test.glb: node \"Piece\": \"intensity\" must be a number"},
+        {{{"castShadows", 0}}, "models/test.glb: node \"Piece\": \"castShadows\" must be true or false"},
+        {{{"tag", 3}}, "models/test.glb: node \"Piece\": \"tag\" must be a text"},
+    };
+    for (const Case& c : cases) {
+        SceneManager::Shutdown();
+        SceneManager::Register("LayoutFault", [](Scene&) {});
+        SceneManager::LoadSceneNow("LayoutFault");
+        Scene& scene = SceneManager::Active();
+        SceneObject& root = scene.CreateObject("Root");
+        SceneObject& piece = scene.CreateObject("Piece", &root.transform());
+        piece.AddComponent<ModelExtras>().extras = c.extras;
+        try {
+            LayoutBuilder("models/test.glb").Build(root.transform());
+            ADD_FAILURE() << c.extras.dump();
+        } catch (const LayoutError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
 }
 
 // A missing or unreadable home ends the build with an error that names the file.

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -37,10 +38,13 @@ private:
     int rc;
 };
 
-// Errors that say the file's content is bad, as opposed to the file being out of reach.
+// Errors that say the file's content is bad, as opposed to the file being out of reach. Our own
+// statements are sound, so a plain error while reading the file comes from what it holds (a header
+// asking for a newer format, a schema that does not parse).
 bool MeansUnreadable(int rc) {
     int primary = rc & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_ERROR ||
+           primary == SQLITE_FORMAT;
 }
 
 bool Exec(sqlite3* db, const char* sql) {
@@ -212,6 +216,10 @@ PreferenceStore::OpenResult PreferenceStore::OpenFile(std::string& why) {
         std::string verdict = reinterpret_cast<const char*>(sqlite3_column_text(*check, 0));
         if (verdict != "ok") return unreadable("integrity check failed: " + verdict);
     }
+    // A file we may write whose header allows only reading (damage, or a newer format) would make
+    // every save fail for good.
+    if (sqlite3_db_readonly(db, "main") == 1 && access(path.c_str(), W_OK) == 0)
+        return unreadable("its header allows reading it only");
     if (!Exec(db, "PRAGMA journal_mode=DELETE") || !Exec(db, "PRAGMA synchronous=FULL")) {
         return fail(sqlite3_errcode(db));
     }

@@ -184,6 +184,9 @@ TEST(ScenarioRunnerTest, BadScriptsNameTheLineAndExitWithTwo) {
         {"get\n", "line 1: usage: get PATH [Type.field]"},
         {"load Walk\nexpect Walker Walker.steps ==\n", "line 2: usage: expect PATH Type.field OP JSON"},
         {"click a b\n", "line 1: usage: press|release|click PATH"},
+        // indexes past what a whole number holds (found by tools/fuzz.sh)
+        {"load Walk\nget Walker Walker.marks[99999999999999999999]\n",
+         "line 2: bad index [99999999999999999999] in marks[99999999999999999999]"},
     };
     for (const Case& c : cases) {
         auto r = RunScript(c.script);

@@ -188,6 +188,22 @@ const UnreadableCase unreadableCases[] = {
      [](const std::string& path, const std::string&) {
          RunSql(path, "CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES('a', 1);");
      }},
+    // Found by tools/fuzz.sh: a header byte of the file format's versions above 2 opened the file
+    // read-only or not at all, and every save failed from then on.
+    {"HeaderForbidsWriting", "allows reading it only",
+     [](const std::string& path, const std::string&) {
+         MakeRealStore(path);
+         std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+         file.seekp(18); // the file format's write version
+         file.put('\x25');
+     }},
+    {"HeaderAsksForANewerFormat", "unsupported file format",
+     [](const std::string& path, const std::string&) {
+         MakeRealStore(path);
+         std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+         file.seekp(47); // the schema format number's low byte (1 to 4 are known)
+         file.put('\x25');
+     }},
     {"OtherColumns", "other columns",
      [](const std::string& path, const std::string&) {
          RunSql(path, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value TEXT); INSERT INTO prefs "

@@ -423,13 +423,7 @@ struct ScenarioRunner::Impl {
     static Condition ParseCondition(const ScriptLine& w, size_t first) {
         Condition c;
         std::string rest = Rest(w.text, first + 3);
-        if (size_t at = rest.rfind(" within");
-            at != std::string::npos && Words(rest.substr(at))[0] == "within") {
-            auto bound = Words(rest.substr(at + 7));
-            if (bound.size() != 1) throw ScriptError("within needs one number of seconds");
-            c.within = ParseFloat(bound[0], "within");
-            rest = rest.substr(0, at);
-        }
+        c.within = TakeWithin(rest, 60);
         c.path = w[first];
         c.op = w[first + 2];
         c.expected = ParseJson(rest);

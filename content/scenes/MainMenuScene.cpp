@@ -91,6 +91,7 @@ SceneObject& Card(Scene& scene, SceneObject& parent, vec2 anchor, vec2 position,
         TextLabel& label = ui::CreateLabel(scene, "Title", rim.object(), kTop, vec2(0, -26),
                                            vec2(size.x - 60, 84), title, 58);
         label.color = kMoon;
+        label.bold = true;
     }
     return rim.object();
 }
@@ -274,8 +275,10 @@ void BuildCamera(Scene& scene) {
 SceneObject& MainMenuPanel(Scene& scene, SceneObject& canvas) {
     SceneObject& root = FullScreen(scene, "MainMenuUI", canvas);
     MainMenuUI& menu = root.AddComponent<MainMenuUI>();
-    Label(scene, root, "Title", kTopLeft, vec2(110, -70), vec2(900, 150), "夜里的蚊子", 112, kMoon)
-        .alignment = TextAlign::MiddleLeft;
+    TextLabel& title =
+        Label(scene, root, "Title", kTopLeft, vec2(110, -70), vec2(900, 150), "夜里的蚊子", 112, kMoon);
+    title.alignment = TextAlign::MiddleLeft;
+    title.bold = true;
     Label(scene, root, "Subtitle", kTopLeft, vec2(118, -205), vec2(900, 60), "别吵醒小姐姐……", 40).alignment =
         TextAlign::MiddleLeft;
 

@@ -21,6 +21,7 @@
 #include "game/levelflow/GameWinUI.h"
 #include "game/levelflow/OnButtonPressed.h"
 #include "game/player/MobileVisionInput.h"
+#include "game/player/PlayerManager.h"
 #include "game/tasks/ScreenEdgeTips.h"
 #include "game/tasks/TaskUI.h"
 
@@ -153,6 +154,7 @@ SceneObject& Card(Scene& scene, SceneObject& parent, vec2 size, const std::strin
     TextLabel& label =
         ui::CreateLabel(scene, "Title", rim.object(), kTop, vec2(0, -30), vec2(size.x - 60, 90), title, 60);
     label.color = titleColor;
+    label.bold = true;
     return rim.object();
 }
 
@@ -207,10 +209,19 @@ Animator& HpBar(Scene& scene, SceneObject& hud, GamePlayUI& ui) {
     fill.fillMethod = FillMethod::Horizontal;
     fill.raycastTarget = false;
     // Over the rose fill and the dark empty part alike.
+    // The value is written in by the display as it changes.
     TextLabel& label = ui::CreateLabel(scene, "Label", o, kCentre, vec2(0), vec2(500, 60), "生命", 36);
     label.color = kText;
+    label.bold = true;
     Haloed(label);
     ui.hpImg = &fill;
+    ui.hpText = &label;
+    // "+5" pops up beside the bar when a draw completes (the heal clip shows it).
+    TextLabel& gain = ui::CreateLabel(scene, "Gain", o, vec2(1, 0.5f), vec2(95, 10), vec2(150, 80),
+                                      "+" + std::to_string(PlayerManager::kHealPerDraw), 52);
+    gain.color = Alpha(kGood, 0);
+    gain.outline = Alpha(kHalo, 0);
+    gain.bold = true;
 
     auto idle = Clip("UIHpIdle", 0.1f);
     auto hit = Clip("UIHpBeAttack", 0.45f);
@@ -220,9 +231,15 @@ Animator& HpBar(Scene& scene, SceneObject& hud, GamePlayUI& ui) {
     found->Color("Back", "Image.color",
                  {{0, kPanel}, {0.35f, vec4(0.55f, 0.18f, 0.22f, 0.95f)}, {0.7f, kPanel}},
                  Interpolation::Smooth);
-    auto heal = Clip("UIHpAdd", 0.5f);
+    auto heal = Clip("UIHpAdd", 1.1f);
     heal->Color("Fill", "Image.color", {{0, kGood}, {0.5f, kRose}});
     heal->Scale("", {{0, vec3(1)}, {0.15f, vec3(1.08f)}, {0.5f, vec3(1)}}, Interpolation::Smooth);
+    heal->Color("Gain", "TextLabel.color",
+                {{0, Alpha(kGood, 0)}, {0.12f, kGood}, {0.8f, kGood}, {1.1f, Alpha(kGood, 0)}});
+    heal->Color("Gain", "TextLabel.outline",
+                {{0, Alpha(kHalo, 0)}, {0.12f, kHalo}, {0.8f, kHalo}, {1.1f, Alpha(kHalo, 0)}});
+    heal->Scale("Gain", {{0, vec3(0.5f)}, {0.18f, vec3(1.35f)}, {0.35f, vec3(1)}, {1.1f, vec3(1)}},
+                Interpolation::Smooth);
     auto controller = Controller({idle, hit, found, heal});
     for (const char* from : {"UIHpBeAttack", "UIHpBeFind", "UIHpAdd"})
         controller->layers[0].AddTransition(from, "UIHpIdle").ExitTime(1).Duration(0).hasExitTime = true;
@@ -466,6 +483,7 @@ SceneObject& TaskPanel(Scene& scene, SceneObject& canvas, const std::vector<std:
 
     TextLabel& mainTitle =
         ui::CreateLabel(scene, "MainTaskTitle", card, kTop, vec2(0, -130), vec2(980, 50), "主线任务", 38);
+    mainTitle.bold = true;
     mainTitle.color = kTeal;
     mainTitle.alignment = TextAlign::MiddleLeft;
     Image& mainRow = ui::CreateImage(scene, "MainTask", card, kTop, vec2(0, -200), vec2(980, 72),

@@ -50,6 +50,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
 
+    // The game is laid out for landscape: a phone keeps it there whichever way it is turned.
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
     std::unique_ptr<Window> w(new Window);
     w->window_ =
         SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,

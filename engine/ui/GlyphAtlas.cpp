@@ -11,11 +11,11 @@
 namespace nb {
 namespace {
 
-bool FindCjkFont(std::string& path, int& index) {
+bool FindCjkFont(std::string& path, int& index, const char* name = "sans-serif:lang=zh-cn") {
     // A configuration of our own, freed after the one look-up.
     FcConfig* config = FcInitLoadConfigAndFonts();
     if (!config) return false;
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:lang=zh-cn"));
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name));
     FcPattern* match = nullptr;
     if (pattern) {
         FcConfigSubstitute(config, pattern, FcMatchPattern);
@@ -46,6 +46,7 @@ GlyphAtlas& GlyphAtlas::Get() {
 GlyphAtlas::~GlyphAtlas() {
     if (opening_.valid()) opening_.wait();
     if (font_) TTF_CloseFont(font_);
+    if (boldFont_) TTF_CloseFont(boldFont_);
     if (tried_ && TTF_WasInit()) TTF_Quit();
 }
 
@@ -66,6 +67,13 @@ std::string GlyphAtlas::Open() {
         fontPath_.clear();
     }
     fontSize_ = 32;
+    // Titles and buttons: the bold face, when fontconfig finds one other than the regular file.
+    int boldIndex = 0;
+    if (font_ && FindCjkFont(boldPath_, boldIndex, "sans-serif:lang=zh-cn:weight=bold") &&
+        boldPath_ != fontPath_)
+        boldFont_ = TTF_OpenFontIndex(boldPath_.c_str(), 32, boldIndex);
+    if (!boldFont_) boldPath_.clear();
+    boldSize_ = 32;
     pixels_.assign(size_t(kSize) * kSize, 0);
     return failure;
 }
@@ -80,16 +88,21 @@ bool GlyphAtlas::available() {
 }
 
 // One opened face serves every size: opening the font file again for each size cost milliseconds.
-TTF_Font* GlyphAtlas::FontFor(int pixelSize) {
+TTF_Font* GlyphAtlas::FontFor(int pixelSize, bool bold) {
+    if (bold && boldFont_) {
+        if (pixelSize != boldSize_ && TTF_SetFontSize(boldFont_, pixelSize) != 0) return nullptr;
+        boldSize_ = pixelSize;
+        return boldFont_;
+    }
     if (!font_) return nullptr;
     if (pixelSize != fontSize_ && TTF_SetFontSize(font_, pixelSize) != 0) return nullptr;
     fontSize_ = pixelSize;
     return font_;
 }
 
-FontMetrics GlyphAtlas::Metrics(int pixelSize) {
+FontMetrics GlyphAtlas::Metrics(int pixelSize, bool bold) {
     if (!available()) return {};
-    TTF_Font* font = FontFor(pixelSize);
+    TTF_Font* font = FontFor(pixelSize, bold);
     if (!font) return {};
     return FontMetrics{float(TTF_FontAscent(font)), float(TTF_FontLineSkip(font))};
 }
@@ -103,11 +116,13 @@ void GlyphAtlas::Clear() {
     ++generation_;
 }
 
-const Glyph* GlyphAtlas::Find(char32_t codepoint, int pixelSize) {
+const Glyph* GlyphAtlas::Find(char32_t codepoint, int pixelSize, bool bold) {
     if (!available()) return nullptr;
-    auto& bySize = glyphs_[pixelSize];
+    bold = bold && boldFont_;
+    const int key = bold ? -pixelSize : pixelSize; // bold glyphs are kept under the negated size
+    auto& bySize = glyphs_[key];
     if (auto it = bySize.find(codepoint); it != bySize.end()) return &it->second;
-    TTF_Font* font = FontFor(pixelSize);
+    TTF_Font* font = FontFor(pixelSize, bold);
     if (!font) return nullptr;
 
     Glyph glyph;
@@ -133,7 +148,7 @@ const Glyph* GlyphAtlas::Find(char32_t codepoint, int pixelSize) {
             if (shelfY_ + h + 1 > kSize) {
                 Clear(); // full: start over, this frame's earlier glyphs are redrawn next frame
                 SDL_FreeSurface(surface);
-                return Find(codepoint, pixelSize);
+                return Find(codepoint, pixelSize, bold);
             }
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x)
@@ -149,7 +164,7 @@ const Glyph* GlyphAtlas::Find(char32_t codepoint, int pixelSize) {
         }
         SDL_FreeSurface(surface);
     }
-    return &(glyphs_[pixelSize][codepoint] = glyph);
+    return &(glyphs_[key][codepoint] = glyph);
 }
 
 bool GlyphAtlas::TakeDirtyRows(int& first, int& last) {

@@ -38,8 +38,10 @@ public:
     // False (and logged once) when no font can be found or opened.
     bool available();
     const std::string& fontPath() const { return fontPath_; }
-    const Glyph* Find(char32_t codepoint, int pixelSize);
-    FontMetrics Metrics(int pixelSize);
+    // `bold` takes the bold face of the same family where one is installed (else the regular one).
+    const Glyph* Find(char32_t codepoint, int pixelSize, bool bold = false);
+    FontMetrics Metrics(int pixelSize, bool bold = false);
+    const std::string& boldFontPath() const { return boldPath_; }
 
     const std::vector<uint8_t>& pixels() const { return pixels_; }
     // Rows changed since the last call, [first, last); false when none.
@@ -50,7 +52,7 @@ public:
 private:
     GlyphAtlas() = default;
     std::string Open();
-    TTF_Font* FontFor(int pixelSize);
+    TTF_Font* FontFor(int pixelSize, bool bold);
     void Clear();
 
     bool tried_ = false;
@@ -59,6 +61,9 @@ private:
     int fontIndex_ = 0;
     TTF_Font* font_ = nullptr;
     int fontSize_ = 0;
+    std::string boldPath_;
+    TTF_Font* boldFont_ = nullptr;
+    int boldSize_ = 0;
     std::map<int, std::unordered_map<char32_t, Glyph>> glyphs_;
     std::vector<uint8_t> pixels_;
     int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;

@@ -37,7 +37,7 @@ void TextLabel::Draw(UiBatch& batch, const GraphicPlace& place) {
     if (exact < 0.5f) return;
     int raster = RasterSize(exact);
     float s = exact / raster;
-    FontMetrics metrics = atlas.Metrics(raster);
+    FontMetrics metrics = atlas.Metrics(raster, bold);
     float lineHeight = metrics.lineSkip * s * lineSpacing;
     const ScreenRect& r = place.rect;
 
@@ -52,7 +52,7 @@ void TextLabel::Draw(UiBatch& batch, const GraphicPlace& place) {
                 continue;
             }
             if (c == U'\r') continue;
-            const Glyph* g = atlas.Find(c, raster);
+            const Glyph* g = atlas.Find(c, raster, bold);
             if (!g) continue;
             float advance = g->advance * s;
             auto& line = lines.back();
@@ -138,6 +138,7 @@ void TextLabel::Describe(Fields& f) {
     f("wrap", wrap);
     f("lineSpacing", lineSpacing);
     f("outline", outline);
+    f("bold", bold);
 }
 
 } // namespace nb

@@ -37,6 +37,7 @@ public:
     // A ring of this colour around every glyph (none while its alpha is 0), so light text reads over
     // a busy or light background.
     glm::vec4 outline{0};
+    bool bold = false; // the bold face (titles, buttons)
 
     virtual std::vector<TextRun> Runs() const { return {TextRun{text, color}}; }
     void Draw(UiBatch& batch, const GraphicPlace& place) override;

@@ -45,6 +45,7 @@ Button& CreateButton(Scene& scene, const std::string& name, SceneObject& parent,
     if (!caption.empty()) {
         TextLabel& label = CreateLabel(scene, "Text", image.object(), glm::vec2(0.5f), glm::vec2(0), size,
                                        caption, size.y * 0.45f);
+        label.bold = true;
         label.GetComponent<RectTransform>()->Stretch();
     }
     return button;

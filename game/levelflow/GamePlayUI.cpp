@@ -103,6 +103,10 @@ void GamePlayUI::UpdateButton() {
 void GamePlayUI::UpdateHp() {
     int hp = playerManager->hp();
     if (hpImg) hpImg->fillAmount = Share(static_cast<float>(hp), static_cast<float>(playerManager->maxHp));
+    if (hpText && hp != shownHp) {
+        shownHp = hp;
+        hpText->text = "生命 " + std::to_string(hp);
+    }
     if (hp < lastHp) {
         lastHp = hp;
         if (hpAnima) hpAnima->Play("UIHpBeAttack", 0);
@@ -192,6 +196,7 @@ void GamePlayUI::Describe(Fields& f) {
     f("pauseButton", pauseButton);
     f("taskButton", taskButton);
     f("hpImg", hpImg);
+    f("hpText", hpText);
     f("hpAnima", hpAnima);
     f("smoking", smoking);
     f("smokingOkAnima", smokingOkAnima);

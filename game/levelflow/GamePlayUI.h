@@ -24,6 +24,7 @@ public:
     Ref<Button> pauseButton;
     Ref<Button> taskButton;
     Ref<Image> hpImg;
+    Ref<TextLabel> hpText;        // on the bar: "生命 <hit points>"
     Ref<Animator> hpAnima;        // "UIHpBeAttack", "UIHpBeFind", "UIHpAdd"
     Ref<SceneObject> smoking;     // first child: the progress fill image
     Ref<Animator> smokingOkAnima; // "UISmokingOk"
@@ -53,6 +54,7 @@ private:
 
     bool showTips = false;
     int lastHp = 0;
+    int shownHp = -1; // what hpText says
     Ref<PlayerManager> playerManager;
     std::vector<Connection> heard;
 };

@@ -5,6 +5,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "content/player/BlobShadow.h"
 #include "content/player/MosquitoLean.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
@@ -155,8 +156,15 @@ SceneObject& BuildModel(Scene& scene, Transform& parent, int index) {
     std::shared_ptr<const Model> file = FindModel("models/mosquito" + name + ".glb");
     SceneObject& model = InstantiateModel(scene, file.get(), name, &parent);
     model.name = name;
-    for (MeshRenderer* renderer : model.GetComponentsInChildren<MeshRenderer>(true))
-        renderer->castShadows = false; // a few millimetres: its shadow would be a speck
+    for (MeshRenderer* renderer : model.GetComponentsInChildren<MeshRenderer>(true)) {
+        renderer->castShadows = false; // a few millimetres: its shadow would be a speck (the blob shows)
+        // A moonlit edge, so the dark body reads on a dark room as on a light sheet.
+        if (renderer->sharedMaterial() && !renderer->sharedMaterial()->blended()) {
+            Material& look = renderer->material();
+            look.rimColor = {0.5f, 0.6f, 0.9f};
+            look.rimSharpness = 7;
+        }
+    }
     if (!file) {
         Transform& placeholder = *model.transform().Find("Placeholder");
         placeholder.SetLocalPosition(glm::vec3(0));
@@ -234,6 +242,7 @@ SceneObject& BuildMosquito(Scene& scene, Transform* parent) {
     collider.direction = CapsuleAxis::Z;
     AudioSource& audio = root.AddComponent<AudioSource>();
     audio.playOnAwake = false;
+    root.AddComponent<BlobShadow>();
 
     PlayerController& controller = root.AddComponent<PlayerController>();
     controller.playerRigidbody = body;

@@ -219,9 +219,10 @@ Animator& HpBar(Scene& scene, SceneObject& hud, GamePlayUI& ui) {
     // "+5" pops up beside the bar when a draw completes (the heal clip shows it).
     TextLabel& gain = ui::CreateLabel(scene, "Gain", o, vec2(1, 0.5f), vec2(95, 10), vec2(150, 80),
                                       "+" + std::to_string(PlayerManager::kHealPerDraw), 52);
-    gain.color = Alpha(kGood, 0);
-    gain.outline = Alpha(kHalo, 0);
+    gain.color = kGood;
+    gain.tint = vec4(1, 1, 1, 0); // hidden until the clip fades it in
     gain.bold = true;
+    Haloed(gain);
 
     auto idle = Clip("UIHpIdle", 0.1f);
     auto hit = Clip("UIHpBeAttack", 0.45f);
@@ -234,12 +235,12 @@ Animator& HpBar(Scene& scene, SceneObject& hud, GamePlayUI& ui) {
     auto heal = Clip("UIHpAdd", 1.1f);
     heal->Color("Fill", "Image.color", {{0, kGood}, {0.5f, kRose}});
     heal->Scale("", {{0, vec3(1)}, {0.15f, vec3(1.08f)}, {0.5f, vec3(1)}}, Interpolation::Smooth);
-    heal->Color("Gain", "TextLabel.color",
-                {{0, Alpha(kGood, 0)}, {0.12f, kGood}, {0.8f, kGood}, {1.1f, Alpha(kGood, 0)}});
-    heal->Color("Gain", "TextLabel.outline",
-                {{0, Alpha(kHalo, 0)}, {0.12f, kHalo}, {0.8f, kHalo}, {1.1f, Alpha(kHalo, 0)}});
+    heal->Color("Gain", "TextLabel.tint",
+                {{0, vec4(1, 1, 1, 0)}, {0.12f, vec4(1)}, {0.8f, vec4(1)}, {1.1f, vec4(1, 1, 1, 0)}});
     heal->Scale("Gain", {{0, vec3(0.5f)}, {0.18f, vec3(1.35f)}, {0.35f, vec3(1)}, {1.1f, vec3(1)}},
                 Interpolation::Smooth);
+    // Any other state hides the "+5" a heal left half faded.
+    for (auto& clip : {idle, hit, found}) clip->Color("Gain", "TextLabel.tint", {{0, vec4(1, 1, 1, 0)}});
     auto controller = Controller({idle, hit, found, heal});
     for (const char* from : {"UIHpBeAttack", "UIHpBeFind", "UIHpAdd"})
         controller->layers[0].AddTransition(from, "UIHpIdle").ExitTime(1).Duration(0).hasExitTime = true;

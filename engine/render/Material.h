@@ -26,6 +26,10 @@ public:
     AlphaMode alphaMode = AlphaMode::Opaque;  // a colour alpha below 1 blends in any mode
     float alphaCutoff = 0.5f;
     bool doubleSided = false;
+    // A light edge round the silhouette, brightest where the surface turns away from the camera
+    // (none while black); `rimSharpness` narrows it.
+    glm::vec3 rimColor{0, 0, 0};
+    float rimSharpness = 3;
 
     bool blended() const { return alphaMode == AlphaMode::Blend || color.w < 1; }
 
@@ -48,6 +52,8 @@ public:
         alphaMode = other.alphaMode;
         alphaCutoff = other.alphaCutoff;
         doubleSided = other.doubleSided;
+        rimColor = other.rimColor;
+        rimSharpness = other.rimSharpness;
     }
 };
 

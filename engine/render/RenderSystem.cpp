@@ -32,7 +32,7 @@ struct LitProgram {
     GLint model, normalMatrix, viewProjection, shadowMatrix, shadowNormalOffset, color, emission, shininess,
         specular, cameraPosition, ambient, directionalDirection, directionalColor, pointPositionRange,
         pointColor, shadowMap, fogColor, fogDensity, joints, alphaCutoff, lightmapScale,
-        characterShadowMatrix, characterShadowNormalOffset, characterShadowTexel;
+        characterShadowMatrix, characterShadowNormalOffset, characterShadowTexel, rimColor, rimSharpness;
     int pass = -1; // the camera pass whose uniforms it holds
 };
 
@@ -114,7 +114,7 @@ LitProgram* LitVariant(int pointLights, bool shadows, bool textured, bool fog,
     Resources& r = R();
     int key = pointLights | (shadows ? 16 : 0) | (textured ? 32 : 0) | (fog ? 64 : 0) |
               (surface.skinned ? 128 : 0) | (surface.normalMap ? 256 : 0) | (surface.emissiveMap ? 512 : 0) |
-              (surface.alphaMask ? 1024 : 0) | (surface.lightmap ? 2048 : 0);
+              (surface.alphaMask ? 1024 : 0) | (surface.lightmap ? 2048 : 0) | (surface.rim ? 4096 : 0);
     auto found = r.lit.find(key);
     if (found != r.lit.end()) return found->second.id ? &found->second : nullptr;
     std::string message;
@@ -151,6 +151,8 @@ LitProgram* LitVariant(int pointLights, bool shadows, bool textured, bool fog,
     p.characterShadowMatrix = at("uCharacterShadowMatrix");
     p.characterShadowNormalOffset = at("uCharacterShadowNormalOffset");
     p.characterShadowTexel = at("uCharacterShadowTexel");
+    p.rimColor = at("uRimColor");
+    p.rimSharpness = at("uRimSharpness");
     glUseProgram(p.id);
     glUniform1i(at("uTexture"), 0);
     glUniform1i(p.shadowMap, 1);
@@ -354,6 +356,10 @@ void SetMaterial(const LitProgram& p, const Material& m, const MaterialTextures&
     glUniform1f(p.shininess, m.shininess);
     glUniform1f(p.specular, m.specular);
     glUniform1f(p.alphaCutoff, m.alphaCutoff);
+    if (p.rimColor >= 0) {
+        glUniform3fv(p.rimColor, 1, glm::value_ptr(m.rimColor));
+        glUniform1f(p.rimSharpness, m.rimSharpness);
+    }
     const std::pair<GLenum, unsigned> units[] = {
         {GL_TEXTURE0, textures.color}, {GL_TEXTURE2, textures.normal}, {GL_TEXTURE3, textures.emissive}};
     for (const auto& [unit, id] : units)
@@ -748,8 +754,9 @@ void RenderSystem::Render() {
             MaterialTextures textures{TextureOf(material.texture, target),
                                       TextureOf(material.normalTexture, target),
                                       TextureOf(material.emissiveTexture, target)};
-            shaders::SurfaceFeatures surface{item.skin >= 0, textures.normal != 0, textures.emissive != 0,
-                                             material.alphaMode == AlphaMode::Mask, item.lightmap != nullptr};
+            shaders::SurfaceFeatures surface{item.skin >= 0,           textures.normal != 0,
+                                             textures.emissive != 0,   material.alphaMode == AlphaMode::Mask,
+                                             item.lightmap != nullptr, material.rimColor != glm::vec3(0)};
             if (!use(textures.color != 0, item.lightCount, surface)) return;
             if (item.lightCount > 0) {
                 std::array<glm::vec4, kMaxPointLights> positionRange;

@@ -119,6 +119,13 @@ uniform vec3 uPointColor[POINT_LIGHTS];
 #endif
 uniform sampler2DShadow uShadowMap;
 uniform sampler2DShadow uCharacterShadowMap;
+#ifndef RIM
+#define RIM 0
+#endif
+#if RIM
+uniform vec3 uRimColor;
+uniform float uRimSharpness;
+#endif
 uniform vec2 uCharacterShadowTexel;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
@@ -223,6 +230,10 @@ void main() {
     vec3 emission = uEmission * texel.rgb;
 #endif
     vec3 color = albedo.rgb * diffuse + highlight * uSpecular + emission;
+#if RIM
+    // Grazing the silhouette the edge lights up whatever is behind: a dark body reads on a dark room.
+    color += uRimColor * Highlight(1.0 - abs(dot(n, v)), uRimSharpness);
+#endif
 #if FOG
     color = mix(uFogColor, color, exp2(-1.4427 * uFogDensity * cameraDistance));
 #endif
@@ -362,7 +373,8 @@ std::string LitDefines(int pointLights, bool shadows, bool textured, bool fog,
     return "#define POINT_LIGHTS " + std::to_string(pointLights) + "\n" + flag("SHADOWS", shadows) +
            flag("TEXTURED", textured) + flag("FOG", fog) + flag("SKINNED", surface.skinned) +
            flag("NORMAL_MAP", surface.normalMap) + flag("EMISSIVE_MAP", surface.emissiveMap) +
-           flag("ALPHA_MASK", surface.alphaMask) + flag("LIGHTMAP", surface.lightmap);
+           flag("ALPHA_MASK", surface.alphaMask) + flag("LIGHTMAP", surface.lightmap) +
+           flag("RIM", surface.rim);
 }
 
 std::string ShadowDefines(bool skinned) {

@@ -33,6 +33,7 @@ struct SurfaceFeatures {
     bool emissiveMap = false;
     bool alphaMask = false;
     bool lightmap = false; // baked light through the second UV set
+    bool rim = false;      // a light edge round the silhouette (Material::rimColor)
 };
 
 // The defines of one variant of the lit shader.

@@ -12,6 +12,7 @@
 #include <epoxy/gl.h>
 
 #include "content/demo/DemoUi.h"
+#include "content/home/HomeTourScene.h"
 #include "content/woman/WomanPrefab.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
@@ -214,6 +215,15 @@ void BM_RenderHome(benchmark::State& state) {
     state.counters["fps_msaa4"] = msaaFps[4];
     state.counters["width"] = Screen::width;
     state.counters["height"] = Screen::height;
+    state.counters["batches"] = double(home.System<RenderSystem>().staticBatches().batches().size());
+
+    // The real home: the bedroom as a level opens on it (her asleep in bed), drawn the same way.
+    SceneManager::Shutdown();
+    RegisterHomeTourScene();
+    SceneManager::LoadSceneNow("HomeTour.Bedroom");
+    for (int i = 0; i < 5; ++i) FramesPerSecond(*window, 1, true);
+    state.counters["bedroom_fps"] = FramesPerSecond(*window, 60, true);
+    state.counters["bedroom_draws"] = SceneManager::Active().System<RenderSystem>().drawCalls();
     SceneManager::Shutdown();
     window.reset();
 }

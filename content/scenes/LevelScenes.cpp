@@ -12,6 +12,7 @@
 #include "content/woman/BedCover.h"
 #include "content/woman/WomanLevel.h"
 #include "content/woman/WomanPrefab.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/DataFile.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
@@ -21,6 +22,7 @@
 #include "game/frontend/AdsManager.h"
 #include "game/levelflow/GameManager.h"
 #include "game/levelflow/GamePlayUIManager.h"
+#include "game/levelflow/LevelAmbience.h"
 #include "game/player/MobileVisionInput.h"
 #include "game/player/PlayerAttr.h"
 #include "game/player/PlayerManager.h"
@@ -101,6 +103,10 @@ void BuildLevel(Scene& scene, GameMode mode) {
     HomeMarkers home = BuildHome(scene);
     AddHomeSwitches(scene, home);
     scene.CreateObject("AudioManager").AddComponent<AudioManager>();
+    SceneObject& ambience = scene.CreateObject("Ambience");
+    AudioSource& outside = ambience.AddComponent<AudioSource>();
+    outside.playOnAwake = false;
+    ambience.AddComponent<LevelAmbience>().source = outside;
 
     SceneObject& woman = scene.Instantiate(BuildWoman, nullptr);
     auto bodyFile = Resources::Find("data/woman.json");

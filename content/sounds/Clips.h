@@ -27,6 +27,8 @@ Buffer MakeAttack();
 Buffer MakeWomanAttack();
 Buffer MakeInsecticideAttack();
 Buffer MakeHumanWalk();
+// Ambience.cpp
+Buffer MakeNightAmbience();
 
 inline std::vector<ClipRecipe> AllClips() {
     return {
@@ -42,6 +44,7 @@ inline std::vector<ClipRecipe> AllClips() {
         {"WomanAttack", MakeWomanAttack},
         {"InsecticideAttack", MakeInsecticideAttack},
         {"TaskOk", MakeTaskOk},
+        {"NightAmbience", MakeNightAmbience},
     };
 }
 

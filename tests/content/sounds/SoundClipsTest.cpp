@@ -76,6 +76,7 @@ const Expected kClips[] = {
     {"WomanAttack", 0.2, 1.0, false},
     {"InsecticideAttack", 0.4, 1.0, false},
     {"TaskOk", 0.3, 1.0, false},
+    {"NightAmbience", 6.0, 10.0, true},
 };
 
 TEST(SoundClips, EveryClipIsAModerateWavOfItsLengthAndLoopsJoinWithoutAClick) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -23,6 +24,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/WindowedRun.h"
 #include "engine/prefs/PreferenceStore.h"
+#include "engine/ui/UiFactory.h"
 
 namespace nb {
 
@@ -48,6 +50,20 @@ int WatchForAPerson(void* stopped, SDL_Event* e) {
                   e->type == SDL_FINGERDOWN || e->type == SDL_CONTROLLERBUTTONDOWN;
     if (person) *static_cast<bool*>(stopped) = true;
     return 1;
+}
+
+// A line at the foot of the screen over whatever scene is playing: this is the demo, and how to
+// take over. It takes no pointer, so the autopilot's touches go through.
+void ShowCaption() {
+    Scene& scene = SceneManager::Active();
+    if (scene.name().empty() || scene.Find("DemoCaption")) return;
+    Canvas& canvas = ui::CreateCanvas(scene, "DemoCaption");
+    canvas.sortingOrder = 100;
+    TextLabel& label =
+        ui::CreateLabel(scene, "Caption", canvas.object(), glm::vec2(0.5f, 0), glm::vec2(0, 40),
+                        glm::vec2(1100, 70), "演示中 · 按任意键或点击屏幕开始游戏", 40);
+    label.color = glm::vec4(1, 0.93f, 0.75f, 1);
+    label.outline = glm::vec4(0.02f, 0.02f, 0.08f, 0.85f);
 }
 
 struct DemoEnded : std::runtime_error {
@@ -101,7 +117,8 @@ int RunDemo(const Options& options, const std::string& prefsPath) {
     long frames = 0;
     auto next = std::chrono::steady_clock::now();
     std::ostream quiet(nullptr);
-    ScenarioRunner player(quiet, quiet);
+    std::ostringstream problems; // why a level was not won
+    ScenarioRunner player(quiet, problems);
     player.runFrame = [&] {
         if (personCame) throw DemoEnded("a person took over");
         if (options.frames >= 0 && frames >= options.frames) throw DemoEnded("the frames have run");
@@ -112,6 +129,7 @@ int RunDemo(const Options& options, const std::string& prefsPath) {
             }
         } while (loop->held());
         ++frames;
+        ShowCaption();
         // At the pace of a player's game, unless only the last picture is wanted.
         if (!screenshot) {
             next += std::chrono::microseconds(16667);
@@ -129,22 +147,24 @@ int RunDemo(const Options& options, const std::string& prefsPath) {
         for (const std::string& path : scripts) {
             prefs.SetInt("Sound", sound);
             prefs.SetInt("Music", music);
-            Random::InitState(options.seed.value_or(kDemoSeed));
+            // Each level from where its test starts it: no scene, the clock at 0, the same seed.
+            SceneManager::Shutdown();
+            Time::Reset();
             Input::Reset();
-            Time::timeScale = 1;
+            Random::InitState(options.seed.value_or(kDemoSeed));
             std::ifstream file(path);
+            problems.str("");
             long start = frames;
             int status = player.Run(file);
             if (personCame || windowClosed || (options.frames >= 0 && frames >= options.frames)) {
                 ended = true;
                 break;
             }
-            std::cout << nlohmann::ordered_json{{"demo", std::filesystem::path(path).stem().string()},
-                                                {"status", status},
-                                                {"seconds", std::round(double(frames - start) * kFrameTime)}}
-                             .dump()
-                      << "\n"
-                      << std::flush;
+            nlohmann::ordered_json line{{"demo", std::filesystem::path(path).stem().string()},
+                                        {"status", status},
+                                        {"seconds", std::round(double(frames - start) * kFrameTime)}};
+            if (status != 0) line["why"] = problems.str();
+            std::cout << line.dump() << "\n" << std::flush;
             try {
                 for (int i = 0; i < kLingerFrames; ++i) player.runFrame();
             } catch (const DemoEnded&) {

@@ -34,12 +34,20 @@ for preset in asan default; do
         { tail -n 40 "$dir/build.$preset.log"; echo "soak.sh: the $preset build failed"; exit 1; }
 done
 
+# The runs from a level start with every level unlocked, so its level select reaches them all; the
+# run from the menu starts fresh and unlocks them as a player does (the adverts grant at once).
+levels=$(grep -c '"sideTasks"' content/data/levels.json)
+
 run() { # preset scene
-    local log="$dir/$2.$1"
+    local log="$dir/$2.$1" game="build/$1/app/nightbite"
     rm -f "$log.db" "$log.db".broken-*
+    if [ "$2" != MainMenu ]; then
+        { for ((n = 0; n < levels; n++)); do echo "pref set UnlockLevel$n 1"; done; echo "pref save"; } |
+            "$game" --headless --prefs "$log.db" --script - >/dev/null
+    fi
     set +e
     ASAN_OPTIONS="detect_leaks=1:exitcode=23" UBSAN_OPTIONS="print_stacktrace=1" \
-        nice -n 10 "build/$1/app/nightbite" --headless --prefs "$log.db" --monkey "$seed" --scene "$2" \
+        nice -n 10 "$game" --headless --prefs "$log.db" --monkey "$seed" --scene "$2" \
         --frames $((minutes * 3600)) >"$log.out" 2>"$log.err"
     echo $? >"$log.status"
 }

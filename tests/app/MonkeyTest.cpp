@@ -94,8 +94,8 @@ TEST(MonkeyTest, FromTheMenuItReachesTheShopsTheLevelsAndThePause) {
                                        "TaskMode/GamePauseUI",   "BattleMode/GamePlayUI"};
     std::set<std::string> reached;
     int sceneChanges = 0;
-    for (int seed = 1; seed <= 6; ++seed) {
-        MonkeyRun run = Monkey("--monkey " + std::to_string(seed) + " --scene MainMenu --frames 21600");
+    for (int seed = 1; seed <= 8; ++seed) {
+        MonkeyRun run = Monkey("--monkey " + std::to_string(seed) + " --scene MainMenu --frames 14400");
         ASSERT_EQ(run.status, 0) << run.out;
         nlohmann::json summary = LastLine(run.out);
         sceneChanges += summary["sceneChanges"].get<int>();

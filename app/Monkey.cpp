@@ -293,7 +293,7 @@ std::string Monkey::Where() {
     Scene& scene = SceneManager::Active();
     std::string where = scene.name();
     if (GameManager::instance && where == "TaskMode")
-        where += " " + std::to_string(GameManager::instance->level);
+        where.append(" ").append(std::to_string(GameManager::instance->level));
     std::string screens;
     for (Canvas* canvas : scene.FindComponents<Canvas>()) {
         if (!canvas->isRootCanvas()) continue;

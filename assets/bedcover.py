@@ -67,7 +67,7 @@ def posed(verts, weights, mats):
 
 # Not under the blanket: her head, and the two garments that are stiff tubes around her (the towel
 # is worn only in the bathroom; the skirt's flare would lift the blanket off every other outfit).
-NOT_COVERED = ("Face", "Hair", "HairLocks", "BathTowel", "PleatedSkirt")
+NOT_COVERED = ("Face", "Hair", "BathTowel", "PleatedSkirt")
 
 
 def body_points(pose, forearms_on_top):

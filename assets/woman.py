@@ -266,6 +266,29 @@ def bake(obj):
     return bu.from_blender(verts.reshape(-1, 3)), faces
 
 
+def solidified(verts, faces, uvs, thickness):
+    """A sheet given a thickness inward (Blender's solidify), with its UVs."""
+    obj = bu.mesh_object("Work", verts, faces, uvs=uvs)
+    solid = obj.modifiers.new("Volume", "SOLIDIFY")
+    solid.thickness = thickness
+    solid.offset = -1
+    deps = bpy.context.evaluated_depsgraph_get()
+    mesh = bpy.data.meshes.new_from_object(obj.evaluated_get(deps))
+    co = np.zeros(len(mesh.vertices) * 3)
+    mesh.vertices.foreach_get("co", co)
+    loop_uv = np.zeros(len(mesh.loops) * 2)
+    mesh.uv_layers[0].data.foreach_get("uv", loop_uv)
+    loop_uv = loop_uv.reshape(-1, 2)
+    out_faces, out_uvs = [], []
+    for p in mesh.polygons:
+        loops = list(range(p.loop_start, p.loop_start + p.loop_total))
+        out_faces.append(tuple(reversed([mesh.loops[i].vertex_index for i in loops])))
+        out_uvs.append([tuple(loop_uv[i]) for i in reversed(loops)])
+    bpy.data.meshes.remove(mesh)
+    bpy.data.meshes.remove(obj.data)
+    return bu.from_blender(co.reshape(-1, 3)), out_faces, out_uvs
+
+
 def smooth_surface(parts, voxel, smooth_iterations, triangles):
     v, f, _ = bu.merge(parts)
     obj = bu.mesh_object("Work", v, f)
@@ -852,10 +875,12 @@ def build():
     hv = to_world("Head", hv)
     sv, sf, _ = bu.merge(strands())
     sv = to_world("Head", sv)
-    skinned("Hair", arm, skin_to_rest(hv, head_only(len(hv))), hf, head_only(len(hv)), [hair], uvs=huv,
-            thickness=0.014)
-    skinned("HairLocks", arm, skin_to_rest(sv, head_only(len(sv))), sf, head_only(len(sv)), [hair],
-            uvs=[[(0.5, 0.3)] * len(face) for face in sf])
+    # The bob's shell given its thickness, and the locks, as one mesh: one draw for all her hair.
+    hv, hf, huv = solidified(hv, hf, huv, 0.014)
+    f = hf + [tuple(i + len(hv) for i in face) for face in sf]
+    uv = huv + [[(0.5, 0.3)] * len(face) for face in sf]
+    v = np.concatenate([hv, sv])
+    skinned("Hair", arm, skin_to_rest(v, head_only(len(v))), f, head_only(len(v)), [hair], uvs=uv)
 
     fv, ff, fuv = face_patch()
     fv = to_world("Head", fv)

@@ -7,6 +7,8 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/model/Model.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/woman/ChangingClothes.h"
 
 namespace nb {
 
@@ -46,6 +48,11 @@ void BedCover::OnLateFrame() {
         if (spreads[i]->activeSelf() != on) spreads[i]->SetActive(on);
     }
     if (turnedBack && turnedBack->activeSelf() != (shown < 0)) turnedBack->SetActive(shown < 0);
+    if (covering_ != (shown >= 0)) {
+        covering_ = shown >= 0;
+        for (auto& mesh : underneath)
+            if (mesh) mesh->castShadows = !covering_;
+    }
 }
 
 std::vector<std::string> BedCover::ConfigurationWarnings() const {
@@ -65,6 +72,7 @@ void BedCover::Describe(Fields& f) {
     f("spreads", spreads);
     f("states", states);
     f("turnedBack", turnedBack);
+    f("underneath", underneath);
 }
 
 SceneObject& BuildBedCover(Scene& scene, Transform& bed, SceneObject& woman) {
@@ -73,8 +81,20 @@ SceneObject& BuildBedCover(Scene& scene, Transform& bed, SceneObject& woman) {
     cover.transform().SetPosition(bed.position());
     cover.transform().SetRotation(bed.rotation());
     auto& bedCover = cover.AddComponent<BedCover>();
-    if (Transform* model = woman.transform().Find("Model"))
+    if (Transform* model = woman.transform().Find("Model")) {
         bedCover.sleeper = model->object().GetComponent<Animator>();
+        if (Transform* body = model->Find("Body"))
+            for (MeshRenderer* mesh : body->object().GetComponentsInChildren<MeshRenderer>(true))
+                bedCover.underneath.push_back(mesh);
+    }
+    if (auto* clothes = woman.GetComponent<ChangingClothes>()) {
+        std::vector<Ref<SceneObject>> lower = clothes->trousers;
+        lower.push_back(clothes->foot);
+        for (auto& garment : lower)
+            if (garment)
+                for (MeshRenderer* mesh : garment->GetComponentsInChildren<MeshRenderer>(true))
+                    bedCover.underneath.push_back(mesh);
+    }
     for (ModelExtras* node : cover.GetComponentsInChildren<ModelExtras>(true)) {
         const Json& x = node->extras;
         if (!x.is_object()) continue;

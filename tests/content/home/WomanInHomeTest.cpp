@@ -235,6 +235,7 @@ TEST_F(WomanInHome, HerBlanketLiesOverHerInEachPose) {
     auto* bed = cover.GetComponent<BedCover>();
     ASSERT_TRUE(bed && bed->turnedBack);
     ASSERT_EQ(bed->spreads.size(), 3u);
+    EXPECT_GE(bed->underneath.size(), 7u); // her body, five bottoms, the briefs
     world.woman->GetComponent<ChangingClothes>()->SetClothes(8);
     world.woman->GetComponent<ChangingClothes>()->SetTrousers(3);
     Frames(3);
@@ -257,6 +258,8 @@ TEST_F(WomanInHome, HerBlanketLiesOverHerInEachPose) {
             if (covers) spread = bed->spreads[i].get();
         }
         ASSERT_NE(spread, nullptr);
+        // It casts the shadows of what it covers, which would otherwise mottle it from just below.
+        for (const auto& mesh : bed->underneath) EXPECT_FALSE(mesh->castShadows) << mesh->object().name;
 
         // The cloth's heights on a grid of 3 cm cells over the bed (its highest vertex in a cell).
         constexpr float kCell = 0.03f;
@@ -316,6 +319,7 @@ TEST_F(WomanInHome, HerBlanketLiesOverHerInEachPose) {
     Frames(3);
     EXPECT_TRUE(bed->turnedBack->activeSelf());
     for (const auto& spread : bed->spreads) EXPECT_FALSE(spread->activeSelf());
+    for (const auto& mesh : bed->underneath) EXPECT_TRUE(mesh->castShadows) << mesh->object().name;
 }
 
 } // namespace

@@ -165,6 +165,8 @@ int main(int argc, char** argv) {
             status = RunWindowed(w);
         }
     } catch (const std::exception& e) {
+        // The scene that was running ends now, while the sound and the rest it uses still exist.
+        SceneManager::Shutdown();
         std::cerr << "nightbite: " << e.what() << "\n";
         if (!options.headless)
             ShowErrorBox("Nightbite", std::string("游戏内容有误，无法继续：\n") + e.what());

@@ -23,12 +23,12 @@ struct MonkeyRun {
 };
 
 // A headless monkey run on a fresh store of its own.
-MonkeyRun Monkey(const std::string& args) {
+MonkeyRun Monkey(const std::string& args, const std::string& environment = "") {
     static int runs = 0;
     std::string prefs =
         ::testing::TempDir() + "/monkey-" + std::to_string(getpid()) + "-" + std::to_string(runs++) + ".db";
     std::filesystem::remove(prefs);
-    std::string command = std::string(NIGHTBITE_EXE) + " --headless --prefs " + prefs + " " + args + " 2>&1";
+    std::string command = environment + NIGHTBITE_EXE + " --headless --prefs " + prefs + " " + args + " 2>&1";
     FILE* p = popen(command.c_str(), "r");
     MonkeyRun run;
     char buf[4096];
@@ -107,6 +107,26 @@ TEST(MonkeyTest, FromTheMenuItReachesTheShopsTheLevelsAndThePause) {
     for (const std::string& screen : wanted)
         EXPECT_TRUE(reached.count(screen)) << screen << " not reached; reached: " << seen;
     EXPECT_GE(sceneChanges, 4);
+}
+
+// A data file that only a level reads, broken: the level the monkey starts from the menu ends the
+// run with 2 and the file's name, not a crash on the way out (the menu's music was still playing).
+TEST(MonkeyTest, ABrokenLevelStartedFromTheMenuEndsTheRunWithItsNameNotACrash) {
+    auto dir = std::filesystem::temp_directory_path() / ("nb_monkey_content_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir / "data");
+    std::ofstream(dir / "data/woman.json") << R"({"hp": 1e400})";
+    std::string resources = "NB_RESOURCES=" + dir.string() + ":" + NB_DEFAULT_RESOURCE_DIRS + " ";
+    int intoALevel = 0;
+    for (int seed = 1; seed <= 6; ++seed) {
+        MonkeyRun run =
+            Monkey("--monkey " + std::to_string(seed) + " --scene MainMenu --frames 1200", resources);
+        EXPECT_TRUE(run.status == 0 || run.status == 2) << seed << ": exit " << run.status << "\n" << run.out;
+        if (run.status != 2) continue;
+        ++intoALevel;
+        EXPECT_NE(run.out.find("data/woman.json:1:"), std::string::npos) << run.out;
+    }
+    EXPECT_GT(intoALevel, 0) << "no run started a level";
+    std::filesystem::remove_all(dir);
 }
 
 TEST(MonkeyTest, BadCombinationsAreRefused) {

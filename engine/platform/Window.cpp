@@ -71,6 +71,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
     }
     SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
     gl::contextAlive = true;
+    ++gl::contextGeneration;
     g_current = w.get();
     w->UpdateScreenSize();
     float ddpi = 0;

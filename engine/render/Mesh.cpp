@@ -80,7 +80,7 @@ Bounds Bounds::Transformed(const glm::mat4& m) const {
 }
 
 Mesh::~Mesh() {
-    if (!gl::contextAlive || !gpu_.vao) return;
+    if (!gl::contextAlive || !gpu_.vao || gpu_.generation != gl::contextGeneration) return;
     glDeleteVertexArrays(1, &gpu_.vao);
     glDeleteBuffers(1, &gpu_.vbo);
     glDeleteBuffers(1, &gpu_.ebo);

@@ -70,7 +70,8 @@ public:
     // ---- renderer internals ----
     struct Gpu {
         unsigned vao = 0, vbo = 0, ebo = 0;
-        bool dirty = true; // arrays changed since the last upload
+        bool dirty = true;       // arrays changed since the last upload
+        unsigned generation = 0; // the GL context the ids belong to
     };
     Gpu& gpu() const { return gpu_; }
 

@@ -247,11 +247,13 @@ void Mix(uint64_t& hash, const void* data, size_t size) {
 
 void Upload(const Mesh& mesh) {
     Mesh::Gpu& g = mesh.gpu();
+    if (g.vao && g.generation != gl::contextGeneration) g = Mesh::Gpu{}; // made in a context now gone
     if (!g.dirty) return;
     if (!g.vao) {
         glGenVertexArrays(1, &g.vao);
         glGenBuffers(1, &g.vbo);
         glGenBuffers(1, &g.ebo);
+        g.generation = gl::contextGeneration;
     }
     const bool skinned = mesh.skinned();
     const bool second = mesh.uvs2.size() == mesh.positions.size();

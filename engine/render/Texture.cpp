@@ -50,12 +50,14 @@ std::shared_ptr<Texture> Texture::FromPixels(int width, int height, std::vector<
 }
 
 Texture::~Texture() {
-    if (owned_ && id_ && gl::contextAlive) glDeleteTextures(1, &id_);
+    if (owned_ && id_ && gl::contextAlive && generation_ == gl::contextGeneration) glDeleteTextures(1, &id_);
 }
 
 unsigned Texture::Id() {
+    if (owned_ && id_ && generation_ != gl::contextGeneration) id_ = 0; // made in a context now gone
     if (id_ || !owned_ || !gl::contextAlive) return id_;
     glGenTextures(1, &id_);
+    generation_ = gl::contextGeneration;
     glBindTexture(GL_TEXTURE_2D, id_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
     // The smaller levels are made here rather than by glGenerateMipmap: a software GL renders them

@@ -26,7 +26,8 @@ private:
     int width_ = 0, height_ = 0;
     std::vector<uint8_t> pixels_;
     unsigned id_ = 0;
-    bool owned_ = true; // false for a render texture's colour, which that render texture deletes
+    unsigned generation_ = 0; // the GL context id_ belongs to
+    bool owned_ = true;       // false for a render texture's colour, which that render texture deletes
 };
 
 } // namespace nb

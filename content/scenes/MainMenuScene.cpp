@@ -308,6 +308,15 @@ SceneObject& MainMenuPanel(Scene& scene, SceneObject& canvas) {
     if (auto* label = more.object().Child(0).GetComponent<TextLabel>()) label->color = kText;
     more.object().AddComponent<MoreInfo>();
 
+    // Shown only when the saved settings had to be reset (MainMenuUI decides).
+    // Right of the buttons, above the banner strip.
+    Image& notice = ui::CreateImage(scene, "StoreNotice", root, kBottom, vec2(270, 150), vec2(1000, 80),
+                                    kPanel, FaceFor(vec2(1000, 80), 40));
+    notice.raycastTarget = false;
+    menu.storeNotice = notice.object();
+    menu.storeNoticeText = &Label(scene, notice.object(), "Text", kCentre, vec2(0), vec2(950, 80), "", 36);
+    notice.object().SetActive(false);
+
     // Its way out, for every sub-screen: played forward it leaves to the left.
     auto out = std::make_shared<AnimationClip>("UIShowWomanShop", 0.5f, false);
     out->Vector2("", "RectTransform.anchoredPosition", {{0, vec2(0)}, {0.5f, vec2(-2700, 0)}},

@@ -92,6 +92,7 @@ void PreferenceStore::Close() {
     values.clear();
     dirty.clear();
     clearPending = false;
+    recovery = Recovery::None;
 }
 
 void PreferenceStore::Disconnect() {
@@ -312,6 +313,7 @@ bool PreferenceStore::DropRows(const std::vector<long long>& rowids, const std::
     }
     if (ok) ok = Exec(db, "COMMIT");
     if (!ok && !sqlite3_get_autocommit(db)) Exec(db, "ROLLBACK");
+    if (recovery == Recovery::None) recovery = Recovery::RowsDropped;
     Log("PreferenceStore: " + path + ": dropped " + std::to_string(rowids.size()) + " unreadable row" +
         (rowids.size() == 1 ? "" : "s") + " (" + said + (rowids.size() > 5 ? ", ..." : "") +
         "); their keys fall back to their defaults, the other rows are kept; " + kept);
@@ -329,6 +331,7 @@ bool PreferenceStore::SetAside(const std::string& why, std::string& failure) {
             path + " cannot be read (" + why + ") and could not be moved to " + aside + ": " + ec.message();
         return false;
     }
+    recovery = Recovery::FileSetAside;
     for (const char* suffix : {"-journal", "-wal", "-shm"}) {
         if (fs::exists(path + suffix, ec)) fs::rename(path + suffix, aside + suffix, ec);
     }

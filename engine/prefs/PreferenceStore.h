@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -40,6 +41,11 @@ public:
     // and is tried again, with everything still unsaved, at the next save.
     bool Save();
 
+    // What opening the file had to give up, worst first: nothing, unreadable rows, or the whole file
+    // (set aside for a fresh one). Taking it forgets it, so the player is told once.
+    enum class Recovery { None, RowsDropped, FileSetAside };
+    Recovery TakeRecovery() { return std::exchange(recovery, Recovery::None); }
+
     const std::string& Path() const { return path; }
     // True while the store is connected to its file.
     bool IsBackedByFile() const { return db != nullptr; }
@@ -64,6 +70,7 @@ private:
     std::map<std::string, int, std::less<>> values;
     std::set<std::string, std::less<>> dirty;
     bool clearPending = false; // DeleteAll not yet saved
+    Recovery recovery = Recovery::None;
 };
 
 } // namespace nb

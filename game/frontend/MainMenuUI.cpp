@@ -5,6 +5,7 @@
 
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/ui/Control.h"
+#include "engine/ui/TextLabel.h"
 #include "game/frontend/MainMenuUIManager.h"
 #include "game/frontend/SelectLevelUI.h"
 #include "game/shared/AudioManager.h"
@@ -41,6 +42,18 @@ void MainMenuUI::OnStart() {
     BindManager(selectLevelButton, &MainMenuUIManager::SelectLevel);
     // The switches show what is stored, not whatever picture the scene drew them with.
     if (AudioManager* audio = AudioManager::instance.get()) ShowSwitches(audio->sound, audio->music);
+    ShowStoreNotice();
+}
+
+void MainMenuUI::ShowStoreNotice() {
+    if (!storeNotice) return;
+    using Recovery = PreferenceStore::Recovery;
+    Recovery recovery = PreferenceStore::Global().TakeRecovery();
+    const char* line = recovery == Recovery::FileSetAside ? "存档读不出来了，只好从头开始，旧存档另存了一份。"
+                       : recovery == Recovery::RowsDropped ? "有几项设置读不出来，已经恢复成默认的了。"
+                                                           : "";
+    if (storeNoticeText) storeNoticeText->text = line;
+    storeNotice->SetActive(recovery != Recovery::None);
 }
 
 void MainMenuUI::ShowSwitches(int sound, int music) {
@@ -86,6 +99,8 @@ void MainMenuUI::Describe(Fields& f) {
     f("selectLevelButton", selectLevelButton);
     DescribePictures(f, "soundImg", soundImg);
     DescribePictures(f, "musicImg", musicImg);
+    f("storeNotice", storeNotice);
+    f("storeNoticeText", storeNoticeText);
     auto method = [&f](const char* name, auto action) {
         f.Method(name, [action](const Json&) {
             action();

@@ -7,6 +7,7 @@
 namespace nb {
 
 class Button;
+class TextLabel;
 
 // The main menu panel: start in task or battle mode, the sound and music switches, and the ways
 // into the skin shop, the wardrobe and level select.
@@ -20,6 +21,10 @@ public:
     Ref<Button> selectLevelButton;
     std::vector<SpriteRef> soundImg; // [0] off, [1] on
     std::vector<SpriteRef> musicImg; // [0] off, [1] on
+    // One line that tells the player the saved settings had to be reset, shown on the first menu
+    // after it happened; hidden otherwise.
+    Ref<SceneObject> storeNotice;
+    Ref<TextLabel> storeNoticeText;
 
     void OnStart() override;
     void Describe(Fields& f) override;
@@ -31,6 +36,8 @@ public:
     void StartBattleMode();
     // Puts each switch's picture to its value (0 off, anything else than 1 counts as off).
     void ShowSwitches(int sound, int music);
+    // Shows the store notice when opening the store had to reset something, once.
+    void ShowStoreNotice();
 };
 
 } // namespace nb

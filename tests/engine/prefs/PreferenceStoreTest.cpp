@@ -230,6 +230,8 @@ TEST_P(UnreadableStoreTest, IsSetAsideAndTheGameStartsFromDefaults) {
     ASSERT_THAT(logLines, SizeIs(1));
     EXPECT_THAT(logLines[0], AllOf(HasSubstr(path), HasSubstr(broken[0].string()),
                                    HasSubstr("cannot be read"), HasSubstr(GetParam().reason)));
+    EXPECT_EQ(store.TakeRecovery(), PreferenceStore::Recovery::FileSetAside);
+    EXPECT_EQ(store.TakeRecovery(), PreferenceStore::Recovery::None);
 
     EXPECT_EQ(store.GetInt("Sound", 1), 1);
     EXPECT_FALSE(store.HasKey("UnlockSomethingWithALongName3"));
@@ -281,10 +283,14 @@ TEST_F(PreferenceStoreTest, UnreadableRowsAreDroppedAndTheRestKept) {
         ASSERT_THAT(logLines, SizeIs(1));
         EXPECT_THAT(logLines[0], AllOf(HasSubstr(path), HasSubstr(aside[0].string()), HasSubstr(c.said),
                                        HasSubstr("the other rows are kept")));
+        // The player is told once.
+        EXPECT_EQ(store.TakeRecovery(), PreferenceStore::Recovery::RowsDropped);
+        EXPECT_EQ(store.TakeRecovery(), PreferenceStore::Recovery::None);
 
         // The rows are gone from the file: the next start reads it without a word.
         PreferenceStore reopened;
         ASSERT_TRUE(reopened.Open(path));
+        EXPECT_EQ(reopened.TakeRecovery(), PreferenceStore::Recovery::None);
         EXPECT_EQ(reopened.GetInt("Level", 0), 3);
         EXPECT_THAT(logLines, SizeIs(1));
         EXPECT_THAT(BrokenFilesIn(dir), SizeIs(1));

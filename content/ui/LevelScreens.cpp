@@ -217,8 +217,10 @@ Animator& HpBar(Scene& scene, SceneObject& hud, GamePlayUI& ui) {
     ui.hpImg = &fill;
     ui.hpText = &label;
     // "+5" pops up beside the bar when a draw completes (the heal clip shows it).
-    TextLabel& gain = ui::CreateLabel(scene, "Gain", o, vec2(1, 0.5f), vec2(95, 10), vec2(150, 80),
-                                      "+" + std::to_string(PlayerManager::kHealPerDraw), 52);
+    std::string gainText = "+";
+    gainText += std::to_string(PlayerManager::kHealPerDraw);
+    TextLabel& gain =
+        ui::CreateLabel(scene, "Gain", o, vec2(1, 0.5f), vec2(95, 10), vec2(150, 80), gainText, 52);
     gain.color = kGood;
     gain.tint = vec4(1, 1, 1, 0); // hidden until the clip fades it in
     gain.bold = true;

@@ -877,12 +877,12 @@ def add_bake_lights(home):
         data.size = width
         data.size_y = height
         data.color = (0.48, 0.56, 0.77)
-        data.energy = 320.0 * width * height
+        data.energy = 900.0 * width * height
         lamp = bpy.data.objects.new(f"MoonWindow{i}", data)
         bpy.context.scene.collection.objects.link(lamp)
         lamp.location = tuple(bu.to_blender(centre))
         # An area light shines along its local -Z: point it into the room and a little down.
-        direction = bu.to_blender(np.asarray(inward, dtype=float) + (0, -0.45, 0))
+        direction = bu.to_blender(np.asarray(inward, dtype=float) + (0, -0.9, 0))
         lamp.rotation_mode = "QUATERNION"
         lamp.rotation_quaternion = _look_along(direction, bu.to_blender(across))
     return world

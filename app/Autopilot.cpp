@@ -175,6 +175,9 @@ bool Autopilot::OpenSide(glm::vec3 from, glm::vec3& side) const {
 
 bool Autopilot::MouthOnTarget() const {
     if (CarriedOnTarget()) return true;
+    // An item carried into a volume has not arrived while the mouth only touches the volume's edge.
+    Collider* volume = target_->GetComponent<Collider>();
+    if (volume && volume->isTrigger && !Carried().empty()) return false;
     RaycastHit hit;
     const Transform& t = mosquito_->transform();
     return mosquito_->scene().System<PhysicsWorld>().Raycast(t.position(), t.forward(), kMouthRay, hit) &&

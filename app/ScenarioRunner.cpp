@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/ads/AdBridge.h"
+#include "engine/anim/Animator.h"
 #include "engine/core/DataFile.h"
 #include "engine/core/InstanceSlots.h"
 #include "engine/core/Log.h"
@@ -503,6 +504,16 @@ struct ScenarioRunner::Impl {
         return *mosquito;
     }
 
+    // She swats or sprays from her bed (what a player sees her do).
+    static bool Swatting(const Ref<Woman>& her) {
+        Animator* animator = her ? her->human()->animator.get() : nullptr;
+        if (!animator) return false;
+        for (const AnimatorStateInfo& s : {animator->GetCurrentStateInfo(0), animator->GetNextStateInfo(0)})
+            for (const char* name : {"SleepRightWave", "SleepUpWave", "SleepRightAttack", "SleepUpAttack"})
+                if (s.IsName(name)) return true;
+        return false;
+    }
+
     // Holds the action button on her until a draw from one body part completes: flies to the
     // nearest of her hit zones of that part (a BloodType name) or to the zone at a PATH, flies back
     // whenever she knocks the mosquito off, and tries her next zone of the part when one stays out
@@ -640,10 +651,14 @@ struct ScenarioRunner::Impl {
                 hiding = false;
                 pilot = std::make_unique<Autopilot>(mosquito, *zones[zone]);
             }
-            if (completed != completedBefore)
+            if (completed != completedBefore) {
                 restarts = 0;
-            else if (player->staSmokingTime < progressBefore && her && !her->human()->sleep)
-                ++restarts;
+            } else if (player->staSmokingTime < progressBefore) {
+                if (her && !her->human()->sleep) ++restarts;
+                // Swatted or sprayed off: let go while she does it, as drawing under her hand only
+                // wears her patience and the draw starts over anyway.
+                if (Swatting(her)) let_go();
+            }
             progressBefore = player->staSmokingTime;
             completedBefore = completed;
             if (restarts >= 2 && zones.size() > 1) {
@@ -652,7 +667,7 @@ struct ScenarioRunner::Impl {
             }
             bool on = pilot->Step();
             offFrames = on || player->inSmoking ? 0 : offFrames + 1;
-            if (on && !held && button) held = script::Press(*button).empty();
+            if (on && !held && button && !Swatting(her)) held = script::Press(*button).empty();
             // Knocked off her (or never there): let go and fly back before pressing again.
             if (held && offFrames > 10) let_go();
             // A zone out of reach for a while (she lies on it, or turned): try the next one.

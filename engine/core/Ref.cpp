@@ -1,13 +1,14 @@
 #include "engine/core/Ref.h"
 
-#include <deque>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace nb::detail {
 
 namespace {
 struct SlotTable {
-    std::deque<HandleSlot> slots; // deque: growing never moves existing slots
+    uint32_t size = 0;
     std::vector<uint32_t> free;
 };
 // Never freed: objects still alive at program exit (a scene not shut down) release into it.
@@ -17,26 +18,31 @@ SlotTable& Table() {
 }
 } // namespace
 
-HandleSlot& Slot(uint32_t index) {
-    return Table().slots[index];
-}
-
 uint32_t AcquireSlot(Object* object) {
     SlotTable& t = Table();
     if (!t.free.empty()) {
         uint32_t index = t.free.back();
         t.free.pop_back();
-        t.slots[index].object = object;
+        Slot(index).object = object;
         return index;
     }
-    t.slots.push_back(HandleSlot{object, 1});
-    return static_cast<uint32_t>(t.slots.size() - 1);
+    uint32_t index = t.size;
+    uint32_t chunk = index >> kSlotChunkBits;
+    if (chunk >= kSlotChunkCount) {
+        std::fprintf(stderr, "more than %u objects alive at once\n", kSlotChunkCount << kSlotChunkBits);
+        std::abort();
+    }
+    if (!slotChunks[chunk]) slotChunks[chunk] = new HandleSlot[size_t{1} << kSlotChunkBits];
+    ++t.size;
+    Slot(index) = HandleSlot{object, 1};
+    return index;
 }
 
 void ReleaseSlot(uint32_t index) {
     SlotTable& t = Table();
-    t.slots[index].object = nullptr;
-    ++t.slots[index].generation;
+    HandleSlot& slot = Slot(index);
+    slot.object = nullptr;
+    ++slot.generation;
     t.free.push_back(index);
 }
 

@@ -12,8 +12,14 @@ struct HandleSlot {
     Object* object = nullptr;
     uint32_t generation = 1;
 };
-// Slots never move once made, so a handle can keep its index for life.
-HandleSlot& Slot(uint32_t index);
+// Slots live in chunks that never move once made, so a handle keeps its index for life. The chunk
+// table is zero-initialised before any constructor runs and read inline: every Ref read goes here.
+constexpr uint32_t kSlotChunkBits = 12;
+constexpr uint32_t kSlotChunkCount = 1u << 12; // 16 million objects alive at once
+inline HandleSlot* slotChunks[kSlotChunkCount] = {};
+inline HandleSlot& Slot(uint32_t index) {
+    return slotChunks[index >> kSlotChunkBits][index & ((1u << kSlotChunkBits) - 1)];
+}
 uint32_t AcquireSlot(Object* object);
 void ReleaseSlot(uint32_t index);
 } // namespace detail

@@ -103,6 +103,24 @@ TEST_F(CoreTest, DestroyTakesEffectAtEndOfFrameAndRefsGoNull) {
     EXPECT_FALSE(ref);
 }
 
+// Handles live in fixed-size chunks: many objects made at once (past a chunk's end) keep every
+// earlier handle valid, and a slot freed and taken again never revives a handle to its old object.
+TEST_F(CoreTest, RefsStayTrueAcrossManyObjectsAndNeverReviveAReusedSlot) {
+    std::vector<Ref<SceneObject>> refs;
+    Load([&](Scene& s) {
+        for (int i = 0; i < 10000; ++i) refs.emplace_back(s.CreateObject("O" + std::to_string(i)));
+    });
+    for (size_t i = 0; i < refs.size(); i += 997) ASSERT_EQ(refs[i]->name, "O" + std::to_string(i));
+    SceneObject* first = refs.front().get();
+    SceneManager::Active().Destroy(*first);
+    Frame();
+    EXPECT_FALSE(refs.front());
+    Ref<SceneObject> again = SceneManager::Active().CreateObject("Again");
+    EXPECT_TRUE(again);
+    EXPECT_FALSE(refs.front()) << "a slot taken again leaves old handles null";
+    EXPECT_EQ(refs.back()->name, "O9999");
+}
+
 TEST_F(CoreTest, DestroyAfterDelay) {
     Ref<Recorder> rec;
     Load([&](Scene& s) { rec = s.CreateObject("A").AddComponent<Recorder>(); });

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <glm/gtc/matrix_transform.hpp>
-
 #include "engine/core/Scene.h"
 
 namespace nb {
@@ -73,8 +71,12 @@ void Transform::SetLocalScale(const glm::vec3& s) {
 
 const glm::mat4& Transform::localToWorld() const {
     if (dirty_) {
-        glm::mat4 local = glm::translate(glm::mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
-                          glm::scale(glm::mat4(1), localScale_);
+        // Translation * rotation * scale, composed directly rather than by multiplying three matrices.
+        glm::mat4 local = glm::mat4_cast(localRotation_);
+        local[0] *= localScale_.x;
+        local[1] *= localScale_.y;
+        local[2] *= localScale_.z;
+        local[3] = glm::vec4(localPosition_, 1);
         localToWorld_ = parent_ ? parent_->localToWorld() * local : local;
         dirty_ = false;
     }

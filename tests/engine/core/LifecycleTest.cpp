@@ -106,11 +106,13 @@ TEST_F(CoreTest, DestroyTakesEffectAtEndOfFrameAndRefsGoNull) {
 // Handles live in fixed-size chunks: many objects made at once (past a chunk's end) keep every
 // earlier handle valid, and a slot freed and taken again never revives a handle to its old object.
 TEST_F(CoreTest, RefsStayTrueAcrossManyObjectsAndNeverReviveAReusedSlot) {
+    // append(): `"O" + ...` is a false -Wrestrict in GCC 12 at -O3
+    auto name = [](size_t i) { return std::string("O").append(std::to_string(i)); };
     std::vector<Ref<SceneObject>> refs;
     Load([&](Scene& s) {
-        for (int i = 0; i < 10000; ++i) refs.emplace_back(s.CreateObject("O" + std::to_string(i)));
+        for (size_t i = 0; i < 10000; ++i) refs.emplace_back(s.CreateObject(name(i)));
     });
-    for (size_t i = 0; i < refs.size(); i += 997) ASSERT_EQ(refs[i]->name, "O" + std::to_string(i));
+    for (size_t i = 0; i < refs.size(); i += 997) ASSERT_EQ(refs[i]->name, name(i));
     SceneObject* first = refs.front().get();
     SceneManager::Active().Destroy(*first);
     Frame();

@@ -22,6 +22,13 @@ public:
     int UnsignedShorts(const std::vector<uint16_t>& values, const std::string& type) {
         return Add(values.data(), values.size() * 2, 5123, values.size() / Width(type), type);
     }
+    // A buffer view over new bytes (an embedded picture).
+    int View(const std::vector<uint8_t>& bytes) {
+        while (bin_.size() % 4) bin_.push_back(0);
+        size_t offset = bin_.size();
+        bin_.insert(bin_.end(), bytes.begin(), bytes.end());
+        return Push("bufferViews", {{"buffer", 0}, {"byteOffset", offset}, {"byteLength", bytes.size()}});
+    }
     int Push(const char* array, nlohmann::json item) {
         gltf[array].push_back(std::move(item));
         return int(gltf[array].size()) - 1;

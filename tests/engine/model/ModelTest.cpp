@@ -198,6 +198,61 @@ TEST_F(ModelTest, InstanceCarriesNamesExtrasAndBoundBones) {
     EXPECT_EQ(renderer->bones[1].get(), root.transform().Find("Upper/Lower"));
 }
 
+// A still mesh's second UV set and the lightmap its node names reach its renderer with the file's
+// scale; a mesh without the second set takes no lightmap; a lightmap that is no texture is an error.
+TEST_F(ModelTest, ALightmapRidesOnTheSecondUvSet) {
+    // A 2 x 2 RGB picture: red, green / blue, white.
+    const std::vector<uint8_t> png = {
+        0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44,
+        0x52, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0x08, 0x02, 0x00, 0x00, 0x00, 0xfd,
+        0xd4, 0x9a, 0x73, 0x00, 0x00, 0x00, 0x12, 0x49, 0x44, 0x41, 0x54, 0x78, 0xda, 0x63, 0xf8,
+        0xcf, 0xc0, 0xc0, 0x00, 0xc2, 0x0c, 0xff, 0x81, 0x00, 0x00, 0x1f, 0xee, 0x05, 0xfb, 0xf1,
+        0xab, 0xba, 0x77, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+    auto build = [&](nlohmann::json lightmap) {
+        GlbBuilder b;
+        int positions = b.Floats({0, 0, 0, 1, 0, 0, 0, 0, 1}, "VEC3");
+        int uv0 = b.Floats({0, 0, 4, 0, 0, 4}, "VEC2");
+        int uv1 = b.Floats({0.25f, 0.25f, 0.75f, 0.25f, 0.25f, 0.75f}, "VEC2");
+        int indices = b.UnsignedShorts({0, 1, 2}, "SCALAR");
+        b.Push("images", {{"bufferView", b.View(png)}, {"mimeType", "image/png"}});
+        b.Push("textures", {{"source", 0}});
+        b.Push("meshes",
+               {{"primitives",
+                 {{{"attributes", {{"POSITION", positions}, {"TEXCOORD_0", uv0}, {"TEXCOORD_1", uv1}}},
+                   {"indices", indices}}}}});
+        b.Push("meshes",
+               {{"primitives", {{{"attributes", {{"POSITION", positions}}}, {"indices", indices}}}}});
+        b.Push("nodes", {{"name", "Room"}, {"children", {1, 2}}});
+        b.Push("nodes", {{"name", "Floor"}, {"mesh", 0}, {"extras", {{"lightmap", lightmap}}}});
+        b.Push("nodes", {{"name", "Lamp"}, {"mesh", 1}, {"extras", {{"lightmap", 0}}}});
+        b.gltf["scenes"] = {{{"nodes", {0}}}};
+        b.gltf["scene"] = 0;
+        b.gltf["extras"] = {{"lightmapScale", 2.0}};
+        return b;
+    };
+    std::shared_ptr<const Model> model = Load(build(0));
+    ASSERT_TRUE(model);
+    EXPECT_FLOAT_EQ(model->lightmapScale, 2);
+    SceneObject& root = Show(model);
+    auto* floor = root.transform().Find("Floor")->object().GetComponent<MeshRenderer>();
+    ASSERT_TRUE(floor->lightmap);
+    EXPECT_EQ(floor->lightmap->width(), 2);
+    EXPECT_FLOAT_EQ(floor->lightmapScale, 2);
+    ASSERT_EQ(floor->mesh->uvs2.size(), 3u);
+    EXPECT_FLOAT_EQ(floor->mesh->uvs2[1].x, 0.75f); // v turned to our bottom-up pictures, as TEXCOORD_0
+    EXPECT_FLOAT_EQ(floor->mesh->uvs2[1].y, 0.75f);
+    EXPECT_FLOAT_EQ(floor->mesh->uvs[1].x, 4);
+    auto* lamp = root.transform().Find("Lamp")->object().GetComponent<MeshRenderer>();
+    EXPECT_FALSE(lamp->lightmap);
+
+    std::string error;
+    EXPECT_FALSE(Load(build("bright"), &error));
+    EXPECT_NE(error.find("node \"Floor\": extras \"lightmap\" must name a texture"), std::string::npos)
+        << error;
+    EXPECT_FALSE(Load(build(7), &error));
+    EXPECT_NE(error.find("texture 7, which does not exist"), std::string::npos) << error;
+}
+
 // A vertex follows its bones, in the skinning the shader does too: rigidly with one bone, halfway
 // with two, however the clip (through the ordinary controller) or code poses them.
 TEST_F(ModelTest, SkinnedVerticesFollowTheirBones) {

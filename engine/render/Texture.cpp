@@ -46,6 +46,17 @@ std::shared_ptr<Texture> Texture::FromPixels(int width, int height, std::vector<
     t->width_ = width;
     t->height_ = height;
     t->pixels_ = std::move(rgba);
+    // The smaller levels are made here, on whatever thread reads the picture (models are read on
+    // threads of their own), rather than by glGenerateMipmap at the first draw: a software GL renders
+    // them through a pipeline it first has to compile, which cost the first frame tens of milliseconds.
+    const std::vector<uint8_t>* above = &t->pixels_;
+    for (int w = width, h = height; w > 1 || h > 1;) {
+        int nextW = 0, nextH = 0;
+        t->smaller_.push_back(HalfSize(*above, w, h, nextW, nextH));
+        w = nextW;
+        h = nextH;
+        above = &t->smaller_.back();
+    }
     return t;
 }
 
@@ -60,17 +71,12 @@ unsigned Texture::Id() {
     generation_ = gl::contextGeneration;
     glBindTexture(GL_TEXTURE_2D, id_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
-    // The smaller levels are made here rather than by glGenerateMipmap: a software GL renders them
-    // through a pipeline it first has to compile, which cost the first frame tens of milliseconds.
-    std::vector<uint8_t> level;
-    const std::vector<uint8_t>* above = &pixels_;
-    for (int i = 1, w = width_, h = height_; w > 1 || h > 1; ++i) {
-        int nextW = 0, nextH = 0;
-        level = HalfSize(*above, w, h, nextW, nextH);
-        w = nextW;
-        h = nextH;
-        glTexImage2D(GL_TEXTURE_2D, i, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
-        above = &level;
+    int w = width_, h = height_;
+    for (size_t i = 0; i < smaller_.size(); ++i) {
+        w = std::max(1, w / 2);
+        h = std::max(1, h / 2);
+        glTexImage2D(GL_TEXTURE_2D, GLint(i + 1), GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     smaller_[i].data());
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

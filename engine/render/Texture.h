@@ -25,6 +25,7 @@ private:
     Texture() = default;
     int width_ = 0, height_ = 0;
     std::vector<uint8_t> pixels_;
+    std::vector<std::vector<uint8_t>> smaller_; // the mipmap levels below the picture, halving each time
     unsigned id_ = 0;
     unsigned generation_ = 0; // the GL context id_ belongs to
     bool owned_ = true;       // false for a render texture's colour, which that render texture deletes

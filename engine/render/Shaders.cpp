@@ -201,15 +201,18 @@ void main() {
     vec3 v = toCamera / max(cameraDistance, 1e-4);
 
     float ndl = max(dot(n, -uDirectionalDirection), 0.0);
+    float stillShadow = DirectionalShadow();
     float characterShadow = CharacterShadow();
-    vec3 sun = uDirectionalColor * (ndl * min(DirectionalShadow(), characterShadow));
+    vec3 sun = uDirectionalColor * (ndl * min(stillShadow, characterShadow));
+    // Only where the moon reaches: what the still home already shades keeps its light.
+    float characterShade = mix(1.0, CharacterShade(characterShadow), stillShadow * step(1e-3, ndl));
 #if LIGHTMAP
     // Baked light in place of the ambient and the baked lamps, stored as its square root (finer
     // steps in the dark); the lights that switch add to it below.
     vec3 baked = texture(uLightmap, vUv2).rgb;
-    vec3 diffuse = baked * baked * uLightmapScale * CharacterShade(characterShadow) + sun;
+    vec3 diffuse = baked * baked * uLightmapScale * characterShade + sun;
 #else
-    vec3 diffuse = uAmbient * CharacterShade(characterShadow) + sun;
+    vec3 diffuse = uAmbient * characterShade + sun;
 #endif
     vec3 highlight = sun * Highlight(dot(n, normalize(v - uDirectionalDirection)), uShininess);
 #if POINT_LIGHTS > 0

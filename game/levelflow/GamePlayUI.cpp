@@ -105,7 +105,8 @@ void GamePlayUI::UpdateHp() {
     if (hpImg) hpImg->fillAmount = Share(static_cast<float>(hp), static_cast<float>(playerManager->maxHp));
     if (hpText && hp != shownHp) {
         shownHp = hp;
-        hpText->text = "生命 " + std::to_string(hp);
+        hpText->text = "生命 ";
+        hpText->text.append(std::to_string(hp));
     }
     if (hp < lastHp) {
         lastHp = hp;

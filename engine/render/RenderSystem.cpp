@@ -114,7 +114,8 @@ LitProgram* LitVariant(int pointLights, bool shadows, bool textured, bool fog,
     Resources& r = R();
     int key = pointLights | (shadows ? 16 : 0) | (textured ? 32 : 0) | (fog ? 64 : 0) |
               (surface.skinned ? 128 : 0) | (surface.normalMap ? 256 : 0) | (surface.emissiveMap ? 512 : 0) |
-              (surface.alphaMask ? 1024 : 0) | (surface.lightmap ? 2048 : 0) | (surface.rim ? 4096 : 0);
+              (surface.alphaMask ? 1024 : 0) | (surface.lightmap ? 2048 : 0) | (surface.rim ? 4096 : 0) |
+              (surface.characterShadow ? 8192 : 0);
     auto found = r.lit.find(key);
     if (found != r.lit.end()) return found->second.id ? &found->second : nullptr;
     std::string message;
@@ -193,7 +194,7 @@ bool Prepare(std::string* error) {
     };
     bool shadowsBuilt = buildShadow(r.shadow, false) && buildShadow(r.skinnedShadow, true);
     // The richest variants show any fault in the lit shader at start-up.
-    const shaders::SurfaceFeatures everything{true, true, true, true};
+    const shaders::SurfaceFeatures everything{true, true, true, true, false, true, true};
     if (!shadowsBuilt || !LitVariant(kMaxLights, true, true, true, {}, &message) ||
         !LitVariant(kMaxLights, true, true, true, everything, &message)) {
         r.failed = true;
@@ -519,6 +520,9 @@ void RenderSystem::Render() {
     glm::mat4 characterMatrix =
         glm::translate(glm::mat4(1), glm::vec3(2)) * glm::scale(glm::mat4(1), glm::vec3(0));
     float characterTexelWorld = 0;
+    // Where the characters' map reaches, in the light's view: only what lies in it reads the map.
+    glm::mat4 characterLightView(1);
+    glm::vec2 characterMin(1), characterMax(-1);
     if (shadowOn) {
         std::vector<const Item*> still, moving;
         Bounds stillBounds;
@@ -636,6 +640,9 @@ void RenderSystem::Render() {
                 glm::mat4 characterViewProjection = characterProjection * lightView;
                 characterMatrix = toTexture * characterViewProjection;
                 characterTexelWorld = texel;
+                characterLightView = lightView;
+                characterMin = middle - size * 0.5f;
+                characterMax = middle + size * 0.5f;
                 glViewport(0, 0, r.characterSize, r.characterSize);
                 glBindFramebuffer(GL_FRAMEBUFFER, r.characterFramebuffer);
                 glClear(GL_DEPTH_BUFFER_BIT);
@@ -759,6 +766,11 @@ void RenderSystem::Render() {
             shaders::SurfaceFeatures surface{item.skin >= 0,           textures.normal != 0,
                                              textures.emissive != 0,   material.alphaMode == AlphaMode::Mask,
                                              item.lightmap != nullptr, material.rimColor != glm::vec3(0)};
+            if (characterMin.x <= characterMax.x) {
+                Bounds b = item.bounds.Transformed(characterLightView);
+                surface.characterShadow = b.max.x >= characterMin.x && b.min.x <= characterMax.x &&
+                                          b.max.y >= characterMin.y && b.min.y <= characterMax.y;
+            }
             if (!use(textures.color != 0, item.lightCount, surface)) return;
             if (item.lightCount > 0) {
                 std::array<glm::vec4, kMaxPointLights> positionRange;

@@ -122,6 +122,9 @@ uniform sampler2DShadow uCharacterShadowMap;
 #ifndef RIM
 #define RIM 0
 #endif
+#ifndef CHARACTER_SHADOW
+#define CHARACTER_SHADOW 1
+#endif
 #if RIM
 uniform vec3 uRimColor;
 uniform float uRimSharpness;
@@ -133,7 +136,7 @@ uniform float uFogDensity;
 // What moves (her, the mosquito) casts into a map of its own, fitted close around it near the camera:
 // four filtered taps, each comparing 2 x 2 texels, give a soft edge 3 texels wide.
 float CharacterShadow() {
-#if SHADOWS
+#if SHADOWS && CHARACTER_SHADOW
     vec3 p = vCharacterShadow;
     if (any(greaterThan(abs(p - 0.5), vec3(0.5)))) return 1.0;
     vec2 d = uCharacterShadowTexel * 0.5;
@@ -377,7 +380,7 @@ std::string LitDefines(int pointLights, bool shadows, bool textured, bool fog,
            flag("TEXTURED", textured) + flag("FOG", fog) + flag("SKINNED", surface.skinned) +
            flag("NORMAL_MAP", surface.normalMap) + flag("EMISSIVE_MAP", surface.emissiveMap) +
            flag("ALPHA_MASK", surface.alphaMask) + flag("LIGHTMAP", surface.lightmap) +
-           flag("RIM", surface.rim);
+           flag("RIM", surface.rim) + flag("CHARACTER_SHADOW", surface.characterShadow);
 }
 
 std::string ShadowDefines(bool skinned) {

@@ -34,6 +34,8 @@ struct SurfaceFeatures {
     bool alphaMask = false;
     bool lightmap = false; // baked light through the second UV set
     bool rim = false;      // a light edge round the silhouette (Material::rimColor)
+    // Within reach of the characters' shadow map (its four taps cost too much to pay everywhere).
+    bool characterShadow = false;
 };
 
 // The defines of one variant of the lit shader.

@@ -412,7 +412,7 @@ class Home:
     def __init__(self):
         self.parts = []
         self.groups = []
-        self.colliders = []  # (name, lo, hi)
+        self.colliders = []  # (name, lo, hi, navigation role or None)
         self.floors = []  # (name, lo, hi, stuff)
         self.lights = []  # (name, at, extras, euler)
         self.markers = []  # (name, at, turn)
@@ -438,8 +438,8 @@ class Home:
     def cyl(self, g, stuff_name, base, radius, height, segments=20):
         g.add(cylinder(radius, height, segments), stuff_name, np.asarray(base) + (0, height / 2, 0))
 
-    def obstacle(self, name, lo, hi):
-        self.colliders.append((name, tuple(lo), tuple(hi)))
+    def obstacle(self, name, lo, hi, nav="obstacle"):
+        self.colliders.append((name, tuple(lo), tuple(hi), nav))
 
     def legs(self, g, stuff_name, lo, hi, inset, thick):
         h = lo[1]
@@ -532,6 +532,8 @@ class Home:
         self.wall_z(walls, 2, 1, 6, [(1.5, 2.4, 2.1)])
         ceiling = self.group("Ceiling", cast_shadows=False)
         ceiling.add(plane(10.2, 10.2), "CeilingPaint", (1, HEIGHT, 1), (180, 0, 0))
+        # A slab above the painted ceiling keeps whatever flies inside; she never walks there.
+        self.obstacle("CeilingSlab", (-4.1, HEIGHT, -4.1), (6.1, HEIGHT + 0.2, 6.1), nav=None)
 
     def floor(self, name, lo, hi, stuff_name):
         self.floors.append((name, lo, hi, stuff_name))
@@ -1031,11 +1033,13 @@ def add_layout_nodes(g, home, lightmap_png):
             if key in extras:
                 extras[key] = bool(extras[key])
     colliders = g.add_node("Colliders", "Home")
-    for name, lo, hi in home.colliders:
+    for name, lo, hi, nav in home.colliders:
         lo, hi = np.asarray(lo), np.asarray(hi)
         size = [round(float(v), 6) for v in hi - lo]
-        g.add_node(name, colliders, translation=tuple((lo + hi) / 2),
-                   extras={"collider": "box", "size": size, "nav": "obstacle"})
+        extras = {"collider": "box", "size": size}
+        if nav:
+            extras["nav"] = nav
+        g.add_node(name, colliders, translation=tuple((lo + hi) / 2), extras=extras)
     for name, lo, hi in home.areas:
         lo, hi = np.asarray(lo), np.asarray(hi)
         size = [round(float(v), 6) for v in hi - lo]

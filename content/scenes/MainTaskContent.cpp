@@ -32,6 +32,8 @@ SceneObject* Descendant(SceneObject& root, std::string_view name) {
 // neither her hit zones nor the home's items always have one: the area brings its own.
 CheckTargetInArea& Area(SceneObject& area, SceneObject* target) {
     if (!area.GetComponent<Rigidbody>()) area.AddComponent<Rigidbody>().isKinematic = true;
+    if (target)
+        for (Collider* volume : area.GetComponents<Collider>()) volume->meetsOnly = target;
     auto& check = area.AddComponent<CheckTargetInArea>();
     check.target = target;
     return check;

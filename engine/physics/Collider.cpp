@@ -88,6 +88,7 @@ void Collider::OnDisable() {
 
 void Collider::Describe(Fields& f) {
     f("isTrigger", isTrigger);
+    f("meetsOnly", meetsOnly);
     f.Property(
         "attachedRigidbody", [this] { return Ref<Rigidbody>(body_); }, [](const Ref<Rigidbody>&) {});
 }

@@ -60,6 +60,9 @@ public:
     ~Collider() override;
 
     bool isTrigger = false; // may change at run time
+    // When set, this collider meets only that object's colliders: a volume that watches one thing
+    // is not tested against the rest of the home at every step.
+    Ref<SceneObject> meetsOnly;
 
     Rigidbody* attachedRigidbody() const { return body_; }
     // World-space bounds, as of the last sync.

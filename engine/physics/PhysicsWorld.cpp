@@ -34,6 +34,27 @@ struct OverlapFilter final : btOverlapFilterCallback {
     }
 };
 
+// Whether `watcher` lets itself be tested against `other` (see Collider::meetsOnly).
+bool MayMeet(const btCollisionObject* watcher, const btCollisionObject* other) {
+    if (watcher->getUserIndex() != kOwnerCollider) return true;
+    const SceneObject* only = static_cast<const Collider*>(watcher->getUserPointer())->meetsOnly.get();
+    if (!only) return true;
+    if (other->getUserIndex() == kOwnerCollider)
+        return &static_cast<const Collider*>(other->getUserPointer())->object() == only;
+    if (other->getUserIndex() != kOwnerBody) return true;
+    for (const Collider* shape : static_cast<const Rigidbody*>(other->getUserPointer())->shapes())
+        if (&shape->object() == only) return true;
+    return false;
+}
+
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    // A pair already under test goes on being tested, so its contacts still end as they should.
+    if (!pair.m_algorithm && (!MayMeet(a, b) || !MayMeet(b, a))) return;
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 bool ScaleChanged(const glm::vec3& a, const glm::vec3& b) {
     glm::vec3 d = glm::abs(a - b);
     return std::max({d.x, d.y, d.z}) > 1e-5f * std::max(1.0f, std::max({b.x, b.y, b.z}));
@@ -54,6 +75,7 @@ PhysicsWorld::PhysicsWorld()
                                                        config_.get())),
       filter_(std::make_unique<OverlapFilter>()) {
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
+    dispatcher_->setNearCallback(NearCallback);
     world_->setGravity(btVector3(0, 0, 0)); // each body gets its own, following useGravity
     world_->setForceUpdateAllAabbs(false);
     // Push overlapping bodies apart by position only, at any depth: the default adds the separating

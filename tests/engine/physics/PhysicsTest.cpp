@@ -100,6 +100,27 @@ TEST_F(PhysicsTest, TriggerEnterStaysExitInOrderOnBothSides) {
     }
 }
 
+// A volume with a body of its own meets static colliders too; told to meet one object only, it
+// hears of that one alone, whether the object is a body's own shape or a trigger on a body.
+TEST_F(PhysicsTest, AVolumeThatMeetsOnlyOneObjectHearsOfNothingElse) {
+    for (bool watching : {false, true}) {
+        log.clear();
+        Load([&](Scene& s) {
+            SceneObject& area = Box(s, "Area", glm::vec3(0), glm::vec3(1), true);
+            area.AddComponent<Rigidbody>().isKinematic = true;
+            Box(s, "Wall", glm::vec3(0.4f, 0, 0), glm::vec3(0.2f, 2, 2));
+            SceneObject& fly = Ball(s, "Fly", glm::vec3(-1, 0, 0), glm::vec3(1, 0, 0));
+            Ball(s, "Other", glm::vec3(0, -1, 0), glm::vec3(0, 1, 0));
+            if (watching) area.GetComponent<BoxCollider>()->meetsOnly = fly;
+        });
+        Frame(30);
+        EXPECT_EQ(Count("Area.enter:Fly"), 1) << watching;
+        EXPECT_EQ(Count("Area.enter:Wall"), watching ? 0 : 1);
+        EXPECT_EQ(Count("Area.enter:Other"), watching ? 0 : 1);
+        EXPECT_EQ(Count("Wall.enter:Area"), watching ? 0 : 1);
+    }
+}
+
 TEST_F(PhysicsTest, LeavingByDestroyDeactivateOrDisableDeliversOneExit) {
     struct Case {
         const char* name;

@@ -13,23 +13,15 @@
 #include <string>
 
 #include "engine/model/Model.h"
+#include "tests/fuzz/FuzzCheck.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-#define Require(holds)                                                                                       \
-    do {                                                                                                     \
-        if (!(holds)) {                                                                                      \
-            std::fprintf(stderr, "ModelFuzz.cpp:%d: %s does not hold\n", __LINE__, #holds);                  \
-            std::abort();                                                                                    \
-        }                                                                                                    \
-    } while (false)
-
 const fs::path& Folder() {
     static fs::path folder = [] {
-        fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-        fs::path f = base / ("nb-model-fuzz-" + std::to_string(getpid()));
+        fs::path f = nb::fuzz::ScratchFolder("model");
         fs::create_directories(f);
         return f;
     }();

@@ -20,26 +20,15 @@
 
 #include "engine/core/Log.h"
 #include "engine/prefs/PreferenceStore.h"
+#include "tests/fuzz/FuzzCheck.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A broken promise: says which, then aborts (libFuzzer keeps the input).
-#define Require(holds)                                                                                       \
-    do {                                                                                                     \
-        if (!(holds)) {                                                                                      \
-            std::fprintf(stderr, "PrefsFuzz.cpp:%d: %s does not hold\n", __LINE__, #holds);                  \
-            std::abort();                                                                                    \
-        }                                                                                                    \
-    } while (false)
-
-// A folder in memory where one exists (the store syncs every save).
+// In memory where it can be: the store syncs every save.
 const fs::path& Folder() {
-    static fs::path folder = [] {
-        fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-        return base / ("nb-prefs-fuzz-" + std::to_string(getpid()));
-    }();
+    static fs::path folder = nb::fuzz::ScratchFolder("prefs");
     return folder;
 }
 

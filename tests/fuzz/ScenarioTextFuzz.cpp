@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/ScriptText.h"
+#include "tests/fuzz/FuzzCheck.h"
 
 namespace {
 
@@ -17,10 +18,6 @@ template <class F> void Tolerate(F&& f) {
         f();
     } catch (const nb::ScriptError&) {
     }
-}
-
-void Require(bool holds) {
-    if (!holds) std::abort();
 }
 
 void TryLine(const std::string& raw) {

@@ -21,12 +21,18 @@ namespace {
 constexpr size_t kExcerptLength = 60;
 constexpr int kExcerptDepth = 4;
 
+// A cut text can end inside a UTF-8 character, and a data file can hold bytes that are none:
+// they are written as U+FFFD instead of ending the message in an exception.
+std::string Dump(const Json& value) {
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 void AppendExcerpt(const Json& value, std::string& out, int depth) {
     if (out.size() > kExcerptLength) return;
     if (!value.is_structured()) {
         out += value.is_string() && value.get_ref<const std::string&>().size() > kExcerptLength
-                   ? Json(value.get_ref<const std::string&>().substr(0, kExcerptLength + 1)).dump()
-                   : value.dump();
+                   ? Dump(Json(value.get_ref<const std::string&>().substr(0, kExcerptLength + 1)))
+                   : Dump(value);
         return;
     }
     bool object = value.is_object();
@@ -37,7 +43,7 @@ void AppendExcerpt(const Json& value, std::string& out, int depth) {
     out += object ? '{' : '[';
     for (auto it = value.begin(); it != value.end() && out.size() <= kExcerptLength; ++it) {
         if (it != value.begin()) out += ',';
-        if (object) out += Json(it.key()).dump() + ':';
+        if (object) out += Dump(Json(it.key())) + ':';
         AppendExcerpt(*it, out, depth + 1);
     }
     out += object ? '}' : ']';

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "engine/core/DataFile.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Resources.h"
 
 using namespace nb;
@@ -63,6 +64,17 @@ TEST_F(DataFileTest, ReadsNestedRecords) {
     EXPECT_EQ(list.entries[0].part, Part::Leg);
     EXPECT_EQ(list.entries[0].count, 3);
     EXPECT_EQ(list.entries[0].tip, "腿");
+}
+
+// Found by fuzzing: a long text cut inside a character (or holding bytes that are no UTF-8 at all)
+// threw while the error message was being written.
+TEST_F(DataFileTest, AnExcerptOfAnyTextIsWrittenWithoutThrowing) {
+    const std::string cutInside = std::string(59, 'A') + "\xe8\x85\xbf\xe4\xb8\x8a";
+    for (const std::string& text : {cutInside, std::string("\xff\xfe"), std::string(200, 'B')}) {
+        std::string excerpt;
+        EXPECT_NO_THROW(excerpt = nb::Excerpt(nb::Json{{"bloodType", text}})) << text;
+        EXPECT_LE(excerpt.size(), 80u) << text;
+    }
 }
 
 TEST_F(DataFileTest, ErrorsNameTheFileTheFieldAndWhatWasExpected) {

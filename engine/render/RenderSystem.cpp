@@ -20,6 +20,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Shaders.h"
+#include "engine/render/ShadowReach.h"
 
 namespace nb {
 
@@ -32,7 +33,7 @@ struct LitProgram {
     GLint model, normalMatrix, viewProjection, shadowMatrix, shadowNormalOffset, color, emission, shininess,
         specular, cameraPosition, ambient, directionalDirection, directionalColor, pointPositionRange,
         pointColor, shadowMap, fogColor, fogDensity, joints, alphaCutoff, lightmapScale,
-        characterShadowMatrix, characterShadowNormalOffset, characterShadowTexel, rimColor, rimSharpness;
+        characterShadowMatrix, characterShadowNormalOffset, rimColor, rimSharpness;
     int pass = -1; // the camera pass whose uniforms it holds
 };
 
@@ -151,7 +152,6 @@ LitProgram* LitVariant(int pointLights, bool shadows, bool textured, bool fog,
     p.lightmapScale = at("uLightmapScale");
     p.characterShadowMatrix = at("uCharacterShadowMatrix");
     p.characterShadowNormalOffset = at("uCharacterShadowNormalOffset");
-    p.characterShadowTexel = at("uCharacterShadowTexel");
     p.rimColor = at("uRimColor");
     p.rimSharpness = at("uRimSharpness");
     glUseProgram(p.id);
@@ -520,9 +520,9 @@ void RenderSystem::Render() {
     glm::mat4 characterMatrix =
         glm::translate(glm::mat4(1), glm::vec3(2)) * glm::scale(glm::mat4(1), glm::vec3(0));
     float characterTexelWorld = 0;
-    // Where the characters' map reaches, in the light's view: only what lies in it reads the map.
+    // Where the characters' shadows can fall, in the light's view: only what lies there reads their map.
     glm::mat4 characterLightView(1);
-    glm::vec2 characterMin(1), characterMax(-1);
+    ShadowReach reach;
     if (shadowOn) {
         std::vector<const Item*> still, moving;
         Bounds stillBounds;
@@ -641,8 +641,17 @@ void RenderSystem::Render() {
                 characterMatrix = toTexture * characterViewProjection;
                 characterTexelWorld = texel;
                 characterLightView = lightView;
-                characterMin = middle - size * 0.5f;
-                characterMax = middle + size * 0.5f;
+                // The filter's taps and the normal offset reach a few texels beyond the casters.
+                const float margin = texel * 4 + 0.01f;
+                const glm::vec2 mapMin = middle - size * 0.5f, mapMax = middle + size * 0.5f;
+                for (const Item* item : near) {
+                    Bounds b = item->bounds.Transformed(lightView);
+                    b.min = glm::max(b.min, glm::vec3(mapMin, -1e9f));
+                    b.max = glm::min(b.max, glm::vec3(mapMax, 1e9f));
+                    if (b.min.x <= b.max.x && b.min.y <= b.max.y)
+                        reach.AddCaster(b, ShadowReach::FarDepth(item->bounds, sceneBounds, lightView),
+                                        margin);
+                }
                 glViewport(0, 0, r.characterSize, r.characterSize);
                 glBindFramebuffer(GL_FRAMEBUFFER, r.characterFramebuffer);
                 glClear(GL_DEPTH_BUFFER_BIT);
@@ -739,8 +748,6 @@ void RenderSystem::Render() {
             glUniform1f(p->shadowNormalOffset, shadowOn ? 0.02f : 0.0f);
             glUniformMatrix4fv(p->characterShadowMatrix, 1, GL_FALSE, glm::value_ptr(characterMatrix));
             glUniform1f(p->characterShadowNormalOffset, characterTexelWorld * 1.5f);
-            glUniform2f(p->characterShadowTexel, 1.0f / float(r.characterSize),
-                        1.0f / float(r.characterSize));
             glUniform3fv(p->directionalDirection, 1, glm::value_ptr(sunDirection));
             glUniform3fv(p->directionalColor, 1, glm::value_ptr(surface.lightmap ? bakedSunColor : sunColor));
             return true;
@@ -758,6 +765,9 @@ void RenderSystem::Render() {
         std::sort(opaque.begin(), opaque.end(), [](Item* a, Item* b) { return a->distance < b->distance; });
         std::sort(transparent.begin(), transparent.end(),
                   [](Item* a, Item* b) { return a->distance > b->distance; });
+        auto receives = [&](const Item& item) {
+            return !reach.empty() && reach.Reaches(item.bounds.Transformed(characterLightView));
+        };
         auto draw = [&](const Item& item) {
             const Material& material = *item.material;
             MaterialTextures textures{TextureOf(material.texture, target),
@@ -766,11 +776,7 @@ void RenderSystem::Render() {
             shaders::SurfaceFeatures surface{item.skin >= 0,           textures.normal != 0,
                                              textures.emissive != 0,   material.alphaMode == AlphaMode::Mask,
                                              item.lightmap != nullptr, material.rimColor != glm::vec3(0)};
-            if (characterMin.x <= characterMax.x) {
-                Bounds b = item.bounds.Transformed(characterLightView);
-                surface.characterShadow = b.max.x >= characterMin.x && b.min.x <= characterMax.x &&
-                                          b.max.y >= characterMin.y && b.min.y <= characterMax.y;
-            }
+            surface.characterShadow = receives(item);
             if (!use(textures.color != 0, item.lightCount, surface)) return;
             if (item.lightCount > 0) {
                 std::array<glm::vec4, kMaxPointLights> positionRange;

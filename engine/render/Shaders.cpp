@@ -129,21 +129,17 @@ uniform sampler2DShadow uCharacterShadowMap;
 uniform vec3 uRimColor;
 uniform float uRimSharpness;
 #endif
-uniform vec2 uCharacterShadowTexel;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
 
-// What moves (her, the mosquito) casts into a map of its own, fitted close around it near the camera:
-// four filtered taps, each comparing 2 x 2 texels, give a soft edge 3 texels wide.
+// What moves (her, the mosquito) casts into a map of its own, fitted close around it near the camera,
+// so fine there that one filtered tap (2 x 2 texels compared) gives a clean edge: four taps looked
+// the same and cost some milliseconds a frame with her in view.
 float CharacterShadow() {
 #if SHADOWS && CHARACTER_SHADOW
     vec3 p = vCharacterShadow;
     if (any(greaterThan(abs(p - 0.5), vec3(0.5)))) return 1.0;
-    vec2 d = uCharacterShadowTexel * 0.5;
-    return 0.25 * (texture(uCharacterShadowMap, vec3(p.xy + vec2(-d.x, -d.y), p.z)) +
-                   texture(uCharacterShadowMap, vec3(p.xy + vec2(d.x, -d.y), p.z)) +
-                   texture(uCharacterShadowMap, vec3(p.xy + vec2(-d.x, d.y), p.z)) +
-                   texture(uCharacterShadowMap, vec3(p.xy + vec2(d.x, d.y), p.z)));
+    return texture(uCharacterShadowMap, p);
 #else
     return 1.0;
 #endif
@@ -305,7 +301,8 @@ const Source& Lit() {
     return s;
 }
 // Smooths stair-stepped edges after the fact: where the brightness changes sharply, the pixel is
-// blended along the edge (a short, cheap cousin of fast approximate anti-aliasing).
+// blended with its neighbours along the edge. Whole texels only: filtered taps along the exact edge
+// looked a little smoother but cost half as much again on software rasterisers.
 const char* kEdgeSmoothingVertex = R"(
 out vec2 vUv;
 void main() {
@@ -323,29 +320,26 @@ uniform vec2 uTexel;
 out vec4 fragColor;
 float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 void main() {
-    // Whole texels first (no filtering: most pixels stop after these five).
+    // Whole texels and no branch: software rasterisers run every side of a branch anyway.
     ivec2 p = ivec2(vUv / uTexel);
     ivec2 last = textureSize(uPicture, 0) - 1;
-    vec3 centre = texelFetch(uPicture, p, 0).rgb;
-    float lN = Luma(texelFetch(uPicture, min(p + ivec2(0, 1), last), 0).rgb);
-    float lS = Luma(texelFetch(uPicture, max(p - ivec2(0, 1), ivec2(0)), 0).rgb);
-    float lE = Luma(texelFetch(uPicture, min(p + ivec2(1, 0), last), 0).rgb);
-    float lW = Luma(texelFetch(uPicture, max(p - ivec2(1, 0), ivec2(0)), 0).rgb);
-    float lC = Luma(centre);
-    float lowest = min(lC, min(min(lN, lS), min(lE, lW)));
+    vec3 c = texelFetch(uPicture, p, 0).rgb;
+    vec3 n = texelFetch(uPicture, min(p + ivec2(0, 1), last), 0).rgb;
+    vec3 s = texelFetch(uPicture, max(p - ivec2(0, 1), ivec2(0)), 0).rgb;
+    vec3 e = texelFetch(uPicture, min(p + ivec2(1, 0), last), 0).rgb;
+    vec3 w = texelFetch(uPicture, max(p - ivec2(1, 0), ivec2(0)), 0).rgb;
+    float lC = Luma(c), lN = Luma(n), lS = Luma(s), lE = Luma(e), lW = Luma(w);
     float highest = max(lC, max(max(lN, lS), max(lE, lW)));
-    float range = highest - lowest;
-    if (range < max(0.05, highest * 0.125)) {
-        fragColor = vec4(centre, 1.0);
-        return;
-    }
-    // Across the edge is where brightness changes most; blend along it, half a pixel each way.
-    vec2 across = vec2(lW - lE, lS - lN);
-    vec2 along = normalize(vec2(-across.y, across.x) + 1e-6) * uTexel;
-    vec3 a = texture(uPicture, vUv + along * 0.5).rgb + texture(uPicture, vUv - along * 0.5).rgb;
-    vec3 b = a * 0.25 + 0.25 * (texture(uPicture, vUv + along * 1.5).rgb + texture(uPicture, vUv - along * 1.5).rgb);
-    float lB = Luma(b);
-    fragColor = vec4((lB < lowest || lB > highest) ? a * 0.5 : b, 1.0);
+    float range = highest - min(lC, min(min(lN, lS), min(lE, lW)));
+    // Where brightness bends most across one axis the edge runs along the other: blending the
+    // pixels along it, two each way, turns its stair steps into ramps and leaves the edge in place.
+    bool acrossY = abs(lN + lS - 2.0 * lC) >= abs(lE + lW - 2.0 * lC);
+    ivec2 step2 = acrossY ? ivec2(2, 0) : ivec2(0, 2);
+    vec3 near = acrossY ? e + w : n + s;
+    vec3 far = texelFetch(uPicture, clamp(p + step2, ivec2(0), last), 0).rgb +
+               texelFetch(uPicture, clamp(p - step2, ivec2(0), last), 0).rgb;
+    float edge = step(max(0.05, highest * 0.125), range);
+    fragColor = vec4(mix(c, 0.25 * c + 0.25 * near + 0.125 * far, edge), 1.0);
 }
 )";
 

@@ -142,12 +142,24 @@ void BM_RenderHome(benchmark::State& state) {
     SceneManager::Register("BenchHome", BuildHome);
     SceneManager::LoadSceneNow("BenchHome");
     for (int i = 0; i < 5; ++i) FramesPerSecond(*window, 1, true); // uploads and shader start-up
-    double fps = 0, empty = 0, cpuMs = 0, scaledFps = 0;
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return (v[(v.size() - 1) / 2] + v[v.size() / 2]) / 2;
+    };
+    double fps = 0, empty = 0, cpuMs = 0, scaledFps = 0, frameRatio = 0;
     std::map<int, double> msaaFps;
     int draws = 0;
     for (auto _ : state) {
         fps = FramesPerSecond(*window, 120, true, &cpuMs);
         empty = FramesPerSecond(*window, 120, false);
+        // The same ratio from alternating short blocks: the machine's drift and bursts fall on both
+        // sides alike, where the two long runs above can each catch a different moment.
+        std::vector<double> ratios;
+        for (int block = 0; block < 12; ++block) {
+            double sceneMs = 1000 / FramesPerSecond(*window, 15, true);
+            ratios.push_back(sceneMs * FramesPerSecond(*window, 30, false) / 1000);
+        }
+        frameRatio = median(ratios);
         RenderSystem& render = SceneManager::Active().System<RenderSystem>();
         render.renderScale = 0.75f;
         scaledFps = FramesPerSecond(*window, 120, true);
@@ -191,10 +203,6 @@ void BM_RenderHome(benchmark::State& state) {
         cpuRatios.push_back(cpu[1] / cpu[0]);
         womanFps += 1000 / ms[1] / kPairs;
     }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return (v[(v.size() - 1) / 2] + v[v.size() / 2]) / 2;
-    };
     state.counters["fps_with_woman"] = womanFps;
     state.counters["draws_with_woman"] = womanDraws;
     // Frame time with her over without (wall clock, and CPU time of every thread), and the first
@@ -206,6 +214,7 @@ void BM_RenderHome(benchmark::State& state) {
     state.counters["woman_ratio_q3"] = wallRatios[kPairs * 3 / 4 - 1];
     state.counters["fps"] = fps;
     state.counters["empty_fps"] = empty;
+    state.counters["frame_to_empty"] = frameRatio; // the goal: at most 10
     state.counters["cpu_ms_per_frame"] = cpuMs;
     state.counters["fps_render_scale_75"] = scaledFps; // the 3D at 960 x 540, stretched
     state.counters["draws"] = draws;                   // camera passes plus the shadow pass

@@ -231,6 +231,10 @@ def material(name):
         image = bu.image_from_array(name, texture_pixels(s["texture"], color))
         color = (1, 1, 1)
     m = bu.material(name, color, roughness=roughness, alpha=s["alpha"], emission=s["emission"], image=image)
+    # The home is seen from inside only, and its solids are closed: their back faces need not be drawn
+    # (two-sided, the renderer shaded many of them for nothing). See-through stuff keeps both sides.
+    if s["alpha"] >= 1.0:
+        m.use_backface_culling = True
     _materials[name] = m
     return m
 

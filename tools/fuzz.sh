@@ -3,7 +3,9 @@
 # scenario scripts, the preference store's reading of its file and the model loader. Needs clang;
 # without it the run is skipped. Inputs found go to build/fuzz/corpus-TARGET; the seeds in
 # tests/fuzz stay as committed. A crash leaves its input in build/fuzz/ and ends with a non-zero
-# status; executions per second are said per target at the end.
+# status; executions per second are said per target at the end. The mutations follow FUZZ_SEED
+# (default 1), so a short run replays the same inputs first wherever it runs; set another seed, or
+# run longer, to explore further.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-10}"
@@ -51,7 +53,8 @@ for run in "${runs[@]}"; do
     read -r target seeds longest <<<"$run"
     mkdir -p "$out/corpus-$target"
     echo "fuzz.sh: $target for $seconds s"
-    "$out/$target-fuzz" -max_total_time="$seconds" -max_len="$longest" -artifact_prefix="$out/$target-" \
+    "$out/$target-fuzz" -seed="${FUZZ_SEED:-1}" -max_total_time="$seconds" -max_len="$longest" \
+        -artifact_prefix="$out/$target-" \
         -print_final_stats=1 "$out/corpus-$target" "tests/fuzz/$seeds" 2>"$out/$target.log" ||
         { tail -40 "$out/$target.log"; echo "fuzz.sh: $target found a crash (input in $out/)"; exit 1; }
     runsDone=$(sed -n 's/^stat::number_of_executed_units: *//p' "$out/$target.log")

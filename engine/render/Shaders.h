@@ -34,7 +34,7 @@ struct SurfaceFeatures {
     bool alphaMask = false;
     bool lightmap = false; // baked light through the second UV set
     bool rim = false;      // a light edge round the silhouette (Material::rimColor)
-    // Within reach of the characters' shadow map (its four taps cost too much to pay everywhere).
+    // Within reach of the characters' shadows (reading their map costs too much to pay everywhere).
     bool characterShadow = false;
 };
 

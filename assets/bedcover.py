@@ -272,6 +272,7 @@ def turned_back(field):
 
 def build():
     woman.SKINNED.clear()
+    woman.LODS = False  # only the shapes count here
     woman.build()  # her skin and garments, for their shapes in the bed poses
     bu.reset_scene()
     quilt = bu.material("Quilt", (1, 1, 1), roughness=0.9, image=bu.image_from_array("QuiltWeave",

@@ -817,15 +817,28 @@ def make_armature():
 
 # Every skinned mesh built, by name: its rest-pose vertices and weights (the bed cover poses them).
 SKINNED = {}
+LOW_NAMES = []  # the meshes that have a lighter copy
 
 
-def skinned(name, arm, verts, faces, weights, materials, face_materials=None, uvs=None, parent=None, thickness=0.0):
+# Her meshes seen from afar, and their shadows, are drawn from a copy with this share of the
+# triangles: where she is under this many pixels per metre tall, finer detail is not seen.
+LOW_DETAIL = 0.4
+LOW_BELOW_PIXELS_PER_METRE = 300
+LODS = True
+
+
+def skinned(name, arm, verts, faces, weights, materials, face_materials=None, uvs=None, parent=None, low=True):
+    """A mesh on her skeleton; with `low`, its lighter copy "<name>Low" too (linked to it in the file)."""
     SKINNED[name] = (np.asarray(verts), np.asarray(weights))
+    if low and LODS:
+        skinned_object(name + "Low", arm, verts, faces, weights, materials, face_materials, uvs, parent,
+                       LOW_DETAIL)
+        LOW_NAMES.append(name)
+    return skinned_object(name, arm, verts, faces, weights, materials, face_materials, uvs, parent)
+
+
+def skinned_object(name, arm, verts, faces, weights, materials, face_materials, uvs, parent, ratio=1.0):
     obj = bu.mesh_object(name, verts, faces, materials, face_materials, parent=parent or arm, uvs=uvs)
-    if thickness:
-        solid = obj.modifiers.new("Volume", "SOLIDIFY")
-        solid.thickness = thickness
-        solid.offset = -1
     for i, bone in enumerate(NAMES):
         rows = np.nonzero(weights[:, i] > 0)[0]
         if len(rows) == 0:
@@ -833,6 +846,12 @@ def skinned(name, arm, verts, faces, weights, materials, face_materials=None, uv
         group = obj.vertex_groups.new(name=bone)
         for r in rows:
             group.add([int(r)], float(weights[r, i]), "REPLACE")
+    if ratio < 1:
+        # Collapsing edges blends the weights along them, so every vertex keeps the bones of the
+        # surface it lies on (a copy weighted afresh from the nearest vertex tied hands to thighs).
+        dec = obj.modifiers.new("Decimate", "DECIMATE")
+        dec.ratio = ratio
+        dec.use_symmetry = False
     mod = obj.modifiers.new("Skin", "ARMATURE")
     mod.object = arm
     return obj
@@ -850,6 +869,7 @@ def cloth_material(name, color, roughness=0.85):
 
 def build():
     bu.reset_scene()
+    LOW_NAMES.clear()
     arm = make_armature()
     wardrobe = bu.empty("Wardrobe", arm)
 
@@ -884,7 +904,8 @@ def build():
 
     fv, ff, fuv = face_patch()
     fv = to_world("Head", fv)
-    skinned("Face", arm, skin_to_rest(fv, head_only(len(fv))), ff, head_only(len(fv)), [face_mat], uvs=fuv)
+    skinned("Face", arm, skin_to_rest(fv, head_only(len(fv))), ff, head_only(len(fv)), [face_mat], uvs=fuv,
+            low=False)
 
     # Garments are cut from a lighter copy of the same skin, so they lie parallel to it and stay
     # within their budget without thinning (which would fray their edges).
@@ -990,6 +1011,22 @@ def tag_wardrobe(g):
     face_under_head(g)
 
 
+def link_lods(g):
+    """Each mesh names its lighter copy in its extras, and the copy leaves the node tree: the game
+    draws it in the mesh's place, never as a thing of its own."""
+    for name in LOW_NAMES:
+        low = g.node_index(name + "Low")
+        for n in g.json["nodes"]:
+            if low in n.get("children", []):
+                n["children"].remove(low)
+        for scene in g.json.get("scenes", []):
+            if low in scene.get("nodes", []):
+                scene["nodes"].remove(low)
+        node = g.json["nodes"][g.node_index(name)]
+        node.setdefault("extras", {})["lod"] = {"node": name + "Low",
+                                                "belowPixelsPerMetre": LOW_BELOW_PIXELS_PER_METRE}
+
+
 def face_under_head(g):
     """The face patch moves rigidly with the head: a plain mesh under the Head bone, not skinned."""
     import struct
@@ -1023,6 +1060,7 @@ def main():
     g = glb.Glb(path)
     add_points(g)
     tag_wardrobe(g)
+    link_lods(g)
     for clip in woman_clips.all_clips():
         g.add_animation(clip.name, clip.channels(), clip.extras())
     glb.recompute_normals(g)

@@ -75,6 +75,7 @@ public:
         }
         ReadNodes();
         ReadSkins();
+        LinkLighterCopies();
         ReadAnimations();
     }
 
@@ -487,6 +488,31 @@ private:
                 for (const Model::Primitive& p : node.primitives)
                     if (p.boneBounds && p.boneBounds->size() > out_.skins[size_t(node.skin)].joints.size())
                         throw ModelFault("node \"" + node.name + "\" weights a joint its skin does not have");
+    }
+
+    // A node's extras "lod": {"node": name, "belowPixelsPerMetre": n} name a lighter copy of its mesh
+    // (same skin, same materials) that is drawn in its place when it is seen small, and for its shadow.
+    void LinkLighterCopies() {
+        for (Model::Node& node : out_.nodes) {
+            if (!node.extras.is_object() || !node.extras.contains("lod")) continue;
+            const Json& lod = node.extras["lod"];
+            std::string label = "node \"" + node.name + "\": extras \"lod\"";
+            if (!lod.is_object() || !lod.contains("node") || !lod["node"].is_string() ||
+                !lod.contains("belowPixelsPerMetre") || !lod["belowPixelsPerMetre"].is_number() ||
+                !(lod["belowPixelsPerMetre"].get<float>() > 0))
+                throw ModelFault(label + " must hold a \"node\" name and a \"belowPixelsPerMetre\" above 0");
+            std::string name = lod["node"].get<std::string>();
+            int low = out_.FindNode(name);
+            if (low < 0) throw ModelFault(label + " names node \"" + name + "\", which does not exist");
+            const Model::Node& copy = out_.nodes[size_t(low)];
+            if (copy.skin != node.skin || copy.primitives.empty())
+                throw ModelFault(label + ": node \"" + name + "\" needs a mesh and the same skin");
+            // Parts pair up by material; a part without its lighter match is always drawn in full.
+            for (Model::Primitive& part : node.primitives)
+                for (const Model::Primitive& lighter : copy.primitives)
+                    if (lighter.material == part.material) part.low = lighter.mesh;
+            node.lowBelowPixelsPerMetre = lod["belowPixelsPerMetre"].get<float>();
+        }
     }
 
     // ---- animations -----------------------------------------------------------------------------

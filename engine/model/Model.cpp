@@ -99,6 +99,10 @@ void BuildNode(Scene& scene, const Model& model, int index, Transform* parent,
             p == 0 ? o : scene.CreateObject(node.name + "." + std::to_string(p), &o.transform());
         auto& renderer =
             holder.AddComponent<MeshRenderer>(node.primitives[p].mesh, node.primitives[p].material);
+        if (node.primitives[p].low) {
+            renderer.lowMesh = node.primitives[p].low;
+            renderer.lowMeshBelowPixelsPerMetre = node.lowBelowPixelsPerMetre;
+        }
         if (node.lightmap && !node.primitives[p].mesh->uvs2.empty()) {
             renderer.lightmap = node.lightmap;
             renderer.lightmapScale = model.lightmapScale;

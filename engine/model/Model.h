@@ -27,6 +27,8 @@ public:
         std::shared_ptr<Material> material;
         // Skinned meshes: per joint, the box of the vertices it moves (for culling).
         std::shared_ptr<const std::vector<Bounds>> boneBounds;
+        // The same part with fewer triangles (extras "lod"), or null.
+        std::shared_ptr<Mesh> low;
     };
     struct Node {
         std::string name;
@@ -40,6 +42,9 @@ public:
         Json extras; // the node's glTF extras (null when it has none)
         // Its baked light (extras "lightmap": a texture), read through its meshes' second UV set.
         std::shared_ptr<Texture> lightmap;
+        // Its parts' lighter meshes are drawn below this many pixels per metre (extras "lod"); that
+        // copy's own node lies outside the tree and is never built.
+        float lowBelowPixelsPerMetre = 0;
     };
     struct Skin {
         std::vector<int> joints; // nodes

@@ -15,6 +15,11 @@ public:
     std::shared_ptr<Mesh> mesh;
     std::vector<std::shared_ptr<Material>> sharedMaterials;
     bool castShadows = true;
+    // A lighter copy of `mesh` (same vertices' bones, fewer triangles): drawn in its place where a
+    // metre at the object covers fewer than `lowMeshBelowPixelsPerMetre` pixels of the view's height,
+    // and always for its shadow.
+    std::shared_ptr<Mesh> lowMesh;
+    float lowMeshBelowPixelsPerMetre = 0;
     // Light baked for this still object, read through the mesh's second UV set: it stands for the
     // ambient and for every light marked `baked`. Texels hold light / `lightmapScale`.
     std::shared_ptr<Texture> lightmap;

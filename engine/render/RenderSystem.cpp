@@ -301,11 +301,13 @@ void Upload(const Mesh& mesh) {
 }
 
 struct Item {
-    MeshRenderer* renderer; // null for a static batch
-    const Mesh* mesh;
-    const Material* material;
-    bool castShadows;
-    glm::mat4 model;
+    MeshRenderer* renderer = nullptr; // null for a static batch
+    const Mesh* mesh = nullptr;
+    const Mesh* low = nullptr; // lighter copy: drawn for the shadow, and for the view from afar
+    float lowBelowPixelsPerMetre = 0;
+    const Material* material = nullptr;
+    bool castShadows = false;
+    glm::mat4 model{1};
     Bounds bounds;
     bool still = false;          // stood still lately: drawn into the shadow map's still layer
     uint64_t stillSignature = 0; // what it adds to the still layer's signature
@@ -428,7 +430,16 @@ void RenderSystem::Render() {
         items.push_back(item);
     };
     auto single = [&](MeshRenderer* m, const glm::mat4& model, bool settled) {
-        Item item{m, m->mesh.get(), m->sharedMaterials[0].get(), m->castShadows, model, {}};
+        Item item;
+        item.renderer = m;
+        item.mesh = m->mesh.get();
+        item.material = m->sharedMaterials[0].get();
+        item.castShadows = m->castShadows;
+        item.model = model;
+        if (m->lowMesh && !m->lowMesh->indices.empty() && m->lowMesh->skinned() == m->mesh->skinned()) {
+            item.low = m->lowMesh.get();
+            item.lowBelowPixelsPerMetre = m->lowMeshBelowPixelsPerMetre;
+        }
         if (m->skinned() && m->bones.size() <= size_t(shaders::kMaxJoints)) {
             item.model = glm::mat4(1);
             item.skin = palette.Add(*m);
@@ -462,7 +473,11 @@ void RenderSystem::Render() {
     batches_.End(loose);
     for (MeshRenderer* m : loose) single(m, m->stillState.model, true);
     for (const StaticBatches::Batch* b : batches_.batches()) {
-        Item item{nullptr, b->mesh.get(), b->material.get(), b->castShadows, glm::mat4(1), b->bounds};
+        Item item;
+        item.mesh = b->mesh.get();
+        item.material = b->material.get();
+        item.castShadows = b->castShadows;
+        item.bounds = b->bounds;
         item.still = true;
         item.stillSignature = b->signature;
         item.lightmap = b->lightmap.get();
@@ -575,7 +590,7 @@ void RenderSystem::Render() {
                                        glm::value_ptr(palette.matrices()[size_t(item->skin)]));
                 else
                     glUniformMatrix4fv(wanted->model, 1, GL_FALSE, glm::value_ptr(item->model));
-                DrawMesh(*item->mesh);
+                DrawMesh(item->low ? *item->low : *item->mesh);
                 ++drawCalls_;
             }
         };
@@ -753,6 +768,8 @@ void RenderSystem::Render() {
             return true;
         };
 
+        // Pixels of the view's height that a metre covers, one metre away.
+        const float pixelsPerMetre = float(h) * camera->projectionMatrix()[1][1] * 0.5f;
         auto planes = FrustumPlanes(viewProjection);
         std::vector<Item*> opaque, transparent;
         for (Item& item : items) {
@@ -803,8 +820,10 @@ void RenderSystem::Render() {
                 glActiveTexture(GL_TEXTURE0);
                 glUniform1f(current->lightmapScale, item.lightmapScale);
             }
+            bool small =
+                item.low && pixelsPerMetre < item.lowBelowPixelsPerMetre * DistanceToBox(eye, item.bounds);
             if (material.doubleSided) glDisable(GL_CULL_FACE);
-            DrawMesh(*item.mesh);
+            DrawMesh(small ? *item.low : *item.mesh);
             if (material.doubleSided) glEnable(GL_CULL_FACE);
             ++drawCalls_;
         };

@@ -253,6 +253,44 @@ TEST_F(ModelTest, ALightmapRidesOnTheSecondUvSet) {
     EXPECT_NE(error.find("texture 7, which does not exist"), std::string::npos) << error;
 }
 
+// A mesh's lighter copy (extras "lod") rides on its renderer, and the copy's own node, outside the
+// tree, is never built; a copy that is missing, on another skin or without its threshold is an error.
+TEST_F(ModelTest, ALighterCopyRidesOnItsMesh) {
+    auto withCopy = [](std::function<void(GlbBuilder&)> spoil) {
+        GlbBuilder b = Arm();
+        nlohmann::json mesh = b.gltf["meshes"][0];
+        mesh["name"] = "ArmLowMesh";
+        mesh["primitives"][0]["indices"] = b.UnsignedShorts({0, 4, 1, 4, 5, 1}, "SCALAR");
+        b.Push("meshes", mesh);
+        b.Push("nodes", {{"name", "ArmLow"}, {"mesh", 1}, {"skin", 0}}); // 5: no node's child
+        b.gltf["nodes"][4]["extras"] = {{"lod", {{"node", "ArmLow"}, {"belowPixelsPerMetre", 300}}}};
+        if (spoil) spoil(b);
+        return b;
+    };
+    SceneObject& root = Show(Load(withCopy(nullptr)));
+    EXPECT_FALSE(root.transform().Find("ArmLow"));
+    auto* renderer = root.transform().Find("Arm")->object().GetComponent<MeshRenderer>();
+    ASSERT_TRUE(renderer && renderer->lowMesh);
+    EXPECT_EQ(renderer->mesh->indices.size(), 12u);
+    EXPECT_EQ(renderer->lowMesh->indices.size(), 6u);
+    EXPECT_TRUE(renderer->lowMesh->skinned());
+    EXPECT_FLOAT_EQ(renderer->lowMeshBelowPixelsPerMetre, 300);
+
+    const std::pair<std::function<void(GlbBuilder&)>, const char*> broken[] = {
+        {[](GlbBuilder& b) { b.gltf["nodes"][4]["extras"]["lod"]["node"] = "Nope"; },
+         "node \"Arm\": extras \"lod\" names node \"Nope\", which does not exist"},
+        {[](GlbBuilder& b) { b.gltf["nodes"][5].erase("skin"); },
+         "node \"Arm\": extras \"lod\": node \"ArmLow\" needs a mesh and the same skin"},
+        {[](GlbBuilder& b) { b.gltf["nodes"][4]["extras"]["lod"]["belowPixelsPerMetre"] = "far"; },
+         "node \"Arm\": extras \"lod\" must hold a \"node\" name and a \"belowPixelsPerMetre\" above 0"},
+    };
+    for (const auto& [spoil, expected] : broken) {
+        std::string error;
+        EXPECT_FALSE(Load(withCopy(spoil), &error));
+        EXPECT_NE(error.find(expected), std::string::npos) << error;
+    }
+}
+
 // A vertex follows its bones, in the skinning the shader does too: rigidly with one bone, halfway
 // with two, however the clip (through the ordinary controller) or code poses them.
 TEST_F(ModelTest, SkinnedVerticesFollowTheirBones) {

@@ -509,7 +509,7 @@ void RenderSystem::Render() {
         for (size_t i = 0; i < points.size() && i < 255; ++i) {
             if (item.lightmap && points[i]->baked) continue;
             float d = DistanceToBox(glm::vec3(lightPositionRange[i]), item.bounds) * lightPositionRange[i].w;
-            if (d < 1) reaching.push_back({d, uint8_t(i)});
+            if (d < shaders::kLampReach) reaching.push_back({d, uint8_t(i)});
         }
         if (reaching.size() > size_t(kMaxPointLights)) {
             std::partial_sort(reaching.begin(), reaching.begin() + kMaxPointLights, reaching.end());

@@ -220,10 +220,12 @@ void main() {
         float squared = max(dot(d, d), 1e-8);
         float inverseDistance = inversesqrt(squared);
         vec3 l = d * inverseDistance;
-        // w holds 1 / range: the light fades out smoothly at its range.
+        // w holds 1 / range: the light fades out smoothly, to nothing a little short of its range
+        // (LAMP_FLOOR: where the renderer stops giving it to things).
         float fade = clamp(1.0 - squared * inverseDistance * uPointPositionRange[i].w, 0.0, 1.0);
+        fade = max(fade * fade - LAMP_FLOOR, 0.0) * (1.0 / (1.0 - LAMP_FLOOR));
         // Lamps light diffusely only: their highlights cost more than they show.
-        diffuse += uPointColor[i] * (max(dot(n, l), 0.0) * fade * fade);
+        diffuse += uPointColor[i] * (max(dot(n, l), 0.0) * fade);
     }
 #endif
 #if EMISSIVE_MAP
@@ -360,6 +362,7 @@ const std::vector<Source>& All() {
 std::string WithHeader(const char* body, bool es, bool fragment, const std::string& defines) {
     std::string header = es ? "#version 300 es\n" : "#version 330 core\n";
     header += "#define MAX_JOINTS " + std::to_string(kMaxJoints) + "\n";
+    header += "#define LAMP_FLOOR " + std::to_string((1 - kLampReach) * (1 - kLampReach)) + "\n";
     if (es && fragment)
         header += "precision highp float;\nprecision highp int;\nprecision mediump sampler2DShadow;\n";
     return header + defines + body;

@@ -25,6 +25,9 @@ unsigned Build(const Source& source, bool es, std::string* error, const std::str
 
 // Bones one skinned draw can use: 64 matrices take 256 uniform vectors, within what phones offer.
 constexpr int kMaxJoints = 64;
+// A lamp fades as (1 - distance / range)^2; past this share of its range it would add under 4 % of
+// its light, so nothing farther is given it, and its fade is lowered to end there without a step.
+constexpr float kLampReach = 0.8f;
 
 // What a surface needs beyond colour and texture.
 struct SurfaceFeatures {

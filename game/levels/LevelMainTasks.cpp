@@ -225,16 +225,24 @@ void Level4MainTask::MainTask() {
     if (!woman) return;
     bool inArea = shampooBottleInArea && shampooBottleInArea->inArea;
     if (sprayBottle) sprayBottle->SetUse(inArea);
-    if (inArea) {
-        sprayIsOver = true;
-        woman->state = Woman::State::WipeFace;
+    if (inArea) sprayIsOver = true;
+    // Once at the shower she stays and scrubs: sent there again every frame, she would be walking
+    // on the spot, the state her arrival sets overwritten before she could ever play it.
+    if (woman->state == Woman::State::InShowerRoom) {
+        UpdateShower();
+        return;
     }
+    if (inArea) woman->state = Woman::State::WipeFace;
     if (bathubSwitch && bathubSwitch->open && sprayIsOver) {
         // Her walk to the tub still runs; it ends here so that she heads for the shower.
         if (!sentToShower) woman->human()->StopMove();
         sentToShower = true;
         woman->state = Woman::State::GoShowerRoom;
     }
+    UpdateShower();
+}
+
+void Level4MainTask::UpdateShower() {
     bool showering = womanInShowerArea && womanInShowerArea->inArea;
     if (showerEffect && showerEffect->activeSelf() != showering) showerEffect->SetActive(showering);
     _ok = showering;

@@ -124,6 +124,9 @@ public:
     void OnFrame() override;
     void MainTask() override;
     void Describe(Fields& f) override;
+
+private:
+    void UpdateShower(); // the shower runs, and the task is done, while she stands in its area
 };
 
 class Level5MainTask final : public LevelMainTask {

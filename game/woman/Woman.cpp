@@ -204,7 +204,8 @@ void Woman::Frame() {
         _human.Move();
         if (ai && !ai->run && animator && animator->GetCurrentStateInfo(0).IsName("Move") && game)
             GoAlong(game->RouteMarker("toShowerPath"), "toShowerPath");
-        if (Arrived()) state = State::InShowerRoom;
+        // Only once on her way: stopped where she was sent from, she would count as arrived at once.
+        if (ai && ai->run && Arrived()) state = State::InShowerRoom;
         return;
     case State::InShowerRoom:
         PlayFace("Scrub");

@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -105,6 +106,10 @@ int RunScriptInWindow(const Options& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Without a session bus, SDL's D-Bus client would start one by forking this process while the
+    // model and font threads run, and such a child can hang on a lock a thread held, and the game
+    // with it. A game does not start a message bus of its own: with none, it goes without.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
     Options options;
     try {
         options = ParseOptions(argc, argv);

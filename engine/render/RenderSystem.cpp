@@ -315,7 +315,8 @@ struct Item {
     Texture* lightmap = nullptr; // its baked light stands for the ambient and the baked lamps
     float lightmapScale = 1;
     float distance = 0;
-    int lightCount = 0; // the point lights that reach it, up to the shader's limit
+    int lightCount = 0;                   // the point lights that reach it, up to the shader's limit
+    bool receivesCharacterShadow = false; // lies where the characters' shadows can fall
     std::array<uint8_t, RenderSystem::kMaxPointLights> lights{};
 };
 
@@ -626,6 +627,7 @@ void RenderSystem::Render() {
                             slice.Encapsulate(p);
                     }
             std::vector<const Item*> near;
+            std::vector<Bounds> nearInLight;
             Bounds fit;
             for (const Item* item : moving) {
                 Bounds b = item->bounds.Transformed(lightView);
@@ -639,6 +641,7 @@ void RenderSystem::Render() {
                     fit.Encapsulate(b.max);
                 }
                 near.push_back(item);
+                nearInLight.push_back(b);
             }
             if (!near.empty()) {
                 fit.min = glm::max(fit.min, glm::vec3(slice.min.x, slice.min.y, -1e9f));
@@ -659,8 +662,9 @@ void RenderSystem::Render() {
                 // The filter's taps and the normal offset reach a few texels beyond the casters.
                 const float margin = texel * 4 + 0.01f;
                 const glm::vec2 mapMin = middle - size * 0.5f, mapMax = middle + size * 0.5f;
-                for (const Item* item : near) {
-                    Bounds b = item->bounds.Transformed(lightView);
+                for (size_t i = 0; i < near.size(); ++i) {
+                    const Item* item = near[i];
+                    Bounds b = nearInLight[i];
                     b.min = glm::max(b.min, glm::vec3(mapMin, -1e9f));
                     b.max = glm::min(b.max, glm::vec3(mapMax, 1e9f));
                     if (b.min.x <= b.max.x && b.min.y <= b.max.y)
@@ -676,6 +680,10 @@ void RenderSystem::Render() {
         glDisable(GL_POLYGON_OFFSET_FILL);
         glEnable(GL_CULL_FACE);
     }
+
+    if (!reach.empty())
+        for (Item& item : items)
+            item.receivesCharacterShadow = reach.Reaches(item.bounds.Transformed(characterLightView));
 
     // ---- cameras ----
     glm::vec3 sunDirection = sun ? glm::normalize(sun->transform().forward()) : glm::vec3(0, -1, 0);
@@ -782,9 +790,6 @@ void RenderSystem::Render() {
         std::sort(opaque.begin(), opaque.end(), [](Item* a, Item* b) { return a->distance < b->distance; });
         std::sort(transparent.begin(), transparent.end(),
                   [](Item* a, Item* b) { return a->distance > b->distance; });
-        auto receives = [&](const Item& item) {
-            return !reach.empty() && reach.Reaches(item.bounds.Transformed(characterLightView));
-        };
         auto draw = [&](const Item& item) {
             const Material& material = *item.material;
             MaterialTextures textures{TextureOf(material.texture, target),
@@ -793,7 +798,7 @@ void RenderSystem::Render() {
             shaders::SurfaceFeatures surface{item.skin >= 0,           textures.normal != 0,
                                              textures.emissive != 0,   material.alphaMode == AlphaMode::Mask,
                                              item.lightmap != nullptr, material.rimColor != glm::vec3(0)};
-            surface.characterShadow = receives(item);
+            surface.characterShadow = item.receivesCharacterShadow;
             if (!use(textures.color != 0, item.lightCount, surface)) return;
             if (item.lightCount > 0) {
                 std::array<glm::vec4, kMaxPointLights> positionRange;

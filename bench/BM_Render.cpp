@@ -24,6 +24,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
+#include "game/woman/ChangingClothes.h"
 
 namespace {
 
@@ -100,6 +101,18 @@ void BuildHome(Scene& scene) {
     second.depth = -1;
     AddDemoUi(scene, picture.get());
     (void)camera;
+}
+
+// Her, standing in the main camera's view, in the outfit a first level dresses her in.
+SceneObject& AddDressedWoman(Scene& scene) {
+    SceneObject& woman = scene.Instantiate(BuildWoman, nullptr);
+    woman.transform().SetPosition({-3, 0, -2.5f});
+    woman.transform().SetEulerAngles({0, -135, 0});
+    if (auto* clothes = woman.GetComponent<ChangingClothes>()) {
+        clothes->SetClothes(8);
+        clothes->SetTrousers(3);
+    }
+    return woman;
 }
 
 double ProcessSeconds() {
@@ -183,9 +196,7 @@ void BM_RenderHome(benchmark::State& state) {
     // median of each pair's ratio is taken, so the machine's drift and bursts of load on it fall on
     // both sides alike.
     Scene& home = SceneManager::Active();
-    SceneObject& woman = home.Instantiate(BuildWoman, nullptr);
-    woman.transform().SetPosition({-3, 0, -2.5f});
-    woman.transform().SetEulerAngles({0, -135, 0});
+    SceneObject& woman = AddDressedWoman(home);
     for (int i = 0; i < 5; ++i) FramesPerSecond(*window, 1, true); // her uploads
     constexpr int kPairs = 20, kBlockFrames = 20;
     std::vector<double> wallRatios, cpuRatios;

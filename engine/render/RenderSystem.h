@@ -33,7 +33,11 @@ public:
 
     // Renderers that stand still are merged by material and cell of space (see StaticBatches).
     bool staticBatching = true;
-    float batchCellSize = 6; // metres
+    // Metres. Small cells keep each batch's box close round what it holds, so only the furniture a
+    // character's shadow can fall on reads that shadow's map, and lamps and culling fit it closely:
+    // 6 m cells cost the home benchmark about 9 % more frame time than 2 m ones, with a third of the
+    // draws.
+    float batchCellSize = 2;
 
     int order() const override { return 0; }
     void Render() override;

@@ -35,7 +35,7 @@ public:
     // Frames a renderer that has moved must then stand still before it is batched again.
     static constexpr int kSettleFrames = 30;
 
-    float cellSize = 6; // metres
+    float cellSize = 2; // metres
     // Fewer members than this are drawn as they are: a batch of one saves nothing.
     int minimumMembers = 2;
 

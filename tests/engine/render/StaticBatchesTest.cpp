@@ -26,6 +26,7 @@ struct Room {
         return *renderers.back();
     }
     Room() {
+        batches.cellSize = 6;
         for (float x : {0.5f, 1.5f, 2.5f}) Add({x, 0.5f, 1}, wood);
         for (float x : {0.5f, 1.5f}) Add({x, 1.5f, 1}, cloth);
         for (float x : {8.5f, 9.5f}) Add({x, 0.5f, 1}, wood); // the next cell

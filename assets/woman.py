@@ -822,7 +822,7 @@ LOW_NAMES = []  # the meshes that have a lighter copy
 
 # Her meshes seen from afar, and their shadows, are drawn from a copy with this share of the
 # triangles: where she is under this many pixels per metre tall, finer detail is not seen.
-LOW_DETAIL = 0.4
+LOW_DETAIL = 0.25
 LOW_BELOW_PIXELS_PER_METRE = 300
 LODS = True
 
@@ -878,6 +878,10 @@ def build():
     underwear = bu.material("Underwear", (0.95, 0.93, 0.95), roughness=0.8)
     hair = bu.material("Hair", (1, 1, 1), roughness=0.4, image=bu.image_from_array("HairStrands", hair_texture()))
     face_mat = bu.material("Face", SKIN, roughness=0.6)
+    # Her skin is closed where it can be seen (the briefs cover the cut under them) and the face
+    # patch lies on her head: their back faces are never seen, so they are not drawn.
+    for m in (skin, face_mat):
+        m.use_backface_culling = True
 
     v, f = smooth_surface(body_parts(), 0.0055, 10, 5600)
     body = Body(v, f)

@@ -45,9 +45,10 @@ link prefs tests/fuzz/PrefsFuzz.cpp engine/prefs/PreferenceStore.cpp engine/core
     engine/core/Ref.cpp -- -lsqlite3
 link model tests/fuzz/ModelFuzz.cpp "${model[@]}" "${core[@]}" -- -ltinygltf $(pkg-config --libs epoxy)
 
-# target, seed folder, longest input
+# target, seed folder, longest input (the model's takes the committed models too)
 runs=("datafile datafile-seeds 65536" "scenario scenario-seeds 512" "prefs prefs-seeds 4096"
-      "model model-seeds 8192")
+      "model model-seeds 4194304")
+declare -A extra=([model]=content/models)
 said=()
 for run in "${runs[@]}"; do
     read -r target seeds longest <<<"$run"
@@ -55,7 +56,7 @@ for run in "${runs[@]}"; do
     echo "fuzz.sh: $target for $seconds s"
     "$out/$target-fuzz" -seed="${FUZZ_SEED:-1}" -max_total_time="$seconds" -max_len="$longest" \
         -artifact_prefix="$out/$target-" \
-        -print_final_stats=1 "$out/corpus-$target" "tests/fuzz/$seeds" 2>"$out/$target.log" ||
+        -print_final_stats=1 "$out/corpus-$target" "tests/fuzz/$seeds" ${extra[$target]:-} 2>"$out/$target.log" ||
         { tail -40 "$out/$target.log"; echo "fuzz.sh: $target found a crash (input in $out/)"; exit 1; }
     runsDone=$(sed -n 's/^stat::number_of_executed_units: *//p' "$out/$target.log")
     said+=("$target: $((runsDone / seconds)) executions/s")

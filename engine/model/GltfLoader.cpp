@@ -1,14 +1,18 @@
 // Reads glTF 2.0 through tinygltf into the engine's meshes, materials, skins and clips.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <stdexcept>
 
 #include <glm/gtx/matrix_decompose.hpp>
 #include <tiny_gltf.h>
 
+#include "engine/model/GltfFileCheck.h"
 #include "engine/model/Model.h"
 #include "engine/render/Texture.h"
 
@@ -20,6 +24,18 @@ namespace {
 struct ModelFault : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+constexpr size_t kMaxModelBytes = size_t(1) << 28;
+// Elements an accessor without data may stand for (it reads as zeros, so the file costs nothing).
+constexpr size_t kMaxElementsWithoutData = size_t(1) << 22;
+// Coordinates, scales and key values past this are no home's and no body's: a broken file.
+constexpr float kLargestValue = 1e5f;
+
+std::string Short(float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", double(v));
+    return text;
+}
 
 // glTF is right-handed; we are left-handed with the same front: mirror X.
 glm::vec3 Mirror(glm::vec3 v) {
@@ -88,15 +104,21 @@ private:
         if (components != width)
             throw ModelFault(std::string(what) + " (accessor " + std::to_string(index) + ") has " +
                              std::to_string(components) + " components, expected " + std::to_string(width));
-        std::vector<float> values(a.count * size_t(width), 0.0f);
-        if (a.bufferView < 0) return values; // all zero, as the format says
+        if (a.bufferView < 0)
+            return std::vector<float>(a.count * size_t(width), 0.0f); // zeros, as the format says
         const uint8_t* base = nullptr;
         size_t stride = Layout(a, index, what, base);
+        std::vector<float> values(a.count * size_t(width), 0.0f);
         int size = tinygltf::GetComponentSizeInBytes(uint32_t(a.componentType));
         for (size_t i = 0; i < a.count; ++i)
             for (int c = 0; c < width; ++c) {
                 const uint8_t* p = base + i * stride + size_t(c) * size_t(size);
-                values[i * width + c] = Component(p, a.componentType, a.normalized);
+                float v = Component(p, a.componentType, a.normalized);
+                if (!std::isfinite(v) || std::fabs(v) > kLargestValue)
+                    throw ModelFault(std::string(what) + " (accessor " + std::to_string(index) + ") holds " +
+                                     (std::isfinite(v) ? "the value " + Short(v) + ", beyond ±100000"
+                                                       : std::string("a value that is not a finite number")));
+                values[i * width + c] = v;
             }
         return values;
     }
@@ -104,10 +126,10 @@ private:
     std::vector<uint32_t> Integers(int index, const char* what) {
         const tinygltf::Accessor& a = AccessorAt(index, what);
         int components = tinygltf::GetNumComponentsInType(uint32_t(a.type));
-        std::vector<uint32_t> values(a.count * size_t(components), 0);
-        if (a.bufferView < 0) return values;
+        if (a.bufferView < 0) return std::vector<uint32_t>(a.count * size_t(components), 0);
         const uint8_t* base = nullptr;
         size_t stride = Layout(a, index, what, base);
+        std::vector<uint32_t> values(a.count * size_t(components), 0);
         int size = tinygltf::GetComponentSizeInBytes(uint32_t(a.componentType));
         for (size_t i = 0; i < a.count; ++i)
             for (int c = 0; c < components; ++c) {
@@ -140,9 +162,11 @@ private:
             throw ModelFault(std::string(what) + " names accessor " + std::to_string(index) +
                              ", which does not exist");
         const tinygltf::Accessor& a = g_.accessors[size_t(index)];
-        if (a.sparse.isSparse)
-            throw ModelFault(std::string(what) + " (accessor " + std::to_string(index) +
-                             ") is sparse, which this game's models do not use");
+        std::string label = std::string(what) + " (accessor " + std::to_string(index) + ")";
+        if (a.sparse.isSparse) throw ModelFault(label + " is sparse, which this game's models do not use");
+        if (a.count == 0) throw ModelFault(label + " holds no elements");
+        if (a.bufferView < 0 && a.count > kMaxElementsWithoutData)
+            throw ModelFault(label + " stands for " + std::to_string(a.count) + " elements without data");
         return a;
     }
 
@@ -162,13 +186,19 @@ private:
         if (size <= 0 || components <= 0) throw fault("has an unknown component type");
         size_t element = size_t(size) * size_t(components);
         size_t stride = view.byteStride ? view.byteStride : element;
-        size_t start = view.byteOffset + a.byteOffset;
-        size_t end = a.count ? start + stride * (a.count - 1) + element : start;
-        if (end > view.byteOffset + view.byteLength || end > buffer.data.size())
-            throw fault("reads past the end of its buffer (" + std::to_string(end) + " > " +
-                        std::to_string(std::min(view.byteOffset + view.byteLength, buffer.data.size())) +
-                        " bytes)");
-        base = buffer.data.data() + start;
+        // Sizes come from the file: compare without sums that could wrap round.
+        size_t limit = buffer.data.size();
+        if (view.byteOffset <= limit && view.byteLength <= limit - view.byteOffset)
+            limit = view.byteOffset + view.byteLength;
+        else
+            throw fault("lies in a buffer view past the end of its buffer");
+        size_t start = view.byteOffset;
+        if (a.byteOffset > limit - start || element > limit - start - a.byteOffset ||
+            a.count - 1 > (limit - start - a.byteOffset - element) / stride)
+            throw fault("reads past the end of its buffer (" + std::to_string(a.count) + " elements of " +
+                        std::to_string(element) + " bytes from byte " + std::to_string(start + a.byteOffset) +
+                        " of " + std::to_string(limit) + ")");
+        base = buffer.data.data() + start + a.byteOffset;
         return stride;
     }
 
@@ -408,12 +438,19 @@ private:
                 out_.nodes[size_t(child)].parent = int(i);
                 node.children.push_back(child);
             }
+            for (const std::vector<double>* values : {&n.matrix, &n.translation, &n.rotation, &n.scale})
+                for (double v : *values)
+                    if (!std::isfinite(v) || std::fabs(v) > kLargestValue)
+                        throw ModelFault(
+                            "node \"" + node.name + "\" has a placement value " +
+                            (std::isfinite(v) ? "beyond ±100000" : "that is not a finite number"));
             if (n.matrix.size() == 16) {
                 glm::mat4 m;
                 for (int k = 0; k < 16; ++k) m[k / 4][k % 4] = float(n.matrix[size_t(k)]);
                 glm::vec3 skew;
                 glm::vec4 perspective;
-                glm::decompose(Mirror(m), node.scale, node.rotation, node.position, skew, perspective);
+                if (!glm::decompose(Mirror(m), node.scale, node.rotation, node.position, skew, perspective))
+                    throw ModelFault("node \"" + node.name + "\" has a matrix that is no placement");
             } else {
                 if (n.translation.size() == 3)
                     node.position = Mirror(glm::vec3(n.translation[0], n.translation[1], n.translation[2]));
@@ -435,6 +472,22 @@ private:
                 node.lightmap = TextureAt(extras["lightmap"].get<int>());
             }
             if (!extras.is_null() && !(extras.is_object() && extras.empty())) node.extras = std::move(extras);
+        }
+        // Parents must lead up to a top node: a ring of nodes parented to each other would have
+        // anything that walks up from them go round for ever.
+        std::vector<char> leadsUp(out_.nodes.size(), 0); // 0 not seen, 1 on the walk now, 2 reaches a top
+        std::vector<int> walk;
+        for (size_t i = 0; i < out_.nodes.size(); ++i) {
+            walk.clear();
+            int n = int(i);
+            for (; n >= 0 && leadsUp[size_t(n)] == 0; n = out_.nodes[size_t(n)].parent) {
+                leadsUp[size_t(n)] = 1;
+                walk.push_back(n);
+            }
+            if (n >= 0 && leadsUp[size_t(n)] == 1)
+                throw ModelFault("node \"" + out_.nodes[size_t(n)].name +
+                                 "\" is its own ancestor (its parents form a ring)");
+            for (int w : walk) leadsUp[size_t(w)] = 2;
         }
         if (!g_.scenes.empty()) {
             int scene =
@@ -703,6 +756,41 @@ private:
 
 } // namespace
 
+namespace {
+
+// The library opens a model's outside files through these: only files inside the model's folder.
+struct FolderOnly {
+    std::string folder;
+};
+bool FileExistsAnywhere(const std::string& path, void*) {
+    return tinygltf::FileExists(path, nullptr); // reading it is what is refused, with the reason
+}
+std::string PathAsGiven(const std::string& path, void*) {
+    return path; // no "~" or variables: a path in a file is taken as it stands
+}
+bool ReadFileInFolder(std::vector<unsigned char>* out, std::string* err, const std::string& path,
+                      void* user) {
+    if (!LiesInside(path, static_cast<FolderOnly*>(user)->folder)) {
+        if (err) *err += "\"" + path + "\" lies outside the model's folder";
+        return false;
+    }
+    return tinygltf::ReadWholeFile(out, err, path, nullptr);
+}
+bool RefuseToWrite(std::string* err, const std::string&, const std::vector<unsigned char>&, void*) {
+    if (err) *err += "models are only read";
+    return false;
+}
+
+std::vector<uint8_t> FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw ModelFileFault("could not be opened");
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw ModelFileFault("could not be read");
+    return bytes;
+}
+
+} // namespace
+
 std::shared_ptr<const Model> LoadModel(const std::string& path, std::string* error) {
     auto fail = [&](const std::string& what) -> std::shared_ptr<const Model> {
         if (error) *error = path + ": " + what;
@@ -710,26 +798,43 @@ std::shared_ptr<const Model> LoadModel(const std::string& path, std::string* err
     };
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return fail("file not found");
-    tinygltf::TinyGLTF loader;
-    tinygltf::Model gltf;
-    std::string err, warn;
     std::string extension = std::filesystem::path(path).extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return std::tolower(c); });
-    bool ok = extension == ".gltf" ? loader.LoadASCIIFromFile(&gltf, &err, &warn, path)
-                                   : loader.LoadBinaryFromFile(&gltf, &err, &warn, path);
-    if (!ok) {
-        while (!err.empty() && (err.back() == '\n' || err.back() == ' ')) err.pop_back();
-        return fail("not a readable glTF 2.0 file (" + (err.empty() ? std::string("no detail") : err) + ")");
-    }
+    bool binary = extension != ".gltf";
     auto model = std::make_shared<Model>();
     model->path = path;
+    // Everything the library may throw is caught here too: a file must never end the game.
     try {
+        std::vector<uint8_t> bytes = FileBytes(path);
+        if (bytes.size() > kMaxModelBytes)
+            return fail("is " + std::to_string(bytes.size()) + " bytes, more than a model may be");
+        std::string_view json = ModelJsonOf(bytes, binary);
+        CheckJsonDepth(json);
+        CheckModelJson(json);
+
+        FolderOnly folder{std::filesystem::absolute(path).parent_path().lexically_normal().string()};
+        tinygltf::TinyGLTF loader;
+        loader.SetFsCallbacks(
+            {&FileExistsAnywhere, &PathAsGiven, &ReadFileInFolder, &RefuseToWrite, &folder});
+        tinygltf::Model gltf;
+        std::string err, warn;
+        bool ok = binary ? loader.LoadBinaryFromMemory(&gltf, &err, &warn, bytes.data(),
+                                                       unsigned(bytes.size()), folder.folder)
+                         : loader.LoadASCIIFromString(&gltf, &err, &warn, json.data(), unsigned(json.size()),
+                                                      folder.folder);
+        if (!ok) {
+            while (!err.empty() && (err.back() == '\n' || err.back() == ' ')) err.pop_back();
+            return fail("not a readable glTF 2.0 file (" + (err.empty() ? std::string("no detail") : err) +
+                        ")");
+        }
         Reader(gltf, *model).Read();
+    } catch (const ModelFileFault& fault) {
+        return fail(std::string("not a readable glTF 2.0 file: ") + fault.what());
     } catch (const ModelFault& fault) {
         return fail(fault.what());
     } catch (const std::exception& e) {
-        return fail(e.what());
+        return fail(std::string("could not be read (") + e.what() + ")");
     }
     return model;
 }

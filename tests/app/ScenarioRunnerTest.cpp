@@ -439,9 +439,21 @@ TEST(CommandLineTest, AFaultyDataFileNamesItselfAndKeepsTheStore) {
 
 } // namespace
 
+// A glTF binary holding only this JSON.
+std::string GlbOf(std::string json) {
+    while (json.size() % 4) json.push_back(' ');
+    auto word = [](size_t v) {
+        std::string w(4, '\0');
+        for (int i = 0; i < 4; ++i) w[size_t(i)] = char(v >> (8 * i));
+        return w;
+    };
+    return "glTF" + word(2) + word(20 + json.size()) + word(json.size()) + "JSON" + json;
+}
+
 // Corrupt content in a run a player starts (no script): each ends with 2 and a message naming the
 // file and what was wrong, never a crash.
 TEST(CommandLineTest, CorruptContentEndsTheRunWithItsNameNotACrash) {
+    const std::string asset = R"("asset":{"version":"2.0"})";
     struct Case {
         const char* file;
         std::string text;
@@ -463,6 +475,23 @@ TEST(CommandLineTest, CorruptContentEndsTheRunWithItsNameNotACrash) {
          R"({"levels": [{"mainTask": "Level0MainTask", "sideTasks": "data/tasks/gone.json"}],
              "battle": {"mainTask": "BattleMainTask"}})",
          "data/tasks/gone.json: not found"},
+        {"models/home.glb",
+         GlbOf("{" + asset + R"(,"nodes":[{"extras":)" + std::string(20000, '[') + std::string(20000, ']') +
+               "}]}"),
+         "models/home.glb: not a readable glTF 2.0 file: its JSON nests deeper than 64 levels"},
+        {"models/home.glb", "", "models/home.glb: not a readable glTF 2.0 file: the file is empty"},
+        {"models/home.glb", GlbOf("{" + asset + R"(,"buffers":[{"byteLength":0}]})"),
+         "models/home.glb: not a readable glTF 2.0 file: buffer 0 has a byteLength of 0"},
+        {"models/home.glb",
+         GlbOf("{" + asset + R"(,"scenes":[{"nodes":[0]}],"nodes":[{"name":"Home"},)" +
+               R"({"name":"A","children":[2]},{"name":"B","children":[1]}]})"),
+         "models/home.glb: node \"A\" is its own ancestor"},
+        {"models/home.glb",
+         GlbOf("{" + asset + R"(,"buffers":[{"uri":"../../../../etc/passwd","byteLength":4}]})"),
+         "models/home.glb: not a readable glTF 2.0 file: buffer 0 uri \"../../../../etc/passwd\" steps out"},
+        {"models/home.glb",
+         GlbOf("{" + asset + R"(,"nodes":[{"matrix":[1e30,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1]}]})"),
+         "models/home.glb: node \"Node0\" has a placement value beyond ±100000"},
     };
     int index = 0;
     for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,12 +35,17 @@ public:
         return int(gltf[array].size()) - 1;
     }
 
-    std::vector<uint8_t> Bytes() const {
+    // The file's bytes; `editJson` may rewrite the JSON text first (for what JSON values cannot
+    // hold, such as nesting deeper than a JSON library would write). Buffer 0 is the binary chunk;
+    // buffers set on `gltf` after it are kept.
+    std::vector<uint8_t> Bytes(const std::function<void(std::string&)>& editJson = {}) const {
         nlohmann::json doc = gltf;
         std::vector<uint8_t> bin = bin_;
         while (bin.size() % 4) bin.push_back(0);
-        doc["buffers"] = nlohmann::json::array({{{"byteLength", bin.size()}}});
+        if (!doc.contains("buffers")) doc["buffers"] = nlohmann::json::array({nullptr});
+        doc["buffers"][0] = {{"byteLength", bin.size()}};
         std::string json = doc.dump();
+        if (editJson) editJson(json);
         while (json.size() % 4) json.push_back(' ');
         std::vector<uint8_t> out;
         auto word = [&](uint32_t v) {

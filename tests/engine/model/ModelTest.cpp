@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <unistd.h>
@@ -341,7 +342,15 @@ struct BrokenCase {
     std::function<void(GlbBuilder&)> spoil; // null: the bytes below instead
     std::function<std::vector<uint8_t>(std::vector<uint8_t>)> bytes;
     const char* expected; // in the error, after the file's path
+    std::function<void(std::string&)> editJson = {};
 };
+
+// The JSON of a file nested `depth` arrays deep where the builder wrote "DEEP".
+std::function<void(std::string&)> NestedDeep(size_t depth) {
+    return [depth](std::string& json) {
+        json.replace(json.find("\"DEEP\""), 6, std::string(depth, '[') + std::string(depth, ']'));
+    };
+}
 
 TEST_F(ModelTest, BrokenFilesNameTheFileAndTheFault) {
     const BrokenCase cases[] = {
@@ -384,12 +393,81 @@ TEST_F(ModelTest, BrokenFilesNameTheFileAndTheFault) {
              b.gltf["animations"][0]["extras"]["parameters"]["HitWeight"] = {0, 1, 2};
          },
          nullptr, "animation \"Bend\" extras: parameter \"HitWeight\" needs time, value pairs"},
+        // What a hostile or damaged file could do to the glTF library or through it.
+        {"JSON nested 20000 deep (the library's parser would overflow the stack)",
+         [](GlbBuilder& b) { b.gltf["nodes"][3]["extras"]["size"] = "DEEP"; }, nullptr,
+         "not a readable glTF 2.0 file: its JSON nests deeper than 64 levels", NestedDeep(20000)},
+        {"empty file (the library would throw)", nullptr,
+         [](std::vector<uint8_t>) { return std::vector<uint8_t>{}; },
+         "not a readable glTF 2.0 file: the file is empty"},
+        {"empty buffer (the library would throw)", nullptr, nullptr, "buffer 0 has a byteLength of 0",
+         [](std::string& json) {
+             size_t at = json.find("\"buffers\":[{\"byteLength\":");
+             size_t end = json.find('}', at);
+             json.replace(at, end - at, "\"buffers\":[{\"byteLength\":0");
+         }},
+        {"header longer than the file", nullptr,
+         [](std::vector<uint8_t> b) {
+             b[9] = 0x10;
+             return b;
+         },
+         "not a readable glTF 2.0 file: the file is cut short: its header says"},
+        {"two nodes parented to each other",
+         [](GlbBuilder& b) {
+             b.Push("nodes", {{"name", "RingA"}, {"children", {6}}});
+             b.Push("nodes", {{"name", "RingB"}, {"children", {5}}});
+         },
+         nullptr, "node \"RingA\" is its own ancestor (its parents form a ring)"},
+        {"buffer uri stepping out",
+         [](GlbBuilder& b) {
+             b.gltf["buffers"] = {nullptr, {{"uri", "../../../../etc/passwd"}, {"byteLength", 4}}};
+         },
+         nullptr, "buffer 1 uri \"../../../../etc/passwd\" steps out with \"..\""},
+        {"image uri stepping out in escapes",
+         [](GlbBuilder& b) {
+             b.Push("images", {{"uri", "%2e%2e/%2E%2E/secret.png"}});
+         },
+         nullptr, "image 0 uri \"%2e%2e/%2E%2E/secret.png\" steps out with \"..\""},
+        {"absolute image uri",
+         [](GlbBuilder& b) {
+             b.Push("images", {{"uri", "/etc/passwd"}});
+         },
+         nullptr, "image 0 uri \"/etc/passwd\" is an absolute path"},
+        {"image uri with a scheme",
+         [](GlbBuilder& b) {
+             b.Push("images", {{"uri", "file:///etc/passwd"}});
+         },
+         nullptr, "image 0 uri \"file:///etc/passwd\" names a scheme or drive other than \"data:\""},
+        {"huge node matrix",
+         [](GlbBuilder& b) {
+             b.gltf["nodes"][2].erase("translation");
+             b.gltf["nodes"][2]["matrix"] = {1e30, 0, 0, 0, 0, 1e30, 0, 0, 0, 0, 1e30, 0, 0, 0, 0, 1};
+         },
+         nullptr, "node \"Lower\" has a placement value beyond ±100000"},
+        {"huge translation",
+         [](GlbBuilder& b) {
+             b.gltf["nodes"][0]["translation"] = {0, 3e38, 0};
+         },
+         nullptr, "node \"Rig\" has a placement value beyond ±100000"},
+        {"huge vertex",
+         [](GlbBuilder& b) {
+             b.gltf["meshes"][0]["primitives"][0]["attributes"]["POSITION"] =
+                 b.Floats({0, 0, 0, 1e30f, 0, 0, 0, 1, 0, 1, 1, 0, 0, 2, 0, 1, 2, 0}, "VEC3");
+         },
+         nullptr, "POSITION (accessor 11) holds the value 1e+30, beyond ±100000"},
+        {"every accessor counting 0",
+         [](GlbBuilder& b) {
+             for (auto& accessor : b.gltf["accessors"]) accessor["count"] = 0;
+         },
+         nullptr, "(accessor 0) holds no elements"},
+        {"a count that would wrap round", [](GlbBuilder& b) { b.gltf["accessors"][0]["count"] = 1ull << 62; },
+         nullptr, "POSITION (accessor 0) reads past the end of its buffer"},
     };
     for (const BrokenCase& c : cases) {
         SCOPED_TRACE(c.name);
         GlbBuilder b = Arm();
         if (c.spoil) c.spoil(b);
-        std::vector<uint8_t> bytes = b.Bytes();
+        std::vector<uint8_t> bytes = b.Bytes(c.editJson);
         if (c.bytes) bytes = c.bytes(bytes);
         GlbBuilder::WriteBytes(Path("broken.glb"), bytes);
         std::string error;
@@ -400,6 +478,29 @@ TEST_F(ModelTest, BrokenFilesNameTheFileAndTheFault) {
     std::string error;
     EXPECT_FALSE(LoadModel(Path("absent.glb"), &error));
     EXPECT_EQ(error, Path("absent.glb") + ": file not found");
+}
+
+// Files a model names are read from its own folder only: a file there loads, a link there that
+// leads out of it does not.
+TEST_F(ModelTest, AModelReadsOnlyFilesInItsOwnFolder) {
+    std::filesystem::create_directories(dir_ / "models");
+    std::ofstream(dir_ / "models/extra.bin") << "1234";
+    std::ofstream(dir_ / "outside.bin") << "5678";
+    std::filesystem::create_symlink(dir_ / "outside.bin", dir_ / "models/link.bin");
+    for (const char* uri : {"extra.bin", "link.bin"}) {
+        SCOPED_TRACE(uri);
+        GlbBuilder b = Arm();
+        b.gltf["buffers"] = {nullptr, {{"uri", uri}, {"byteLength", 4}}};
+        b.Write(Path("models/arm.glb"));
+        std::string error;
+        auto model = LoadModel(Path("models/arm.glb"), &error);
+        if (std::string(uri) == "extra.bin") {
+            EXPECT_TRUE(model) << error;
+        } else {
+            EXPECT_FALSE(model);
+            EXPECT_NE(error.find("lies outside the model's folder"), std::string::npos) << error;
+        }
+    }
 }
 
 // A model that cannot be read is logged once by name and leaves a visible stand-in in the scene.

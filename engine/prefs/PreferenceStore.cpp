@@ -3,6 +3,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 
+#include <pwd.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -20,7 +21,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int BusyTimeoutMs = 100;
+// How long opening or saving waits for another program's lock on the file before giving up.
+constexpr int BusyTimeoutMs = 1000;
 
 // Finalizes on every path out of a function.
 class Statement {
@@ -81,8 +83,9 @@ bool PreferenceStore::Open(const std::string& newPath) {
     path = newPath;
     std::string failure;
     if (Connect(failure)) return true;
+    if (recovery == Recovery::None) recovery = Recovery::OnDefaults;
     Log("PreferenceStore: could not open " + path + ": " + failure +
-        "; values stay in memory until a save reaches the file");
+        "; running on defaults in memory until a save reaches the file, which keeps every value it holds");
     return false;
 }
 
@@ -92,6 +95,7 @@ void PreferenceStore::Close() {
     values.clear();
     dirty.clear();
     clearPending = false;
+    fileRead = false;
     recovery = Recovery::None;
 }
 
@@ -179,6 +183,7 @@ bool PreferenceStore::Connect(std::string& failure) {
             return false;
         }
     }
+    if (!ClearJournalPath(failure)) return false;
     std::string why;
     OpenResult result = OpenFile(why);
     if (result == OpenResult::Unreadable) {
@@ -243,6 +248,10 @@ PreferenceStore::OpenResult PreferenceStore::OpenFile(std::string& why) {
             if ((rc = sqlite3_step(*tables)) != SQLITE_ROW) return fail(rc);
             if (sqlite3_column_int(*tables, 0) != 0)
                 return unreadable("it holds other tables but no prefs table");
+            // A link to a database that is not empty, even one without tables, is another program's.
+            std::error_code ec;
+            if (fs::is_symlink(fs::symlink_status(path, ec)) && fs::file_size(path, ec) > 0 && !ec)
+                return unreadable("it is a link to another program's database, which holds no prefs table");
             if (!Exec(db, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL)")) {
                 return fail(sqlite3_errcode(db));
             }
@@ -285,22 +294,42 @@ PreferenceStore::OpenResult PreferenceStore::OpenFile(std::string& why) {
         }
         if (rc != SQLITE_DONE) return fail(rc);
     }
-    if (!badRows.empty() && !DropRows(badRows, badRowsSaid)) return fail(sqlite3_errcode(db));
+    // Rows that cannot be dropped now (a full disk) stay in the file, unread, until the next start.
+    if (!badRows.empty()) DropRows(badRows, badRowsSaid);
     if (!clearPending) {
         for (auto& [key, value] : loaded) {
-            if (dirty.find(key) == dirty.end()) values[key] = value;
+            auto unsaved = dirty.find(key);
+            if (unsaved == dirty.end()) {
+                values[key] = value;
+            } else if (!fileRead) {
+                // Written before the file could be read: on defaults, so the stored value wins.
+                values[key] = value;
+                dirty.erase(unsaved);
+            }
         }
     }
+    fileRead = true;
+    if (recovery == Recovery::OnDefaults) recovery = Recovery::None; // not told yet, and no longer so
     return OpenResult::Ok;
 }
 
-// Copies the file aside as it is, then deletes the rows that cannot be read, saying which.
+// Copies the file aside as it is, then deletes the rows that cannot be read, saying which. When
+// either step fails, no half copy and no copy of an unchanged file is left behind.
 bool PreferenceStore::DropRows(const std::vector<long long>& rowids, const std::string& said) {
+    std::string rows = std::to_string(rowids.size()) + " unreadable row" + (rowids.size() == 1 ? "" : "s") +
+                       " (" + said + (rowids.size() > 5 ? ", ..." : "") + ")";
+    if (recovery == Recovery::None) recovery = Recovery::RowsDropped;
     std::string aside = UnusedAsideName(path);
     std::error_code ec;
     fs::copy_file(path, aside, ec);
-    std::string kept = ec ? "could not keep a copy of the file (" + ec.message() + ")"
-                          : "the file as it was is kept as " + aside;
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(aside, ignored);
+        Log("PreferenceStore: " + path + ": " + rows +
+            " left in the file for now, since no copy of it could be kept (" + ec.message() +
+            "); their keys read as their defaults, the other rows are kept");
+        return false;
+    }
     bool ok = Exec(db, "BEGIN IMMEDIATE");
     if (ok) {
         Statement drop(db, "DELETE FROM prefs WHERE rowid = ?1");
@@ -312,12 +341,40 @@ bool PreferenceStore::DropRows(const std::vector<long long>& rowids, const std::
         }
     }
     if (ok) ok = Exec(db, "COMMIT");
-    if (!ok && !sqlite3_get_autocommit(db)) Exec(db, "ROLLBACK");
-    if (recovery == Recovery::None) recovery = Recovery::RowsDropped;
-    Log("PreferenceStore: " + path + ": dropped " + std::to_string(rowids.size()) + " unreadable row" +
-        (rowids.size() == 1 ? "" : "s") + " (" + said + (rowids.size() > 5 ? ", ..." : "") +
-        "); their keys fall back to their defaults, the other rows are kept; " + kept);
-    return ok;
+    if (!ok) {
+        std::string error = sqlite3_errmsg(db);
+        if (!sqlite3_get_autocommit(db)) Exec(db, "ROLLBACK");
+        fs::remove(aside, ec);
+        Log("PreferenceStore: " + path + ": " + rows + " could not be dropped (" + error +
+            "); they stay in the file for now, their keys read as their defaults, the other rows are kept");
+        return false;
+    }
+    Log("PreferenceStore: " + path + ": dropped " + rows +
+        "; their keys fall back to their defaults, the other rows are kept; the file as it was is kept as " +
+        aside);
+    return true;
+}
+
+// SQLite keeps its journal at path + "-journal". A folder or a link there would make every open fail
+// (or write through the link), so it is moved aside as a broken file would be.
+bool PreferenceStore::ClearJournalPath(std::string& failure) {
+    std::string journal = path + "-journal";
+    std::error_code ec;
+    fs::file_status status = fs::symlink_status(journal, ec);
+    if (ec || !fs::exists(status) || fs::is_regular_file(status)) return true;
+    std::string kind = fs::is_directory(status) ? "a folder"
+                       : fs::is_symlink(status) ? "a link"
+                                                : "not a file";
+    std::string aside = UnusedAsideName(journal);
+    fs::rename(journal, aside, ec);
+    if (ec) {
+        failure = journal + " is " + kind + " where the store keeps its journal, and could not be moved to " +
+                  aside + ": " + ec.message();
+        return false;
+    }
+    Log("PreferenceStore: " + journal + " is " + kind + " where the store keeps its journal; moved it to " +
+        aside);
+    return true;
 }
 
 // Moves the bad file (and a journal that belongs to it) out of the way so a fresh store can
@@ -348,6 +405,11 @@ PreferenceStore& PreferenceStore::Global() {
 bool PreferenceStore::OpenGlobal(const std::string& path) {
     // An app in the background may be ended without warning: what the player changed is saved first.
     static Connection saveOnFocusLost = Application::focusLost().Connect([] { Global().Save(); });
+    if (path.empty()) {
+        Global().Close();
+        Log("PreferenceStore: no home folder to keep progress in; it lasts only while the game runs");
+        return false;
+    }
     return Global().Open(path);
 }
 
@@ -355,7 +417,12 @@ std::string PreferenceStore::DefaultPath() {
     const char* dataHome = std::getenv("XDG_DATA_HOME");
     if (dataHome && dataHome[0] == '/') return std::string(dataHome) + "/nightbite/prefs.db";
     const char* home = std::getenv("HOME");
-    std::string base = home && home[0] ? home : ".";
+    std::string base = home && home[0] == '/' ? home : "";
+    if (base.empty()) {
+        const passwd* user = getpwuid(getuid());
+        if (!user || !user->pw_dir || user->pw_dir[0] != '/') return {}; // no home: memory only
+        base = user->pw_dir;
+    }
     return base + "/.local/share/nightbite/prefs.db";
 }
 

@@ -26,7 +26,9 @@ public:
     // dropping what this store held before. A file that cannot be read is moved aside and the
     // store starts from defaults; rows that cannot be read are dropped (their keys read as their
     // defaults, logged) after a copy of the file is kept aside. Returns false when the file cannot be used
-    // right now (logged); the store then works in memory and every Save tries the file again.
+    // right now (logged; a lock held by another program is waited for a moment first); the store then
+    // works in memory on defaults and every Save tries the file again. What was written meanwhile never
+    // replaces a value the file holds: those writes were made on defaults, not on the player's values.
     bool Open(const std::string& path);
     // Forgets the file and every value; unsaved writes are lost.
     void Close();
@@ -41,9 +43,10 @@ public:
     // and is tried again, with everything still unsaved, at the next save.
     bool Save();
 
-    // What opening the file had to give up, worst first: nothing, unreadable rows, or the whole file
-    // (set aside for a fresh one). Taking it forgets it, so the player is told once.
-    enum class Recovery { None, RowsDropped, FileSetAside };
+    // What opening the file had to give up, worst first: nothing, the file for now (the game runs on
+    // defaults until it can be read), unreadable rows, or the whole file (set aside for a fresh one).
+    // Taking it forgets it, so the player is told once.
+    enum class Recovery { None, OnDefaults, RowsDropped, FileSetAside };
     Recovery TakeRecovery() { return std::exchange(recovery, Recovery::None); }
 
     const std::string& Path() const { return path; }
@@ -52,13 +55,15 @@ public:
 
     static PreferenceStore& Global();
     static bool OpenGlobal(const std::string& path);
-    // $XDG_DATA_HOME/nightbite/prefs.db, else ~/.local/share/nightbite/prefs.db.
+    // $XDG_DATA_HOME/nightbite/prefs.db, else ~/.local/share/nightbite/prefs.db, the home folder
+    // taken from the password database when HOME is not set; empty when there is no home at all.
     static std::string DefaultPath();
 
 private:
     enum class OpenResult { Ok, Unreadable, Failed };
 
     bool Connect(std::string& failure);
+    bool ClearJournalPath(std::string& failure);
     OpenResult OpenFile(std::string& why);
     bool SetAside(const std::string& why, std::string& failure);
     bool DropRows(const std::vector<long long>& rowids, const std::string& said);
@@ -70,6 +75,7 @@ private:
     std::map<std::string, int, std::less<>> values;
     std::set<std::string, std::less<>> dirty;
     bool clearPending = false; // DeleteAll not yet saved
+    bool fileRead = false;     // the file's values have been loaded since Open
     Recovery recovery = Recovery::None;
 };
 

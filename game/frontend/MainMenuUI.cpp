@@ -51,7 +51,8 @@ void MainMenuUI::ShowStoreNotice() {
     Recovery recovery = PreferenceStore::Global().TakeRecovery();
     const char* line = recovery == Recovery::FileSetAside ? "存档读不出来了，只好从头开始，旧存档另存了一份。"
                        : recovery == Recovery::RowsDropped ? "有几项设置读不出来，已经恢复成默认的了。"
-                                                           : "";
+                       : recovery == Recovery::OnDefaults ? "存档暂时打不开，先用默认设置，原存档不会被覆盖。"
+                                                          : "";
     if (storeNoticeText) storeNoticeText->text = line;
     storeNotice->SetActive(recovery != Recovery::None);
 }

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "app/ScenarioRunner.h"
 #include "engine/ads/AdBridge.h"
@@ -541,4 +547,172 @@ TEST(CommandLineTest, SettingsChangedThenKilledAreThereAtTheNextStart) {
     EXPECT_NE(out.find(R"({"pref":"Music","value":0})"), std::string::npos) << out;
     EXPECT_NE(out.find(R"({"pref":"Sound","value":0})"), std::string::npos) << out;
     EXPECT_NE(out.find(R"({"pref":"SelectLevel","value":2})"), std::string::npos) << out;
+}
+
+namespace {
+
+// The game run by `sh -c command`, fed its script in parts: what it printed so far can be waited for.
+class Session {
+public:
+    explicit Session(const std::string& command) {
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            dup2(out[1], 2);
+            close(in[1]);
+            close(out[0]);
+            execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        input_ = in[1];
+        output_ = out[0];
+    }
+    ~Session() {
+        EndInput();
+        if (output_ >= 0) close(output_);
+        if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    }
+    void Send(const std::string& lines) { (void)!write(input_, lines.data(), lines.size()); }
+    void EndInput() {
+        if (input_ >= 0) close(input_);
+        input_ = -1;
+    }
+    // Reads until `text` has been printed (true) or 60 s have gone by or the run ended (false).
+    bool WaitFor(const std::string& text) {
+        for (int waited = 0; said_.find(text) == std::string::npos;) {
+            pollfd p{output_, POLLIN, 0};
+            if (poll(&p, 1, 100) == 0) {
+                if ((waited += 100) > 60000) return false;
+                continue;
+            }
+            char buf[4096];
+            ssize_t n = read(output_, buf, sizeof buf);
+            if (n <= 0) return false;
+            said_.append(buf, size_t(n));
+        }
+        return true;
+    }
+    int Finish() {
+        EndInput();
+        WaitFor("\n\x01 never printed");
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    const std::string& Said() const { return said_; }
+
+private:
+    pid_t pid_ = -1;
+    int input_ = -1, output_ = -1;
+    std::string said_;
+};
+
+// What the player had stored, in `pref set` lines and as the `pref get` answers that show it kept.
+const std::vector<std::pair<std::string, int>> kPlayersValues = {
+    {"UnlockLevel1", 1},
+    {"UnlockLevel2", 1},
+    {"UnlockLevel3", 1},
+    {"SelectLevel", 3},
+    {"UpBodySkinSet", 2},
+    {"DownBodySkinSet", 1},
+    {"UnlockUpBodySkin2", 1},
+    {"UnlockDownBodySkin1", 1},
+    {"PlayerSkinSet", 1},
+    {"UnlockPlayerSkin1", 1},
+    {"Music", 0},
+};
+
+std::string StoredValuesScript(const char* command) {
+    std::string script;
+    for (const auto& [key, value] : kPlayersValues)
+        script += std::string(command) + " " + key +
+                  (std::string(command) == "pref set" ? " " + std::to_string(value) : " -7") + "\\n";
+    return script;
+}
+
+void ExpectPlayersValuesIn(const std::string& prefs) {
+    int status = 0;
+    std::string out =
+        RunExe("--headless --prefs " + prefs + " --script -", status, StoredValuesScript("pref get"));
+    for (const auto& [key, value] : kPlayersValues)
+        EXPECT_NE(out.find("{\"pref\":\"" + key + "\",\"value\":" + std::to_string(value) + "}"),
+                  std::string::npos)
+            << key << "\n"
+            << out;
+}
+
+} // namespace
+
+// Another program holds the store locked while the game starts (1.5 s, past the second the game
+// waits): the menu says it runs on defaults, its first-start writes are made on those, and once the
+// lock is gone the first save keeps every value the player had.
+TEST(CommandLineTest, AStoreLockedAtTheStartKeepsThePlayersValues) {
+    std::string dir = ::testing::TempDir() + "/cli-locked";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::string prefs = dir + "/prefs.db";
+    int status = 0;
+    RunExe("--headless --prefs " + prefs + " --script -", status,
+           StoredValuesScript("pref set") + "pref save\\n");
+    ASSERT_EQ(status, 0);
+
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(prefs.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    auto locked = std::chrono::steady_clock::now();
+    Session game(std::string(NIGHTBITE_EXE) + " --headless --prefs " + prefs + " --script -");
+    game.Send("load MainMenu\nframes 2\nget MenuUI/MainMenuUI/StoreNotice/Text TextLabel.text\n"
+              "expect MenuUI/SelectLevelUI/Card/Level3/Lock SceneObject.activeSelf == true\n"
+              "pref get UpBodySkinSet -7\n");
+    ASSERT_TRUE(game.WaitFor("{\"pref\":\"UpBodySkinSet\"")) << game.Said();
+    std::this_thread::sleep_until(locked + std::chrono::milliseconds(1500));
+    sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    game.Send("pref save\nclick MenuUI/MainMenuUI/SoundButton\n");
+    EXPECT_EQ(game.Finish(), 0) << game.Said();
+    EXPECT_NE(game.Said().find("could not open " + prefs), std::string::npos) << game.Said();
+    EXPECT_NE(game.Said().find("存档暂时打不开，先用默认设置，原存档不会被覆盖。"), std::string::npos)
+        << game.Said();
+    EXPECT_NE(game.Said().find("{\"pref\":\"UpBodySkinSet\",\"value\":8}"), std::string::npos) << game.Said();
+    ExpectPlayersValuesIn(prefs);
+}
+
+// A full disk (no file may grow) and a row that cannot be read: the store opens on the rows it can
+// read, leaves the bad one for later, keeps no copy it could not make, and every save fails without
+// touching what the player had.
+TEST(CommandLineTest, AFullDiskWithABadRowKeepsThePlayersValues) {
+    std::string dir = ::testing::TempDir() + "/cli-full";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::string prefs = dir + "/prefs.db";
+    int status = 0;
+    RunExe("--headless --prefs " + prefs + " --script -", status,
+           StoredValuesScript("pref set") + "pref save\\n");
+    ASSERT_EQ(status, 0);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(prefs.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO prefs VALUES ('Sound', 'loud')", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    // Writes that would make a file longer fail as on a full disk (EFBIG instead of ENOSPC).
+    Session game("trap '' XFSZ; ulimit -f 0; exec " + std::string(NIGHTBITE_EXE) + " --headless --prefs " +
+                 prefs + " --script -");
+    game.Send(
+        "load MainMenu\nframes 2\nget MenuUI/MainMenuUI/StoreNotice/Text TextLabel.text\n"
+        "expect MenuUI/SelectLevelUI/Card/Level3/Lock SceneObject.activeSelf == false\n"
+        "click MenuUI/MainMenuUI/MusicButton\nclick MenuUI/MainMenuUI/MusicButton\npref save\npref save\n");
+    EXPECT_EQ(game.Finish(), 0) << game.Said();
+    EXPECT_NE(game.Said().find("有几项设置读不出来，已经恢复成默认的了。"), std::string::npos) << game.Said();
+    EXPECT_NE(game.Said().find("left in the file for now"), std::string::npos) << game.Said();
+    EXPECT_EQ(game.Said().find("dropped 1"), std::string::npos) << game.Said();
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename().string().find(".broken-"), std::string::npos) << entry.path();
+    ExpectPlayersValuesIn(prefs);
 }

@@ -326,6 +326,70 @@ TEST_F(PreferenceStoreTest, EachBrokenFileGetsItsOwnAsideName) {
     EXPECT_THAT(logLines, SizeIs(3));
 }
 
+// What stands where the store or its journal should be and is not ours is moved aside or left alone,
+// never written into: the player's values are read, or a fresh store starts beside it.
+TEST_F(PreferenceStoreTest, WhatIsNotTheStoresOwnIsNeverWrittenInto) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> place;
+        bool keepsValues; // the player's values are still read
+        const char* said;
+    } cases[] = {
+        {"a folder at the journal's path",
+         [](const std::string& path) {
+             fs::create_directory(path + "-journal");
+             WriteBytes(path + "-journal/inside", "kept");
+         },
+         true, "-journal is a folder where the store keeps its journal; moved it to"},
+        {"a link to another program's database without tables",
+         [this](const std::string& path) {
+             fs::rename(path, PathIn("mine.db"));
+             RunSql(PathIn("other.db"), "PRAGMA user_version = 5");
+             fs::create_symlink(PathIn("other.db"), path);
+         },
+         false, "it is a link to another program's database, which holds no prefs table"},
+        {"a link to another program's database with tables",
+         [this](const std::string& path) {
+             fs::rename(path, PathIn("mine.db"));
+             RunSql(PathIn("other.db"), "CREATE TABLE notes(text TEXT); INSERT INTO notes VALUES ('hi')");
+             fs::create_symlink(PathIn("other.db"), path);
+         },
+         false, "it holds other tables but no prefs table"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        const std::string path = PathIn("prefs.db");
+        {
+            PreferenceStore mine;
+            ASSERT_TRUE(mine.Open(path));
+            mine.SetInt("UnlockLevel3", 1);
+            ASSERT_TRUE(mine.Save());
+        }
+        c.place(path);
+        const std::string other = fs::exists(PathIn("other.db")) ? ReadBytes(PathIn("other.db")) : "";
+        logLines.clear();
+
+        PreferenceStore store;
+        ASSERT_TRUE(store.Open(path));
+        EXPECT_EQ(store.GetInt("UnlockLevel3", 0), c.keepsValues ? 1 : 0);
+        store.SetInt("Sound", 0);
+        EXPECT_TRUE(store.Save());
+        ASSERT_THAT(logLines, SizeIs(1));
+        EXPECT_THAT(logLines[0], HasSubstr(c.said));
+        if (!other.empty()) {
+            EXPECT_EQ(ReadBytes(PathIn("other.db")), other);
+        }
+        EXPECT_FALSE(fs::is_symlink(path));
+        std::vector<fs::path> aside = BrokenFilesIn(dir);
+        ASSERT_THAT(aside, SizeIs(1));
+        if (c.keepsValues) {
+            EXPECT_EQ(ReadBytes(aside[0].string() + "/inside"), "kept");
+        }
+    }
+}
+
 // Each obstacle makes saves fail until `remove` takes it away; both run as root too.
 struct SaveObstacle {
     const char* name;
@@ -373,6 +437,7 @@ TEST_P(FailedSaveTest, KeepsValuesAndSucceedsOnRetry) {
         EXPECT_FALSE(store.Open(path));
         ASSERT_THAT(logLines, SizeIs(1));
         EXPECT_THAT(logLines[0], AllOf(HasSubstr(path), HasSubstr(obstacle.message)));
+        EXPECT_EQ(store.TakeRecovery(), PreferenceStore::Recovery::OnDefaults); // the menu says so
     } else {
         ASSERT_TRUE(store.Open(path));
         store.SetInt("UnlockLevel0", 1);

@@ -1,6 +1,7 @@
 #include "app/Demo.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "app/GameScenes.h"
 #include "app/Options.h"
 #include "app/ScenarioRunner.h"
+#include "app/ScriptText.h"
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
@@ -155,7 +157,8 @@ int RunDemo(const Options& options, const std::string& prefsPath) {
             std::ifstream file(path);
             problems.str("");
             long start = frames;
-            int status = player.Run(file);
+            int status = file ? player.Run(file) : 2;
+            if (!file) problems << "cannot be opened";
             if (personCame || windowClosed || (options.frames >= 0 && frames >= options.frames)) {
                 ended = true;
                 break;
@@ -163,8 +166,10 @@ int RunDemo(const Options& options, const std::string& prefsPath) {
             nlohmann::ordered_json line{{"demo", std::filesystem::path(path).stem().string()},
                                         {"status", status},
                                         {"seconds", std::round(double(frames - start) * kFrameTime)}};
-            if (status != 0) line["why"] = problems.str();
-            std::cout << line.dump() << "\n" << std::flush;
+            std::string why = problems.str();
+            while (!why.empty() && std::isspace(static_cast<unsigned char>(why.back()))) why.pop_back();
+            if (status != 0) line["why"] = path + ": " + why;
+            std::cout << JsonLine(line) << "\n" << std::flush;
             try {
                 for (int i = 0; i < kLingerFrames; ++i) player.runFrame();
             } catch (const DemoEnded&) {

@@ -374,9 +374,7 @@ struct ScenarioRunner::Impl {
     }
 
     // Keys come out in the order written here.
-    void Print(const nlohmann::ordered_json& j) {
-        out << j.dump(-1, ' ', false, Json::error_handler_t::replace) << "\n" << std::flush;
-    }
+    void Print(const nlohmann::ordered_json& j) { out << JsonLine(j) << "\n" << std::flush; }
 
     void Need(const ScriptLine& w, size_t min, size_t max, const char* usage) {
         if (w.size() < min || w.size() > max) throw ScriptError(std::string("usage: ") + usage);
@@ -407,11 +405,7 @@ struct ScenarioRunner::Impl {
         RunFrames(n);
     }
 
-    void Seconds(const ScriptLine& w) {
-        float s = ParseFloat(w[1], "seconds");
-        if (s < 0) throw ScriptError("seconds must not be negative");
-        RunFrames(FramesIn(s, "seconds"));
-    }
+    void Seconds(const ScriptLine& w) { RunFrames(FramesIn(ParseSeconds(w[1], "seconds"), "seconds")); }
 
     // "PATH Type.field OP JSON [within SECONDS]" from word `first` on: what `until` waits for.
     struct Condition {
@@ -465,7 +459,7 @@ struct ScenarioRunner::Impl {
         float within = Within(w, "fly PATH [within SECONDS]");
         SceneObject& target = ResolvePath(w[1]);
         Autopilot pilot(Mosquito("fly"), target);
-        long limit = std::lround(within / kFrameTime);
+        long limit = FramesIn(within, "within");
         for (long i = 0;; ++i) {
             if (pilot.Step()) {
                 Print({{"fly", w[1]}, {"ok", true}, {"seconds", Tidy(Json(float(i) * kFrameTime))}});
@@ -484,9 +478,7 @@ struct ScenarioRunner::Impl {
     static float Within(const ScriptLine& w, const char* usage) {
         if (w.size() == 2) return 60;
         if (w.size() != 4 || w[2] != "within") throw ScriptError(std::string("usage: ") + usage);
-        float within = ParseFloat(w[3], "within");
-        if (!(within >= 0)) throw ScriptError("within must not be negative");
-        return within;
+        return ParseSeconds(w[3], "within");
     }
 
     static SceneObject* FindNamed(Scene& scene, std::string_view name) {
@@ -604,7 +596,7 @@ struct ScenarioRunner::Impl {
         // body keeps brushing it off.
         int restarts = 0, completedBefore = 0;
         float progressBefore = 0;
-        long limit = std::lround(within / kFrameTime);
+        long limit = FramesIn(within, "within");
         int draws = 0;
         std::string last;
         auto fail = [&](std::string why) {
@@ -687,8 +679,7 @@ struct ScenarioRunner::Impl {
         float within = 60;
         if (w.size() > 1) {
             if (w.size() != 3 || w[1] != "within") throw ScriptError("usage: sting [within SECONDS]");
-            within = ParseFloat(w[2], "within");
-            if (!(within >= 0)) throw ScriptError("within must not be negative");
+            within = ParseSeconds(w[2], "within");
         }
         SceneObject& mosquito = Mosquito("sting");
         auto* action = SceneManager::Active().FindComponent<OnButtonPressed>();
@@ -712,7 +703,7 @@ struct ScenarioRunner::Impl {
             return *best;
         };
         auto pilot = std::make_unique<Autopilot>(mosquito, nearest());
-        long limit = std::lround(within / kFrameTime);
+        long limit = FramesIn(within, "within");
         for (long i = 0;; ++i) {
             if (!her || her->state == Woman::State::Dead) {
                 Print({{"sting", "her"}, {"ok", true}, {"seconds", Tidy(Json(float(i) * kFrameTime))}});

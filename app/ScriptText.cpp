@@ -84,14 +84,22 @@ float ParseFloat(const std::string& text, const char* what) {
     }
 }
 
+float ParseSeconds(const std::string& text, const char* what) {
+    float seconds = ParseFloat(text, what);
+    if (!(seconds >= 0) || seconds > kMostScriptSeconds)
+        throw ScriptError(std::string(what) + " must be from 0 to " +
+                          std::to_string(long(kMostScriptSeconds)) + " seconds, got " + text);
+    return seconds;
+}
+
+std::string JsonLine(const nlohmann::ordered_json& j) {
+    return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 long FramesIn(float seconds, const char* what) {
-    constexpr double kMost = INT32_MAX * double(kScriptFrameTime);
-    if (seconds > kMost) {
-        char got[32];
-        std::snprintf(got, sizeof got, "%g", seconds);
-        throw ScriptError(std::string(what) + " must be at most " + std::to_string(long(kMost)) + " s, got " +
-                          got);
-    }
+    if (!(seconds >= 0) || seconds > kMostScriptSeconds)
+        throw ScriptError(std::string(what) + " must be from 0 to " +
+                          std::to_string(long(kMostScriptSeconds)) + " seconds");
     return std::lround(seconds / kScriptFrameTime);
 }
 
@@ -134,7 +142,7 @@ float TakeWithin(std::string& rest, float otherwise) {
     if (at == std::string::npos || Words(rest.substr(at))[0] != "within") return otherwise;
     auto bound = Words(rest.substr(at + 7));
     if (bound.size() != 1) throw ScriptError("within needs one number of seconds");
-    float within = ParseFloat(bound[0], "within");
+    float within = ParseSeconds(bound[0], "within");
     rest = rest.substr(0, at);
     return within;
 }

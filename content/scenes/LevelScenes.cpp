@@ -74,6 +74,18 @@ void CheckWomanStates(const LevelList& levels, const std::string& file) {
     }
 }
 
+// A level whose main task the game does not have could never be won.
+void CheckMainTasks(const LevelList& levels, const std::string& file) {
+    for (int slot = 0; slot < levels.slotCount(); ++slot) {
+        const std::string& type = levels.AtSlot(slot)->mainTask;
+        if (HasMainTask(type)) continue;
+        std::string known;
+        for (const std::string& name : MainTaskTypes()) known += (known.empty() ? "" : ", ") + name;
+        throw DataFileError(Where(levels, file, slot) + ".mainTask: no main task \"" + type +
+                            "\" (the main tasks are " + known + ")");
+    }
+}
+
 // The home's markers that the levels name; a name the home lacks is an error in the level list.
 std::map<std::string, Ref<Transform>, std::less<>>
 LevelMarkers(const HomeMarkers& home, const LevelList& levels, const std::string& file) {
@@ -100,6 +112,7 @@ void BuildLevel(Scene& scene, GameMode mode) {
     const std::string levelFile = "data/levels.json";
     LevelList levels = LevelList::Load(levelFile);
     CheckWomanStates(levels, levelFile);
+    CheckMainTasks(levels, levelFile);
     HomeMarkers home = BuildHome(scene);
     AddHomeSwitches(scene, home);
     scene.CreateObject("AudioManager").AddComponent<AudioManager>();

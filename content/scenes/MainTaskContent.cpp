@@ -168,6 +168,16 @@ void RegisterMainTask(const std::string& type, MainTaskBuilder build) {
     Builders()[type] = std::move(build);
 }
 
+bool HasMainTask(const std::string& type) {
+    return Builders().count(type) != 0;
+}
+
+std::vector<std::string> MainTaskTypes() {
+    std::vector<std::string> names;
+    for (const auto& [name, build] : Builders()) names.push_back(name);
+    return names;
+}
+
 bool BuildMainTask(const std::string& type, SceneObject& holder, const MainTaskContext& context) {
     auto found = Builders().find(type);
     if (found == Builders().end()) return false;

@@ -50,3 +50,25 @@ TEST(DemoWindow, PlaysALevelAndLeavesThePlayersProgressAlone) {
     EXPECT_NE(out.find(R"({"pref":"UnlockLevel0","value":-1})"), std::string::npos) << out;
     std::filesystem::remove_all(dir);
 }
+
+// An attract script with bytes that are no UTF-8 fails as a scenario would, and the demo says which
+// file and goes on (the bad bytes shown as U+FFFD), instead of ending on an error that names nothing.
+TEST(DemoWindow, AnAttractScriptWithBadBytesIsNamedAndTheDemoGoesOn) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs xvfb-run";
+    auto dir = std::filesystem::temp_directory_path() / ("nb_demo_bytes_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir / "attract");
+    std::ofstream(dir / "attract/win_level_0.scenario") << "frames 2\nload Level\xff\xfe\n";
+    std::string out;
+    int status = Shell("NB_RESOURCES=" + dir.string() + ":" + NB_DEFAULT_RESOURCE_DIRS +
+                           " ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s \"-screen 0 1280x720x24\" " +
+                           NIGHTBITE_EXE + " --prefs " + (dir / "prefs.db").string() +
+                           " --demo --frames 200 --screenshot " + (dir / "demo.png").string(),
+                       out);
+    EXPECT_EQ(status, 0) << out;
+    std::string named = "\"demo\":\"win_level_0\",\"status\":2";
+    EXPECT_NE(out.find(named), std::string::npos) << out;
+    EXPECT_NE(out.find((dir / "attract/win_level_0.scenario").string() + ": "), std::string::npos) << out;
+    EXPECT_NE(out.find("\xEF\xBF\xBD"), std::string::npos) << out;
+    EXPECT_TRUE(std::filesystem::exists(dir / "demo.png")) << "the demo went on to its last frame\n" << out;
+    std::filesystem::remove_all(dir);
+}

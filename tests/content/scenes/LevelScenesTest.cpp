@@ -177,18 +177,6 @@ TEST_F(LevelScenes, ASeventhLevelIsOneEntryAndItsMainTask) {
     EXPECT_EQ(PreferenceStore::Global().GetInt("SelectLevel", 0), 7);
 }
 
-// A level whose main task is not built yet loads, and says it cannot be won.
-TEST_F(LevelScenes, ALevelWhoseMainTaskIsNotBuiltYetCannotBeWon) {
-    Json levels = GameLevels();
-    levels["levels"][0]["mainTask"] = "NotBuiltYetMainTask";
-    Override({{"data/levels.json", levels.dump(2)}});
-    SceneManager::LoadSceneNow("TaskMode");
-    Frame(2);
-    EXPECT_EQ(Tasks().currentMainTask(), nullptr);
-    EXPECT_TRUE(Tasks().mainTasks[0]->activeSelf());
-    EXPECT_FALSE(Tasks().mainTaskOk);
-}
-
 TEST_F(LevelScenes, AFaultyLevelListNamesTheFileAndTheField) {
     struct Case {
         const char* what;
@@ -203,6 +191,10 @@ TEST_F(LevelScenes, AFaultyLevelListNamesTheFileAndTheField) {
          "data/levels.json: levels[4].woman.state: \"Swimming\" is no state of hers"},
         {"no main task", [](Json& j) { j["levels"][1].erase("mainTask"); },
          "data/levels.json: levels[1].mainTask: names no main-task component"},
+        // A level the game has no main task for could never be won.
+        {"main task the game lacks", [](Json& j) { j["levels"][0]["mainTask"] = "NotBuiltYetMainTask"; },
+         "data/levels.json: levels[0].mainTask: no main task \"NotBuiltYetMainTask\" (the main tasks are "
+         "BattleMainTask, Level0MainTask"},
         {"no levels", [](Json& j) { j["levels"] = Json::array(); },
          "data/levels.json: levels: the task mode needs"},
         {"garment not a number", [](Json& j) { j["levels"][4]["woman"]["clothes"] = "towel"; },

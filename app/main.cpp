@@ -173,8 +173,10 @@ int main(int argc, char** argv) {
         // The scene that was running ends now, while the sound and the rest it uses still exist.
         SceneManager::Shutdown();
         std::cerr << "nightbite: " << e.what() << "\n";
-        if (!options.headless)
-            ShowErrorBox("Nightbite", std::string("游戏内容有误，无法继续：\n") + e.what());
+        // A player who started the game is shown why it stopped; a counted or scripted run is not held up.
+        if (!options.headless && options.frames < 0 && options.script.empty())
+            ShowErrorBox("Nightbite", std::string("游戏内容有误，无法继续：\n") + e.what(),
+                         std::string("The game's content is faulty, so it cannot go on:\n") + e.what());
         return 2;
     }
     PreferenceStore::Global().Save();

@@ -92,14 +92,6 @@ bool WindowedLoop::Step(float delta, const std::function<void()>& beforePresent)
     return true;
 }
 
-void ShowErrorBox(const std::string& title, const std::string& message) {
-#if defined(__linux__) && !defined(__ANDROID__)
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return;
-#endif
-    if (const char* driver = std::getenv("SDL_VIDEODRIVER"); driver && std::string(driver) == "dummy") return;
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), nullptr);
-}
-
 bool SaveScreenshot(const std::string& path, std::string* error) {
     Window* window = Window::current();
     if (!window) {

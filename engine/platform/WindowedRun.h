@@ -51,9 +51,10 @@ private:
 // screenshot that cannot be written.
 int RunWindowed(const WindowedOptions& options);
 
-// Shows an error in a message box, for a player who started the game without a terminal. Does
-// nothing where there is no display to show it on.
-void ShowErrorBox(const std::string& title, const std::string& message);
+// Shows an error in a box, for a player who started the game without a terminal, until it is
+// dismissed or the game is told to end (SIGTERM included). `plainMessage` (ASCII) is shown instead
+// where no font for `message` can be found. Does nothing where there is no display to show it on.
+void ShowErrorBox(const std::string& title, const std::string& message, const std::string& plainMessage);
 
 // Draws the active scene again and writes the window's picture as a PNG (windowed runs only).
 bool SaveScreenshot(const std::string& path, std::string* error = nullptr);

@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+int Shell(const std::string& command, std::string& out) {
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    out.clear();
+    char buf[4096];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    return WEXITSTATUS(pclose(p));
+}
+
+} // namespace
+
+// A player's run that stops on broken content shows why in a box of its own, and SIGTERM still
+// ends the game while the box is up: it exits with 2 as the error says, not by a signal or never.
+TEST(ErrorBoxWindow, ABrokenModelIsShownAndSigtermEndsTheGame) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs xvfb-run";
+    auto dir = std::filesystem::temp_directory_path() / ("nb_error_box_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir / "models");
+    std::ofstream(dir / "models/home.glb") << "";
+    // Started, given time to show the box, then told to end as a desktop's session would.
+    std::string game =
+        std::string(NIGHTBITE_EXE) + " --prefs " + (dir / "prefs.db").string() + " --scene TaskMode";
+    std::string script = game + " & pid=$!; sleep 4; kill -0 $pid && echo still up; kill -TERM $pid; "
+                                "wait $pid; echo ended with $?";
+    std::string out;
+    Shell("NB_RESOURCES=" + dir.string() + ":" + NB_DEFAULT_RESOURCE_DIRS +
+              " ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s \"-screen 0 1280x720x24\" sh -c '" + script + "'",
+          out);
+    EXPECT_NE(out.find("still up"), std::string::npos) << "the box waits for the player\n" << out;
+    EXPECT_NE(out.find("ended with 2"), std::string::npos) << out;
+    EXPECT_NE(out.find("models/home.glb: not a readable glTF 2.0 file: the file is empty"), std::string::npos)
+        << out;
+    std::filesystem::remove_all(dir);
+}

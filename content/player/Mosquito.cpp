@@ -16,6 +16,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderTexture.h"
+#include "game/player/CameraRig.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerManager.h"
 
@@ -207,6 +208,9 @@ SceneObject& BuildMosquito(Scene& scene, Transform* parent) {
     back.transform().SetLocalPosition({0, 0.045f, -0.24f});
     back.transform().SetLocalEulerAngles({8, 0, 0});
     Camera& backCamera = AddCamera(back, 60, 0.005f, 40);
+    CameraRig& rig = back.AddComponent<CameraRig>();
+    rig.view = backCamera;
+    rig.pivot = t;
 
     // The close-up: in front, to the right and above, looking back at the mosquito's head.
     SceneObject& up = scene.CreateObject("UpCamera", &t);

@@ -38,10 +38,14 @@ float Camera::aspect() const {
     return float(rect.z * targetWidth()) / std::max(1e-6f, rect.w * targetHeight());
 }
 
+glm::vec3 Camera::eyePosition() const {
+    return transform().position() + eyeShift;
+}
+
 glm::mat4 Camera::worldToCameraMatrix() const {
     // Rotation and position only: a scaled camera object does not stretch the view.
     glm::mat4 cameraToWorld = glm::mat4_cast(transform().rotation());
-    cameraToWorld[3] = glm::vec4(transform().position(), 1);
+    cameraToWorld[3] = glm::vec4(eyePosition(), 1);
     return glm::inverse(cameraToWorld);
 }
 
@@ -73,7 +77,7 @@ glm::vec3 Camera::ViewportToWorldPoint(const glm::vec3& viewport) const {
 Ray Camera::ScreenPointToRay(const glm::vec2& screen) const {
     float w = float(targetWidth()), h = float(targetHeight());
     glm::vec3 viewport((screen.x / w - rect.x) / rect.z, (screen.y / h - rect.y) / rect.w, 1);
-    glm::vec3 origin = transform().position();
+    glm::vec3 origin = eyePosition();
     return {origin, glm::normalize(ViewportToWorldPoint(viewport) - origin)};
 }
 
@@ -89,6 +93,7 @@ void Camera::Describe(Fields& f) {
     f("backgroundColor", backgroundColor);
     f("clearColor", clearColor);
     f("depth", depth);
+    f("eyeShift", eyeShift);
 }
 
 } // namespace nb

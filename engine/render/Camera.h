@@ -26,6 +26,10 @@ public:
     bool clearColor = true; // false: only the depth is cleared, drawing over cameras before it
     float depth = 0;
     std::shared_ptr<RenderTexture> targetTexture;
+    // Where the view is taken from, relative to the object (world units): a rig that keeps the view
+    // out of walls moves it here, so whatever places the object itself is left as it was.
+    glm::vec3 eyeShift{0};
+    glm::vec3 eyePosition() const;
 
     // The camera tagged "MainCamera" (else the first enabled camera) of the active scene, or null.
     static Camera* main();

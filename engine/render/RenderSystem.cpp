@@ -750,7 +750,7 @@ void RenderSystem::Render() {
         glClearColor(bg.x, bg.y, bg.z, bg.w);
         glClear((camera->clearColor ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT);
 
-        glm::vec3 eye = camera->transform().position();
+        glm::vec3 eye = camera->eyePosition();
         glm::mat4 viewProjection = camera->projectionMatrix() * camera->worldToCameraMatrix();
 
         // Programs get this camera's uniforms the first time it uses them.

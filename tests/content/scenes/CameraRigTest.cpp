@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "content/scenes/LevelScenes.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "engine/render/Camera.h"
+#include "game/player/PlayerManager.h"
+#include "game/shared/HumanSkin.h"
+#include "game/woman/Woman.h"
+
+using namespace nb;
+
+namespace {
+
+void Frames(int n) {
+    for (int i = 0; i < n; ++i) SceneManager::RunFrame(1.0f / 60.0f, false);
+}
+
+glm::vec3 At(const std::string& path) {
+    SceneObject* o = SceneManager::Active().Find(path);
+    EXPECT_NE(o, nullptr) << path;
+    return o ? o->transform().position() : glm::vec3(0);
+}
+
+// The nearest of her hit zones of `part` to `from`.
+glm::vec3 HerZone(BloodType part) {
+    for (HumanSkin* skin : SceneManager::Active().FindComponents<HumanSkin>())
+        if (skin->bloodType == part) return skin->transform().position();
+    ADD_FAILURE() << "no hit zone";
+    return glm::vec3(0);
+}
+
+// Puts the mosquito at `at` facing `facing` (flat), and lets a few frames run.
+void PlaceMosquito(glm::vec3 at, glm::vec3 facing) {
+    PlayerManager& mosquito = *PlayerManager::instance;
+    mosquito.transform().SetPosition(at);
+    glm::vec3 flat = glm::normalize(glm::vec3(facing.x, 0, facing.z));
+    mosquito.transform().SetRotation(glm::quatLookAtLH(flat, glm::vec3(0, 1, 0)));
+    if (auto* body = mosquito.GetComponent<Rigidbody>()) body->SetVelocity(glm::vec3(0));
+    Frames(3);
+    mosquito.transform().SetPosition(at); // wherever the flight or a push moved it
+    Frames(1);
+}
+
+// The colliders the view must stay out of that hold `p`: anything solid, or one of her hit zones.
+std::vector<std::string> BlockersAt(const glm::vec3& p) {
+    std::vector<std::string> found;
+    Transform& mosquito = PlayerManager::instance->transform();
+    for (Collider* collider : SceneManager::Active().FindComponents<Collider>()) {
+        if (!collider->enabled() || collider->transform().IsChildOf(mosquito)) continue;
+        if (collider->isTrigger && !collider->object().CompareTag("Human")) continue;
+        if (collider->ContainsPoint(p)) found.push_back(collider->object().name);
+    }
+    return found;
+}
+
+// What the view is inside of: any point of the camera's near plane (corners and centre), or any
+// point on the line from the mosquito to the eye (the view would be taken from behind a wall).
+std::vector<std::string> ViewBlockedBy() {
+    Camera& camera = *PlayerManager::instance->backCamera;
+    glm::vec3 eye = camera.eyePosition(), mosquito = PlayerManager::instance->transform().position();
+    Transform& t = camera.transform();
+    float halfHeight = camera.nearClipPlane * std::tan(glm::radians(camera.fieldOfView) * 0.5f);
+    float halfWidth = halfHeight * camera.aspect();
+    std::vector<glm::vec3> points;
+    for (glm::vec2 c : {glm::vec2(0), glm::vec2(1, 1), glm::vec2(-1, 1), glm::vec2(1, -1), glm::vec2(-1, -1)})
+        points.push_back(eye + t.forward() * camera.nearClipPlane + t.right() * (c.x * halfWidth) +
+                         t.up() * (c.y * halfHeight));
+    for (float along = 0.005f; along < 1; along += 0.005f) points.push_back(glm::mix(mosquito, eye, along));
+    std::vector<std::string> inside;
+    for (const glm::vec3& p : points)
+        for (const std::string& name : BlockersAt(p)) inside.push_back(name);
+    return inside;
+}
+
+class CameraRigTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Time::Reset();
+        SceneManager::Shutdown();
+        PreferenceStore::Global().Close();
+        PreferenceStore::Global().DeleteAll();
+        RegisterLevelScenes();
+    }
+    void TearDown() override {
+        SceneManager::Shutdown();
+        PreferenceStore::Global().DeleteAll();
+    }
+};
+
+// Tight spots where the camera, 24 cm behind the mosquito, would sit inside the furniture, a wall or
+// her: at each the rig keeps the whole near plane in the open.
+TEST_F(CameraRigTest, TheNearPlaneStaysOutOfEveryColliderInTightSpots) {
+    struct Spot {
+        const char* name;
+        const char* scene;
+        std::function<void()> place; // none: the scene's own start
+    } spots[] = {
+        {"beside the bed, low, facing away from it", "TaskMode",
+         [] {
+             glm::vec3 bed = At("Home/Colliders/Bed");
+             PlaceMosquito(bed + glm::vec3(0, 0.1f, -1.1f), glm::vec3(0, 0, -1));
+         }},
+        {"behind the television, facing it", "TaskMode",
+         [] {
+             glm::vec3 tv = At("Home/Colliders/Tv");
+             PlaceMosquito(tv + glm::vec3(0, 0, -0.11f), glm::vec3(0, 0, 1));
+         }},
+        {"behind the television, facing the wall", "TaskMode",
+         [] {
+             glm::vec3 tv = At("Home/Colliders/Tv");
+             PlaceMosquito(tv + glm::vec3(0, 0, -0.11f), glm::vec3(0, 0, -1));
+         }},
+        {"against her arm, facing away", "TaskMode",
+         [] {
+             glm::vec3 arm = HerZone(BloodType::Arm);
+             PlaceMosquito(arm + glm::vec3(0.06f, 0.05f, 0), glm::vec3(1, 0, 0));
+         }},
+        {"at her head while she lies, facing away", "TaskMode",
+         [] {
+             glm::vec3 face = HerZone(BloodType::Face);
+             PlaceMosquito(face + glm::vec3(0.18f, 0.02f, 0), glm::vec3(1, 0, 0));
+         }},
+        {"inside the shower, its glass behind", "TaskMode",
+         [] {
+             glm::vec3 glass = At("Home/Colliders/ShowerGlassWest");
+             PlaceMosquito(glass + glm::vec3(-0.1f, 0.2f, 0), glm::vec3(-1, 0, 0));
+         }},
+        {"the battle's start", "BattleMode", nullptr},
+    };
+    for (const Spot& spot : spots) {
+        SCOPED_TRACE(spot.name);
+        SceneManager::LoadSceneNow(spot.scene);
+        Frames(2);
+        if (spot.place) spot.place();
+        std::vector<std::string> inside = ViewBlockedBy();
+        std::string names;
+        for (const std::string& n : inside) names += n + " ";
+        EXPECT_TRUE(inside.empty()) << "the view is inside or behind: " << names;
+        SceneManager::Shutdown();
+    }
+}
+
+} // namespace

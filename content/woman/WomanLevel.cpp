@@ -2,6 +2,7 @@
 
 #include "content/woman/WomanPrefab.h"
 #include "engine/anim/Animator.h"
+#include "engine/anim/InteractionSystem.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
@@ -10,6 +11,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "game/woman/Bag.h"
 #include "game/woman/ChangingFace.h"
+#include "game/woman/HandSwat.h"
 #include "game/woman/HumanWeapon.h"
 #include "game/woman/Insecticide.h"
 #include "game/woman/LookTarget.h"
@@ -104,6 +106,10 @@ Woman& AddWomanBehaviour(SceneObject& root, const Human& record) {
     woman.handWeapon = find("RightHand", "HandWeapon");
     if (SceneObject* hold = find("LeftHand", "LeftHandHold")) woman.leftHand = hold->transform();
     if (SceneObject* hold = find("RightHand", "RightHandHold")) woman.rightHand = hold->transform();
+    auto& swat = root.AddComponent<HandSwat>();
+    swat.handWeapon = woman.handWeapon;
+    if (SceneObject* shoulder = find("RightUpperArm")) swat.shoulder = shoulder->transform();
+    swat.hands = root.GetComponent<InteractionSystem>();
     return woman;
 }
 

@@ -16,6 +16,7 @@
 #include "game/shared/LevelList.h"
 #include "game/woman/Bag.h"
 #include "game/woman/ChangingFace.h"
+#include "game/woman/HandSwat.h"
 #include "game/woman/HumanWeapon.h"
 #include "game/woman/Insecticide.h"
 #include "game/woman/LookTarget.h"
@@ -127,6 +128,11 @@ void Woman::HandSwing() {
     ++swingSounds;
     if (_human.audioSource && AudioManager::instance)
         AudioManager::instance->PlaySound(*_human.audioSource, "WomanAttack");
+}
+
+bool Woman::HandReaches(const Transform& target) {
+    auto* swat = GetComponent<HandSwat>();
+    return !swat || swat->Reaches(target.position());
 }
 
 // ---- start-up and frame -------------------------------------------------------------------------
@@ -346,7 +352,10 @@ void Woman::FindPlayer() {
             else if (animator->GetFloat("HitWeight") >= 0.5f)
                 PlayFace("Boxing", 0);
         }
-        if (_human.AttackPlayer()) {
+        // Her hand swings only at what it can reach: from 0.9 m off at any height it met only air.
+        bool inReach = _human.AttackPlayer();
+        if (inReach && useWeaponIndex == -1 && !HandReaches(player->transform())) inReach = false;
+        if (inReach) {
             if (useWeaponIndex == 0) {
                 SetLayerWeight(kSprayLayer, 1);
                 attackTimer += Time::deltaTime;

@@ -100,6 +100,7 @@ private:
     void PutWeaponAway();
     void ArmHand();
     void HandSwing();
+    bool HandReaches(const Transform& target);
     void Frame();
     void InteractiveFrame();
 

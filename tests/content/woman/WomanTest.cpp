@@ -23,6 +23,7 @@
 #include "game/shared/AudioManager.h"
 #include "game/woman/Bag.h"
 #include "game/woman/ChangingFace.h"
+#include "game/woman/HandSwat.h"
 #include "game/woman/HumanWeapon.h"
 #include "game/woman/Insecticide.h"
 #include "game/woman/NavMeshAI.h"
@@ -188,7 +189,8 @@ TEST_F(WomanTest, StingsLowerHitPointsToZeroAtMostAndKillHerOnce) {
 }
 
 TEST_F(WomanTest, WithTheHandSheGuardsSwingsOncePerSwingAndDisarmsOnLosingTheMosquito) {
-    Load({GameMode::Battle, {0, 1, 0.5f}, false, [](Woman& w) { w.useHand = true; }});
+    // In front of her right shoulder, within her arm's reach.
+    Load({GameMode::Battle, {0.15f, 1.3f, 0.4f}, false, [](Woman& w) { w.useHand = true; }});
     Frames(1);
     EXPECT_EQ(W().useWeaponIndex, -1);
     EXPECT_EQ(W().weapon.get(), W().handWeapon.get());
@@ -212,6 +214,20 @@ TEST_F(WomanTest, WithTheHandSheGuardsSwingsOncePerSwingAndDisarmsOnLosingTheMos
     EXPECT_EQ(W().state, State::GoBed);
     for (int layer : {1, 2, 3}) EXPECT_FLOAT_EQ(level.animator->GetLayerWeight(layer), 0) << layer;
     EXPECT_LT(glm::distance(level.agent->destination(), level.bed->position()), 0.1f);
+}
+
+// Within 0.9 m but where her hand cannot reach (at her knees, or an arm's length past her shoulder)
+// she does not swing at the air: she comes closer instead.
+TEST_F(WomanTest, WithTheHandSheSwingsOnlyAtWhatHerHandReaches) {
+    for (glm::vec3 at : {glm::vec3(0, 0.4f, 0.5f), glm::vec3(-0.3f, 1.3f, 0.75f)}) {
+        SCOPED_TRACE(at.x + at.y + at.z);
+        Load({GameMode::Battle, at, false, [](Woman& w) { w.useHand = true; }});
+        Seconds(1.5f);
+        EXPECT_FALSE(Use(*W().handWeapon).use());
+        EXPECT_EQ(W().swingsHeard(), 0);
+        EXPECT_EQ(W().GetComponent<HandSwat>()->swats(), 0);
+        SceneManager::Shutdown();
+    }
 }
 
 TEST_F(WomanTest, ABagWithoutTheDrawnItemLeavesHerTheHand) {

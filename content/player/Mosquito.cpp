@@ -239,7 +239,8 @@ SceneObject& BuildMosquito(Scene& scene, Transform* parent) {
     Rigidbody& body = root.AddComponent<Rigidbody>();
     body.mass = 0.002f;
     body.useGravity = false;
-    body.SetFreezeRotation(true); // its heading comes from the look control alone
+    body.SetFreezeRotation(true);    // its heading comes from the look control alone
+    body.continuousCollision = true; // dead, it falls fast for its size
     CapsuleCollider& collider = root.AddComponent<CapsuleCollider>();
     collider.radius = kColliderRadius;
     collider.height = kColliderLength;

@@ -316,6 +316,14 @@ void PhysicsWorld::SyncBody(Rigidbody& b) {
         body.setAngularFactor(btVector3(!b.freezeRotationX, !b.freezeRotationY, !b.freezeRotationZ));
     }
     body.setGravity(b.useGravity && !b.isKinematic ? ToBt(gravity) : btVector3(0, 0, 0));
+    float sweepRadius = 0;
+    if (b.continuousCollision) {
+        btVector3 centre;
+        btScalar radius = 0;
+        b.compound_->getBoundingSphere(centre, radius);
+        sweepRadius = float(radius);
+    }
+    b.builtSweepRadius_ = sweepRadius;
     const glm::mat4& m = b.transform().localToWorld();
     if (m != b.syncedMatrix_) { // moved by code
         b.syncedMatrix_ = m;
@@ -407,6 +415,7 @@ void PhysicsWorld::PhysicsStep(float step) {
         if (b->pendingForce_ != glm::vec3(0)) body.applyCentralForce(ToBt(b->pendingForce_));
         b->pendingForce_ = glm::vec3(0);
     }
+    SweepFastBodies(step);
     world_->stepSimulation(step, 0);
     WriteBack();
     syncedFrame_ = -1; // bodies moved their children: the next query re-syncs everything
@@ -414,6 +423,40 @@ void PhysicsWorld::PhysicsStep(float step) {
     std::vector<Event> events = std::move(events_);
     events_.clear();
     for (const Event& e : events) Deliver(e);
+}
+
+// Bullet sweeps only convex bodies between steps, and ours are compounds: a body that would pass a
+// surface within this step is slowed to stop where a sphere of its size first meets it.
+void PhysicsWorld::SweepFastBodies(float step) {
+    struct Solid final : btCollisionWorld::ClosestConvexResultCallback {
+        const btCollisionObject* self;
+        Solid(const btVector3& from, const btVector3& to, const btCollisionObject* me)
+            : ClosestConvexResultCallback(from, to), self(me) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            return other != self && other->hasContactResponse() &&
+                   ClosestConvexResultCallback::needsCollision(proxy);
+        }
+    };
+    for (Rigidbody* b : bodies_) {
+        if (b->isKinematic || !b->continuousCollision || !(b->builtSweepRadius_ > 0)) continue;
+        btRigidBody& body = *b->body_;
+        btVector3 velocity = body.getLinearVelocity() + body.getGravity() * step; // as the step will
+        btVector3 from = body.getWorldTransform().getOrigin(), to = from + velocity * step;
+        float radius = b->builtSweepRadius_;
+        if ((to - from).length() < radius * 0.5f) continue; // the step's own contacts will do
+        btSphereShape sphere(radius * 0.8f);
+        btTransform start(btQuaternion::getIdentity(), from), end(btQuaternion::getIdentity(), to);
+        Solid hit(from, to, &body);
+        world_->convexSweepTest(&sphere, start, end, hit);
+        if (!hit.hasHit()) continue;
+        // Only the speed into the surface is cut: along it, the body slides on as before.
+        btVector3 normal = hit.m_hitNormalWorld;
+        btScalar into = velocity.dot(normal);
+        if (into >= 0) continue;
+        velocity -= normal * (into * (1 - hit.m_closestHitFraction));
+        body.setLinearVelocity(velocity - body.getGravity() * step);
+    }
 }
 
 void PhysicsWorld::WriteBack() {

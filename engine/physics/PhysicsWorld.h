@@ -96,6 +96,7 @@ private:
     void RebuildCompound(Rigidbody& b);
     void PrepareQuery();
     void WriteBack();
+    void SweepFastBodies(float step);
     void CollectContacts();
     void Deliver(const Event& e);
     void DeliverTo(Collider& self, Collider& other, Phase phase, bool trigger,

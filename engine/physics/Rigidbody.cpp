@@ -61,6 +61,7 @@ void Rigidbody::Describe(Fields& f) {
     f("freezeRotationX", freezeRotationX);
     f("freezeRotationY", freezeRotationY);
     f("freezeRotationZ", freezeRotationZ);
+    f("continuousCollision", continuousCollision);
 }
 
 } // namespace nb

@@ -26,6 +26,9 @@ public:
     bool isKinematic = false;
     bool freezePositionX = false, freezePositionY = false, freezePositionZ = false;
     bool freezeRotationX = false, freezeRotationY = false, freezeRotationZ = false;
+    // Swept between steps, so that a small fast body (a falling mosquito) cannot pass through a
+    // floor in one step; costs a sweep only in steps where it moves more than half its size.
+    bool continuousCollision = false;
 
     glm::vec3 velocity() const;
     void SetVelocity(const glm::vec3& v);
@@ -57,6 +60,7 @@ private:
     float builtMass_ = -1;
     bool builtKinematic_ = false, builtGravity_ = false;
     int builtFreeze_ = -1;
+    float builtSweepRadius_ = 0; // of a body swept between steps: its shape's bounding sphere
 };
 
 } // namespace nb

@@ -415,3 +415,36 @@ TEST_F(PhysicsTest, DebugLinesOutlineEveryCollider) {
 }
 
 } // namespace
+
+// A small body falling fast onto a thin floor: stepped alone it can be above the floor one step and
+// below it the next; swept between steps it comes to rest on it, wherever the steps fall.
+TEST_F(PhysicsTest, ASweptBodyLandsOnAThinFloorFromAnyHeight) {
+    for (bool swept : {false, true}) {
+        int fellThrough = 0;
+        for (float height = 1.0f; height <= 2.3f; height += 0.1f) {
+            Load([&](Scene& s) {
+                Box(s, "Floor", {0, -0.01f, 0}, {4, 0.02f, 4});
+                SceneObject& o = s.CreateObject("Faller");
+                o.transform().SetPosition({0, height, 0});
+                auto& capsule = o.AddComponent<CapsuleCollider>();
+                capsule.radius = 0.008f;
+                capsule.height = 0.04f;
+                capsule.direction = CapsuleAxis::Z;
+                auto& body = o.AddComponent<Rigidbody>();
+                body.mass = 0.002f;
+                body.SetFreezeRotation(true);
+                body.continuousCollision = swept;
+            });
+            Frame(150);
+            float y = S().Find("Faller")->transform().position().y;
+            if (y < -0.02f) ++fellThrough;
+            if (swept) {
+                EXPECT_GT(y, -0.01f) << "from " << height << " m";
+            }
+            SceneManager::Shutdown();
+        }
+        if (!swept) {
+            EXPECT_GT(fellThrough, 0) << "the floor is thin enough to show the fault";
+        }
+    }
+}

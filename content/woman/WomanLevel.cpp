@@ -11,6 +11,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "game/woman/Bag.h"
 #include "game/woman/ChangingFace.h"
+#include "game/woman/ClearFall.h"
 #include "game/woman/HandSwat.h"
 #include "game/woman/HumanWeapon.h"
 #include "game/woman/Insecticide.h"
@@ -110,6 +111,7 @@ Woman& AddWomanBehaviour(SceneObject& root, const Human& record) {
     swat.handWeapon = woman.handWeapon;
     if (SceneObject* shoulder = find("RightUpperArm")) swat.shoulder = shoulder->transform();
     swat.hands = root.GetComponent<InteractionSystem>();
+    root.AddComponent<ClearFall>().woman = woman;
     return woman;
 }
 

@@ -646,11 +646,13 @@ const std::vector<std::pair<std::string, int>> kPlayersValues = {
     {"Music", 0},
 };
 
-std::string StoredValuesScript(const char* command) {
+// `pref set` lines that store the player's values, or `pref get` lines that print them.
+std::string StoredValuesScript(const std::string& command) {
     std::string script;
-    for (const auto& [key, value] : kPlayersValues)
-        script += std::string(command) + " " + key +
-                  (std::string(command) == "pref set" ? " " + std::to_string(value) : " -7") + "\\n";
+    for (const auto& [key, value] : kPlayersValues) {
+        script.append(command).append(" ").append(key).append(" ");
+        script.append(command == "pref set" ? std::to_string(value) : std::string("-7")).append("\\n");
+    }
     return script;
 }
 

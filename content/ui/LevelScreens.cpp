@@ -14,6 +14,7 @@
 #include "engine/ui/UiFactory.h"
 #include "game/frontend/AsyncLoadScene.h"
 #include "game/frontend/RecommendUI.h"
+#include "game/levelflow/FirstSteps.h"
 #include "game/levelflow/GameLoseUI.h"
 #include "game/levelflow/GamePauseUI.h"
 #include "game/levelflow/GamePlayUI.h"
@@ -383,6 +384,26 @@ void EdgeMarker(Scene& scene, SceneObject& hud, const LevelScreensSetup& setup) 
     tips.toHero = setup.edgeTo;
 }
 
+// The first level's three control hints, each beside the control it names (FirstSteps shows them).
+void FirstStepsHints(Scene& scene, SceneObject& root) {
+    auto hint = [&](const char* name, vec2 anchor, vec2 at, vec2 size, const char* text) {
+        Image& card = ui::CreateImage(scene, name, root, anchor, at, size, Alpha(kPanel, 0.9f),
+                                      PanelFace(size.x / 2, size.y / 2, 18));
+        card.raycastTarget = false;
+        TextLabel& label =
+            ui::CreateLabel(scene, "Text", card.object(), kCentre, vec2(0), size - vec2(30, 10), text, 34);
+        label.color = kText;
+        label.bold = true;
+        card.object().SetActive(false);
+        return &card.object();
+    };
+    FirstSteps& steps = root.AddComponent<FirstSteps>();
+    steps.stickHint = hint("StickHint", kBottomLeft, vec2(110, 410), vec2(420, 90), "拖动摇杆，蚊子就飞起来");
+    steps.lookHint = hint("LookHint", kTop, vec2(0, -50), vec2(520, 90), "在画面上拖动，可以转向");
+    steps.drawHint =
+        hint("DrawHint", kBottomRight, vec2(-60, 360), vec2(470, 90), "飞到小姐姐身上，按住吸血");
+}
+
 Hud BuildHud(Scene& scene, SceneObject& canvas, const LevelScreensSetup& setup) {
     SceneObject& root = FullScreen(scene, "GamePlayUI", canvas);
     GamePlayUI& ui = root.AddComponent<GamePlayUI>();
@@ -416,6 +437,7 @@ Hud BuildHud(Scene& scene, SceneObject& canvas, const LevelScreensSetup& setup) 
     EdgeMarker(scene, root, setup);
     ui.tipsAnima = &Banner(scene, root, ui);
     ui.mobileVisionInput = setup.mobileVisionInput;
+    if (setup.gameMode == GameMode::Task) FirstStepsHints(scene, root);
 
     if (setup.gameMode == GameMode::Battle) {
         Image& back = ui::CreateImage(scene, "WomanHpBar", root, kTop, vec2(0, -130), vec2(700, 40), kPanel,

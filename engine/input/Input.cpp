@@ -90,6 +90,14 @@ int PadButtonSlot(Uint8 button) {
     case SDL_CONTROLLER_BUTTON_B:
     case SDL_CONTROLLER_BUTTON_BACK:
         return static_cast<int>(Key::Escape);
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        return static_cast<int>(Key::PadUp);
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        return static_cast<int>(Key::PadDown);
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        return static_cast<int>(Key::PadLeft);
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        return static_cast<int>(Key::PadRight);
     default:
         return -1;
     }
@@ -324,9 +332,14 @@ void Input::HandleEvent(const SDL_Event& e) {
         if (int slot = KeySlot(e.key.keysym.scancode); slot >= 0)
             Queue({e.type == SDL_KEYDOWN ? QueuedEvent::KeyDown : QueuedEvent::KeyUp, slot, glm::vec2(0)});
         return;
-    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEADDED: {
+        // `which` is a device index here; a pad already open (listed twice at start-up) stays one.
+        SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(e.cdevice.which);
+        for (SDL_GameController* pad : s.pads)
+            if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == id) return;
         if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) s.pads.push_back(pad);
         return;
+    }
     case SDL_CONTROLLERDEVICEREMOVED:
         for (auto it = s.pads.begin(); it != s.pads.end(); ++it)
             if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) == e.cdevice.which) {
@@ -396,8 +409,31 @@ void Input::BeginFrame() {
 
 void Input::Reset() {
     State& s = S();
-    for (SDL_GameController* pad : s.pads) SDL_GameControllerClose(pad);
+    // The open pads stay open: a scene test resets input, the subsystem still holds them.
+    std::vector<SDL_GameController*> pads = std::move(s.pads);
     s = State{};
+    s.pads = std::move(pads);
+}
+
+bool Input::OpenGamepads(std::string* error) {
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+        if (error) *error = std::string("no gamepads: ") + SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+void Input::CloseGamepads() {
+    State& s = S();
+    if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) return;
+    for (SDL_GameController* pad : s.pads) SDL_GameControllerClose(pad);
+    s.pads.clear();
+    s.pad = glm::vec2(0);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+int Input::gamepadCount() {
+    return static_cast<int>(S().pads.size());
 }
 
 } // namespace nb

@@ -48,6 +48,9 @@ std::unique_ptr<WindowedLoop> WindowedLoop::Open(const WindowedOptions& options,
     std::unique_ptr<WindowedLoop> loop(new WindowedLoop);
     loop->window_ = Window::Open(windowOptions, error);
     if (!loop->window_) return nullptr;
+    // A pad is a nicety: without one (or SDL's support for them) the game plays on.
+    std::string padError;
+    if (!Input::OpenGamepads(&padError)) std::fprintf(stderr, "nightbite: %s\n", padError.c_str());
     // Shaders are built now so a broken one is reported before the first frame.
     if (!PrepareRenderResources(error)) return nullptr;
     loop->last_ = SDL_GetPerformanceCounter();
@@ -57,6 +60,7 @@ std::unique_ptr<WindowedLoop> WindowedLoop::Open(const WindowedOptions& options,
 WindowedLoop::~WindowedLoop() {
     // Scene objects hold GPU meshes and textures; end them while the context still exists.
     if (window_) SceneManager::Shutdown();
+    Input::CloseGamepads();
 }
 
 bool WindowedLoop::Step(float delta, const std::function<void()>& beforePresent) {

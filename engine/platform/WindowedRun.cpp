@@ -45,6 +45,8 @@ std::unique_ptr<WindowedLoop> WindowedLoop::Open(const WindowedOptions& options,
     windowOptions.width = options.width;
     windowOptions.height = options.height;
     windowOptions.vsync = options.vsync;
+    windowOptions.fullscreen = options.fullscreen;
+    windowOptions.iconPath = options.iconPath;
     std::unique_ptr<WindowedLoop> loop(new WindowedLoop);
     loop->window_ = Window::Open(windowOptions, error);
     if (!loop->window_) return nullptr;
@@ -84,6 +86,9 @@ bool WindowedLoop::Step(float delta, const std::function<void()>& beforePresent)
     }
     if (closed_) return false;
     if (held_) return true;
+    // Without a window manager a size change may come with no event (full screen on a bare X
+    // server): the drawable is read every frame, so the picture always fills the window.
+    window_->UpdateScreenSize();
 
     Uint64 now = SDL_GetPerformanceCounter();
     float real = float(double(now - last_) / double(SDL_GetPerformanceFrequency()));

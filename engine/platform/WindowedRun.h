@@ -12,6 +12,8 @@ struct WindowedOptions {
     int frames = -1;            // -1: run until the window closes
     std::string screenshotPath; // set: after `frames` frames (at least 1) write the picture and stop
     int width = 1280, height = 720;
+    bool fullscreen = false;
+    std::string iconPath; // the window's icon (a PNG); empty: none of its own
     bool vsync = true;
     // Called after every frame (before it is shown); false ends the run.
     std::function<bool()> afterFrame;

@@ -153,7 +153,9 @@ int main(int argc, char** argv) {
     if (options.seed || options.monkey) Random::InitState(options.seed ? *options.seed : *options.monkey);
     RegisterGameScenes();
     if (!options.scene.empty() && !SceneManager::Has(options.scene)) {
-        std::cerr << "nightbite: no scene \"" << options.scene << "\"\n" << Usage();
+        std::string known;
+        for (const std::string& name : SceneManager::Names()) known += (known.empty() ? "" : ", ") + name;
+        std::cerr << "nightbite: no scene \"" << options.scene << "\"; the scenes are: " << known << "\n";
         return 2;
     }
     std::string prefsPath = options.prefs.empty() ? PreferenceStore::DefaultPath() : options.prefs;

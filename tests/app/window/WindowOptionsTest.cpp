@@ -18,8 +18,8 @@ int Shell(const std::string& command, std::string& out) {
     return WEXITSTATUS(pclose(p));
 }
 
-// --window sizes the window, the next run opens as the last one was left, and full screen fills a
-// display that has no window manager to do it (a bare X server).
+// --window sizes the window (a player's run quietly), the next run opens as the last one was left, and full
+// screen fills a display that has no window manager to do it (a bare X server).
 TEST(WindowOptions, TheSizeIsChosenRememberedAndFullScreenFillsABareDisplay) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs xvfb-run";
     auto dir = std::filesystem::temp_directory_path() / ("nb_window_" + std::to_string(getpid()));
@@ -39,6 +39,10 @@ TEST(WindowOptions, TheSizeIsChosenRememberedAndFullScreenFillsABareDisplay) {
     EXPECT_EQ(size("--window 1000x600"), "1000x600");
     std::string out;
     ASSERT_EQ(Shell(game + " --window 1100x620", out), 0) << out; // a player's run: remembered
+    // It opens the sound device too: without one, the game's single line, none of ALSA's probing.
+    EXPECT_EQ(out.find("ALSA lib"), std::string::npos) << out;
+    size_t audio = out.find("audio:");
+    EXPECT_TRUE(audio == std::string::npos || out.find("audio:", audio + 1) == std::string::npos) << out;
     EXPECT_EQ(size(""), "1100x620");
     EXPECT_EQ(size("--fullscreen"), "1440x900");
     EXPECT_EQ(size("--window 2000x2000"), "1440x900") << "no larger than the display";

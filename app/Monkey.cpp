@@ -321,7 +321,9 @@ int RunMonkey(const Options& options) {
     std::unique_ptr<WindowedLoop> loop;
     if (!options.headless) {
         std::string error;
-        loop = WindowedLoop::Open(WindowedOptions{}, &error);
+        WindowedOptions w;
+        w.quitCloses = false; // its 退出游戏 is one more button pressed: the monkey plays on
+        loop = WindowedLoop::Open(w, &error);
         if (!loop) {
             std::cerr << "nightbite: " << error << "\n";
             return 1;

@@ -56,6 +56,7 @@ std::unique_ptr<WindowedLoop> WindowedLoop::Open(const WindowedOptions& options,
     // Shaders are built now so a broken one is reported before the first frame.
     if (!PrepareRenderResources(error)) return nullptr;
     loop->last_ = SDL_GetPerformanceCounter();
+    loop->quitCloses_ = options.quitCloses;
     return loop;
 }
 
@@ -98,6 +99,7 @@ bool WindowedLoop::Step(float delta, const std::function<void()>& beforePresent)
     SceneManager::RunFrame(delta < 0 ? real : delta, true);
     if (beforePresent) beforePresent();
     window_->Swap();
+    if (Application::TakeQuitRequest() && quitCloses_) closed_ = true;
     return true;
 }
 

@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
         } else {
             // The phone's own advertising layer, else the stand-in that a person at the window can use.
             std::unique_ptr<AdBridge> activity = MakeActivityAdBridge();
-            InstallAdBridge(activity ? std::move(activity) : std::make_unique<AdStandIn>());
+            InstallAdBridge(activity ? std::move(activity) : std::make_unique<AdStandIn>(AdRewardCaption));
             if (!options.script.empty()) return RunScriptInWindow(options);
             // The models are read and the font is opened on threads of their own while the window opens.
             PreloadModels("models");

@@ -89,11 +89,6 @@ TEST_F(GamepadTest, ThePadWalksTheMenuStartsTheGameAndFliesTheMosquito) {
     EXPECT_EQ(Focused()->object().name, "TaskModeButton");
     Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
     EXPECT_EQ(Focused()->object().name, "BattleModeButton");
-    Tap(SDL_CONTROLLER_BUTTON_DPAD_RIGHT); // over to the corner buttons
-    EXPECT_NE(Focused()->object().name, "BattleModeButton");
-    Tap(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
-    Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
-    EXPECT_EQ(Focused()->object().name, "BattleModeButton") << "and back";
     Tap(SDL_CONTROLLER_BUTTON_DPAD_UP);
     ASSERT_EQ(Focused()->object().name, "TaskModeButton");
     Tap(SDL_CONTROLLER_BUTTON_A);

@@ -28,6 +28,20 @@ def out_dir():
     return os.environ.get("NB_ICONS", os.path.join(HERE, "..", "content", "icons"))
 
 
+def strip_text(path):
+    """Drops the PNG's text chunks: Cycles writes its render time there, which differs every run."""
+    with open(path, "rb") as f:
+        data = f.read()
+    out, at = data[:8], 8
+    while at < len(data):
+        size = int.from_bytes(data[at:at + 4], "big")
+        if data[at + 4:at + 8] not in (b"tEXt", b"zTXt", b"iTXt"):
+            out += data[at:at + 12 + size]
+        at += 12 + size
+    with open(path, "wb") as f:
+        f.write(out)
+
+
 def emission(name, color, strength):
     m = bpy.data.materials.new(name)
     m.use_nodes = True
@@ -111,6 +125,7 @@ def main():
         scene.render.resolution_x = scene.render.resolution_y = size
         scene.render.filepath = os.path.join(out, f"nightbite-{size}.png")
         bpy.ops.render.render(write_still=True)
+        strip_text(scene.render.filepath)
         print("wrote", scene.render.filepath)
 
 

@@ -198,12 +198,12 @@ bool UiSystem::Focusable(const Control& c) const {
     return ControlAt(centre) == &c;
 }
 
-// The topmost canvas first, each in scene order: the first is where a menu's focus starts.
+// In drawing order, canvas by canvas: the first is where a screen's focus starts (the game's own
+// buttons before an advert strip drawn over them; a card over everything leaves only its own).
 std::vector<Control*> UiSystem::FocusableControls() const {
     std::vector<Control*> out;
-    auto canvases = SortedCanvases();
-    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it)
-        VisitActive((*it)->object(), [&](SceneObject& o) {
+    for (Canvas* canvas : SortedCanvases())
+        VisitActive(canvas->object(), [&](SceneObject& o) {
             for (Control* c : o.GetComponents<Control>())
                 if (Focusable(*c)) out.push_back(c);
         });
@@ -302,15 +302,20 @@ void UiSystem::BuildBatch(UiBatch& batch) {
             }
         });
     if (Control* c = focus_.get(); c && c->isActiveAndEnabled()) {
-        // The focus ring: a light frame just outside the button, thick enough to see across a room.
+        // The focus ring: a light band between two dark ones just outside the button, so it shows on
+        // light and dark alike, thick enough to see from a sofa.
         ScreenRect r = c->GetComponent<RectTransform>()->screenRect();
-        float t = std::max(3.0f, std::round(Screen::height / 180.0f));
-        glm::vec2 lo = r.min - glm::vec2(2 * t), hi = r.max() + glm::vec2(2 * t);
-        const glm::vec4 ring{1.0f, 0.93f, 0.55f, 1};
-        batch.Quad({}, {lo, {hi.x - lo.x, t}}, {0, 0}, {1, 1}, ring);
-        batch.Quad({}, {{lo.x, hi.y - t}, {hi.x - lo.x, t}}, {0, 0}, {1, 1}, ring);
-        batch.Quad({}, {{lo.x, lo.y + t}, {t, hi.y - lo.y - 2 * t}}, {0, 0}, {1, 1}, ring);
-        batch.Quad({}, {{hi.x - t, lo.y + t}, {t, hi.y - lo.y - 2 * t}}, {0, 0}, {1, 1}, ring);
+        float t = std::max(2.0f, std::round(Screen::height / 270.0f));
+        auto ring = [&](float out, float width, glm::vec4 color) {
+            glm::vec2 lo = r.min - glm::vec2(out), hi = r.max() + glm::vec2(out);
+            batch.Quad({}, {lo, {hi.x - lo.x, width}}, {0, 0}, {1, 1}, color);
+            batch.Quad({}, {{lo.x, hi.y - width}, {hi.x - lo.x, width}}, {0, 0}, {1, 1}, color);
+            batch.Quad({}, {{lo.x, lo.y + width}, {width, hi.y - lo.y - 2 * width}}, {0, 0}, {1, 1}, color);
+            batch.Quad({}, {{hi.x - width, lo.y + width}, {width, hi.y - lo.y - 2 * width}}, {0, 0}, {1, 1},
+                       color);
+        };
+        ring(4 * t, 4 * t, {0.08f, 0.06f, 0.16f, 0.85f});
+        ring(3 * t, 2 * t, {1.0f, 0.93f, 0.55f, 1});
     }
 }
 

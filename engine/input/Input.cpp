@@ -34,6 +34,7 @@ struct State {
     std::array<bool, kKeySlots> held{}, down{}, up{};
     bool actionWasHeld = false, actionNow = false;
     glm::vec2 joystick{0}, pad{0}, script{0};
+    glm::vec2 look{0}; // the pad's right stick
     // Queue-time bookkeeping: which small ids SDL's fingers and the mouse hold.
     std::map<SDL_FingerID, int> sdlFingers;
     bool mouseDown = false;
@@ -345,7 +346,7 @@ void Input::HandleEvent(const SDL_Event& e) {
             if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) == e.cdevice.which) {
                 SDL_GameControllerClose(*it);
                 s.pads.erase(it);
-                s.pad = glm::vec2(0);
+                s.pad = s.look = glm::vec2(0);
                 break;
             }
         return;
@@ -353,6 +354,8 @@ void Input::HandleEvent(const SDL_Event& e) {
         if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) s.pad.x = DeadZoned(e.caxis.value);
         if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
             s.pad.y = -DeadZoned(e.caxis.value); // SDL's y points down
+        if (e.caxis.axis == SDL_CONTROLLER_AXIS_RIGHTX) s.look.x = DeadZoned(e.caxis.value);
+        if (e.caxis.axis == SDL_CONTROLLER_AXIS_RIGHTY) s.look.y = -DeadZoned(e.caxis.value);
         return;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
@@ -428,8 +431,12 @@ void Input::CloseGamepads() {
     if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) return;
     for (SDL_GameController* pad : s.pads) SDL_GameControllerClose(pad);
     s.pads.clear();
-    s.pad = glm::vec2(0);
+    s.pad = s.look = glm::vec2(0);
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+glm::vec2 Input::gamepadLook() {
+    return S().look;
 }
 
 int Input::gamepadCount() {

@@ -86,6 +86,8 @@ public:
     // Closes the open pads and the subsystem (before the window's SDL goes).
     static void CloseGamepads();
     static int gamepadCount();
+    // The right stick, dead-zoned, x to the right and y up, each in [-1, 1]: where the player looks.
+    static glm::vec2 gamepadLook();
 
     // ---- driven by the platform and by scripts ----
     static void HandleEvent(const SDL_Event& event);

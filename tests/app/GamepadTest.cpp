@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/ui/Control.h"
 #include "engine/ui/UiSystem.h"
+#include "game/player/MobileVisionInput.h"
 #include "game/player/PlayerController.h"
 
 namespace nb {
@@ -79,7 +81,7 @@ protected:
     }
 };
 
-TEST_F(GamepadTest, ThePadWalksTheMenuStartsTheGameAndFliesTheMosquito) {
+TEST_F(GamepadTest, ThePadWalksTheMenuStartsTheGameFliesTheMosquitoAndLooksAround) {
     SceneManager::LoadSceneNow("MainMenu");
     Frames(2);
     EXPECT_EQ(Focused(), nullptr) << "no ring until the pad is used";
@@ -123,6 +125,17 @@ TEST_F(GamepadTest, ThePadWalksTheMenuStartsTheGameAndFliesTheMosquito) {
     EXPECT_EQ(Input::GetAxis("Vertical"), 0);
     EXPECT_GT(glm::length(to - from), 0.1f) << "a second of full stick flies the mosquito";
     EXPECT_GT(glm::length(to - from), 4 * glm::length(from - still)) << "it hovers without";
+
+    // The right stick turns the view (the drag of a touch screen).
+    auto* look = SceneManager::Active().FindComponent<MobileVisionInput>();
+    ASSERT_NE(look, nullptr);
+    float yaw = look->target->eulerAngles().y;
+    SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_RIGHTX, 32767);
+    Frames(30);
+    SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_RIGHTX, 0);
+    Frames(2);
+    float turned = std::fmod(look->target->eulerAngles().y - yaw + 720.0f, 360.0f);
+    EXPECT_NEAR(turned, 30 * 0.5f * look->xSpeed, 3) << "half a drag step a frame at full push";
 
     // B pauses.
     Tap(SDL_CONTROLLER_BUTTON_B);

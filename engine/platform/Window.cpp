@@ -9,6 +9,7 @@
 #include <epoxy/gl.h>
 
 #include "engine/core/Screen.h"
+#include "engine/platform/WindowManager.h"
 #include "engine/render/Gl.h"
 #include "engine/render/RenderSystem.h"
 
@@ -63,7 +64,6 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
         height = std::min(height, usable.h);
     }
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   width, height, flags);
     if (!w->window_) {
@@ -80,9 +80,9 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
         return r;
     }
     SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
-    w->fullscreen_ = options.fullscreen;
     w->windowedWidth_ = width;
     w->windowedHeight_ = height;
+    if (options.fullscreen) w->ToggleFullscreen();
     SDL_SetWindowMinimumSize(w->window_, 320, 180);
     if (!options.iconPath.empty()) {
         Image icon;
@@ -129,8 +129,24 @@ void Window::Swap() {
 }
 
 void Window::ToggleFullscreen() {
+    if (!fullscreen_) UpdateScreenSize(); // the windowed size to come back to
     fullscreen_ = !fullscreen_;
-    SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!OnBareX11Display(window_)) {
+        SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        UpdateScreenSize();
+        return;
+    }
+    // With nobody to do it, the window covers the display itself, borderless, and comes back.
+    SDL_Rect display{};
+    SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display);
+    SDL_SetWindowBordered(window_, fullscreen_ ? SDL_FALSE : SDL_TRUE);
+    if (fullscreen_) {
+        SDL_SetWindowPosition(window_, display.x, display.y);
+        SDL_SetWindowSize(window_, display.w, display.h);
+    } else {
+        SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
     UpdateScreenSize();
 }
 
@@ -139,10 +155,9 @@ void Window::UpdateScreenSize() {
         SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
-    if (w > 0 && h > 0) {
-        Screen::width = w;
-        Screen::height = h;
-    }
+    if (w <= 0 || h <= 0 || (w == Screen::width && h == Screen::height)) return;
+    Screen::width = w;
+    Screen::height = h;
 }
 
 bool Window::HandleEvent(const SDL_Event& event) {

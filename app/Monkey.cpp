@@ -324,6 +324,8 @@ int RunMonkey(const Options& options) {
         std::string error;
         WindowedOptions w;
         w.quitCloses = false; // its 退出游戏 is one more button pressed: the monkey plays on
+        if (options.windowWidth) w.width = options.windowWidth, w.height = options.windowHeight;
+        w.fullscreen = options.fullscreen;
         loop = WindowedLoop::Open(w, &error);
         if (!loop) {
             std::cerr << "nightbite: " << error << "\n";

@@ -113,6 +113,8 @@ Options ParseOptions(int argc, char** argv) {
             "--demo plays the levels in a window: not with --headless, --script or --scene");
     if ((o.windowWidth || o.fullscreen) && o.headless)
         throw std::invalid_argument("--window and --fullscreen are for a window, not --headless");
+    if ((o.windowWidth || o.fullscreen) && o.demo)
+        throw std::invalid_argument("--demo opens its own window: not with --window or --fullscreen");
     // The monkey's adverts reward at once, so what they unlock is played too.
     if (o.monkey && o.headless && !o.ads) o.ads = AdRewardMode::Grant;
     if (o.ads && !o.headless)

@@ -354,9 +354,10 @@ std::string RunExe(const std::string& args, int& status, const std::string& inpu
 }
 
 TEST(CommandLineTest, BadOptionsShowTheUsageAndExitWithTwo) {
-    for (const char* args : {"--bogus", "--seed -3", "--script", "--headless --screenshot x.png",
-                             "--headless --ads", "--headless --ads sometimes", "--ads grant",
-                             "--demo --headless", "--demo --scene MainMenu", "--demo --script x"}) {
+    for (const char* args :
+         {"--bogus", "--seed -3", "--script", "--headless --screenshot x.png", "--headless --ads",
+          "--headless --ads sometimes", "--ads grant", "--demo --headless", "--demo --scene MainMenu",
+          "--demo --script x", "--headless --fullscreen", "--demo --window 800x600"}) {
         int status = 0;
         std::string out = RunExe(args, status);
         EXPECT_EQ(status, 2) << args;

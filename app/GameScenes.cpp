@@ -5,6 +5,7 @@
 #include "content/demo/DemoScene.h"
 #include "content/home/HomeTourScene.h"
 #include "content/scenes/LevelScenes.h"
+#include "game/frontend/AdsManager.h"
 
 namespace nb {
 
@@ -29,6 +30,10 @@ std::string FirstScene() {
     for (const char* name : {"MainMenu", "Demo"})
         if (SceneManager::Has(name)) return name;
     return "Probe";
+}
+
+std::string AdRewardCaption(std::string_view reward) {
+    return AdsManager::RewardCaption(reward);
 }
 
 } // namespace nb

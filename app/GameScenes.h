@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 
 namespace nb {
 
@@ -7,5 +8,7 @@ namespace nb {
 void RegisterGameScenes();
 // The scene the game opens in.
 std::string FirstScene();
+// What a rewarded advert gives, in the player's words, for the desktop's advert stand-in.
+std::string AdRewardCaption(std::string_view reward);
 
 } // namespace nb

@@ -15,6 +15,7 @@
 #include "app/Options.h"
 #include "engine/ads/AdBridge.h"
 #include "engine/core/Application.h"
+#include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
@@ -79,11 +80,11 @@ Monkey::~Monkey() {
 }
 
 int Monkey::Frames(int min, int max) {
-    return std::uniform_int_distribution<int>(min, max)(random_);
+    return UniformInt(random_, min, max);
 }
 
 float Monkey::Uniform(float min, float max) {
-    return std::uniform_real_distribution<float>(min, max)(random_);
+    return UniformFloat(random_, min, max);
 }
 
 bool Monkey::Chance(float p) {
@@ -321,7 +322,11 @@ int RunMonkey(const Options& options) {
     std::unique_ptr<WindowedLoop> loop;
     if (!options.headless) {
         std::string error;
-        loop = WindowedLoop::Open(WindowedOptions{}, &error);
+        WindowedOptions w;
+        w.quitCloses = false; // its 退出游戏 is one more button pressed: the monkey plays on
+        if (options.windowWidth) w.width = options.windowWidth, w.height = options.windowHeight;
+        w.fullscreen = options.fullscreen;
+        loop = WindowedLoop::Open(w, &error);
         if (!loop) {
             std::cerr << "nightbite: " << error << "\n";
             return 1;

@@ -1,5 +1,6 @@
 #include "app/Options.h"
 
+#include <cctype>
 #include <stdexcept>
 
 namespace nb {
@@ -18,6 +19,9 @@ const char* Usage() {
            "  --monkey SEED       random taps, drags, stick, action button and keys from SEED, at\n"
            "                      the fixed frame time, from --scene for --frames (headless: 10\n"
            "                      minutes unless given); prints memory and place each minute\n"
+           "  --window WxH        the window's size in screen units (as 1600x900); without it,\n"
+           "                      the size the window had when the game was last closed\n"
+           "  --fullscreen        start full screen (F11 switches)\n"
            "  --demo              a window that plays the levels by itself, one after another,\n"
            "                      until a key or touch opens the menu\n"
            "  --help              show this text\n";
@@ -33,6 +37,27 @@ long long ParseNumber(const std::string& option, const std::string& text, long l
     }
     throw std::invalid_argument(option + " expects a whole number from " + std::to_string(min) + " to " +
                                 std::to_string(max) + ", got \"" + text + "\"");
+}
+// "1600x900": each side a whole number from 320x180 up to 16384.
+void ParseWindowSize(const std::string& text, Options& o) {
+    size_t x = text.find_first_of("xX");
+    auto side = [&](const std::string& part, int min, int& out) {
+        size_t used = 0;
+        try {
+            long v = std::stol(part, &used);
+            if (used == part.size() && !part.empty() && std::isdigit(static_cast<unsigned char>(part[0])) &&
+                v >= min && v <= 16384) {
+                out = static_cast<int>(v);
+                return true;
+            }
+        } catch (const std::exception&) {
+        }
+        return false;
+    };
+    if (x == std::string::npos || !side(text.substr(0, x), 320, o.windowWidth) ||
+        !side(text.substr(x + 1), 180, o.windowHeight))
+        throw std::invalid_argument("--window expects WIDTHxHEIGHT from 320x180 to 16384x16384, got \"" +
+                                    text + "\"");
 }
 } // namespace
 
@@ -67,6 +92,10 @@ Options ParseOptions(int argc, char** argv) {
             o.ads = parsed;
         } else if (arg == "--monkey") {
             o.monkey = static_cast<unsigned>(ParseNumber(arg, value(), 0, 4294967295LL));
+        } else if (arg == "--window") {
+            ParseWindowSize(value(), o);
+        } else if (arg == "--fullscreen") {
+            o.fullscreen = true;
         } else if (arg == "--demo") {
             o.demo = true;
         } else if (arg == "--help" || arg == "-h") {
@@ -82,6 +111,10 @@ Options ParseOptions(int argc, char** argv) {
     if (o.demo && (o.headless || !o.script.empty() || !o.scene.empty()))
         throw std::invalid_argument(
             "--demo plays the levels in a window: not with --headless, --script or --scene");
+    if ((o.windowWidth || o.fullscreen) && o.headless)
+        throw std::invalid_argument("--window and --fullscreen are for a window, not --headless");
+    if ((o.windowWidth || o.fullscreen) && o.demo)
+        throw std::invalid_argument("--demo opens its own window: not with --window or --fullscreen");
     // The monkey's adverts reward at once, so what they unlock is played too.
     if (o.monkey && o.headless && !o.ads) o.ads = AdRewardMode::Grant;
     if (o.ads && !o.headless)

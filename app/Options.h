@@ -16,8 +16,10 @@ struct Options {
     std::string screenshot; // write the last frame here (windowed)
     // How a headless run answers rewarded adverts (windowed runs show the advert stand-in).
     std::optional<AdRewardMode> ads;
-    std::optional<unsigned> monkey; // random input from this seed (a soak run)
-    bool demo = false;              // the levels played by the autopilot until a key or touch
+    std::optional<unsigned> monkey;        // random input from this seed (a soak run)
+    int windowWidth = 0, windowHeight = 0; // --window WxH; 0: the size the last run left
+    bool fullscreen = false;
+    bool demo = false; // the levels played by the autopilot until a key or touch
     bool help = false;
 };
 

@@ -19,10 +19,12 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Random.h"
+#include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
 #include "engine/model/Model.h"
 #include "engine/platform/ActivityAdBridge.h"
 #include "engine/platform/AdStandIn.h"
+#include "engine/platform/Window.h"
 #include "engine/platform/WindowedRun.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/ui/GlyphAtlas.h"
@@ -82,10 +84,37 @@ int RunHeadless(const Options& options) {
     return 0;
 }
 
+// The window opens at the size the command line gives, else as the last run left it.
+void ChooseWindow(const Options& options, WindowedOptions& w) {
+    if (auto icon = Resources::Find("icons/nightbite-256.png")) w.iconPath = *icon;
+    w.fullscreen = options.fullscreen;
+    if (options.windowWidth) {
+        w.width = options.windowWidth;
+        w.height = options.windowHeight;
+        return;
+    }
+    PreferenceStore& prefs = PreferenceStore::Global();
+    int width = prefs.GetInt("WindowWidth", 0), height = prefs.GetInt("WindowHeight", 0);
+    if (width >= 320 && width <= 16384 && height >= 180 && height <= 16384)
+        w.width = width, w.height = height;
+    w.fullscreen = w.fullscreen || prefs.GetInt("WindowFullscreen", 0) == 1;
+}
+
+void RememberWindow() {
+    Window* window = Window::current();
+    if (!window) return;
+    PreferenceStore& prefs = PreferenceStore::Global();
+    prefs.SetInt("WindowWidth", window->windowedWidth());
+    prefs.SetInt("WindowHeight", window->windowedHeight());
+    prefs.SetInt("WindowFullscreen", window->fullscreen() ? 1 : 0);
+}
+
 // A scenario in a real window: every frame is drawn and shown, and `screenshot FILE` works.
 int RunScriptInWindow(const Options& options) {
     std::string error;
-    auto loop = WindowedLoop::Open(WindowedOptions{}, &error);
+    WindowedOptions w;
+    ChooseWindow(options, w);
+    auto loop = WindowedLoop::Open(w, &error);
     if (!loop) {
         std::cerr << "nightbite: " << error << "\n";
         return 1;
@@ -124,7 +153,9 @@ int main(int argc, char** argv) {
     if (options.seed || options.monkey) Random::InitState(options.seed ? *options.seed : *options.monkey);
     RegisterGameScenes();
     if (!options.scene.empty() && !SceneManager::Has(options.scene)) {
-        std::cerr << "nightbite: no scene \"" << options.scene << "\"\n" << Usage();
+        std::string known;
+        for (const std::string& name : SceneManager::Names()) known += (known.empty() ? "" : ", ") + name;
+        std::cerr << "nightbite: no scene \"" << options.scene << "\"; the scenes are: " << known << "\n";
         return 2;
     }
     std::string prefsPath = options.prefs.empty() ? PreferenceStore::DefaultPath() : options.prefs;
@@ -140,7 +171,7 @@ int main(int argc, char** argv) {
         } else {
             // The phone's own advertising layer, else the stand-in that a person at the window can use.
             std::unique_ptr<AdBridge> activity = MakeActivityAdBridge();
-            InstallAdBridge(activity ? std::move(activity) : std::make_unique<AdStandIn>());
+            InstallAdBridge(activity ? std::move(activity) : std::make_unique<AdStandIn>(AdRewardCaption));
             if (!options.script.empty()) return RunScriptInWindow(options);
             // The models are read and the font is opened on threads of their own while the window opens.
             PreloadModels("models");
@@ -152,11 +183,15 @@ int main(int argc, char** argv) {
                 return RunDemo(options, prefsPath);
             }
             WindowedOptions w;
+            ChooseWindow(options, w);
             // Sound for a player; a screenshot run stays silent (and quick).
             if (options.screenshot.empty()) {
                 // The device opens while the first scene is built; the first sound waits for it.
                 w.windowOpened = [] { Audio::OpenMixerInBackground(); };
-                w.windowClosing = [] { Audio::WaitForDevice(); };
+                w.windowClosing = [] {
+                    RememberWindow();
+                    Audio::WaitForDevice();
+                };
             }
             w.startScene = options.scene.empty() ? FirstScene() : options.scene;
             w.frames = options.frames;

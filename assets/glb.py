@@ -111,7 +111,136 @@ class Glb:
             animation["extras"] = extras
         self.json.setdefault("animations", []).append(animation)
 
+    # ---- tidying before writing ------------------------------------------------------------
+    def tidy(self, keep_uvs=("Face",)):
+        """Drops texture coordinates no texture reads, rounds what Blender computed and repacks.
+
+        Positions and texture coordinates are rounded to 1e-5 and normals to 1e-4 (a hundredth of a
+        millimetre, a hundredth of a texel): the last-bit differences between machines vanish, so
+        any machine writes the same bytes. UVs stay on untextured parts the game draws on at run
+        time (the meshes named in `keep_uvs`: her face) and where a lightmap's second set needs the
+        first before it.
+        """
+        import numpy as np
+        j = self.json
+        materials = j.get("materials", [])
+
+        def textured(primitive):
+            material = materials[primitive["material"]] if "material" in primitive else {}
+            return '"index"' in json.dumps(material)
+
+        for mesh in j.get("meshes", []):
+            for primitive in mesh["primitives"]:
+                attributes = primitive["attributes"]
+                if ("TEXCOORD_0" in attributes and "TEXCOORD_1" not in attributes and not textured(primitive)
+                        and mesh.get("name") not in keep_uvs):
+                    del attributes["TEXCOORD_0"]
+
+        grids = {}
+        for mesh in j.get("meshes", []):
+            for primitive in mesh["primitives"]:
+                for semantics in [primitive["attributes"]] + primitive.get("targets", []):
+                    for name, accessor in semantics.items():
+                        if name == "NORMAL":
+                            grids[accessor] = 1e4
+                        elif name == "POSITION" or name.startswith("TEXCOORD_"):
+                            grids[accessor] = 1e5
+        for index, scale in grids.items():
+            a = j["accessors"][index]
+            if a["componentType"] != 5126 or "bufferView" not in a:
+                continue
+            view = j["bufferViews"][a["bufferView"]]
+            width = {"SCALAR": 1, "VEC2": 2, "VEC3": 3, "VEC4": 4}[a["type"]]
+            stride = view.get("byteStride", 4 * width)
+            start = view.get("byteOffset", 0) + a.get("byteOffset", 0)
+            rows = [start + r * stride for r in range(a["count"])]
+            data = np.array([np.frombuffer(bytes(self.bin[at:at + 4 * width]), dtype=np.float32) for at in rows]
+                            if stride != 4 * width else
+                            np.frombuffer(bytes(self.bin[start:start + 4 * width * a["count"]]),
+                                          dtype=np.float32).reshape(-1, width))
+            data = (np.round(data.astype(np.float64) * scale) / scale + 0.0).astype(np.float32)  # + 0.0: no -0
+            for r, at in enumerate(rows) if stride != 4 * width else ():
+                self.bin[at:at + 4 * width] = data[r].tobytes()
+            if stride == 4 * width:
+                self.bin[start:start + data.nbytes] = data.tobytes()
+            if "min" in a:
+                a["min"] = [float(v) for v in data.min(axis=0)]
+                a["max"] = [float(v) for v in data.max(axis=0)]
+        self._repack()
+
+    def _repack(self):
+        """Keeps only the accessors and buffer views something refers to, packed anew."""
+        j = self.json
+        used = []
+
+        def use(accessor):
+            if accessor not in used:
+                used.append(accessor)
+            return accessor
+
+        for mesh in j.get("meshes", []):
+            for primitive in mesh["primitives"]:
+                for semantics in [primitive["attributes"]] + primitive.get("targets", []):
+                    for name in semantics:
+                        use(semantics[name])
+                if "indices" in primitive:
+                    use(primitive["indices"])
+        for skin in j.get("skins", []):
+            if "inverseBindMatrices" in skin:
+                use(skin["inverseBindMatrices"])
+        for animation in j.get("animations", []):
+            for sampler in animation["samplers"]:
+                use(sampler["input"])
+                use(sampler["output"])
+        used.sort()
+        accessor_map = {old: new for new, old in enumerate(used)}
+        accessors = [j["accessors"][old] for old in used]
+        views = []
+        for a in accessors:
+            if "bufferView" in a and a["bufferView"] not in views:
+                views.append(a["bufferView"])
+        for image in j.get("images", []):
+            if "bufferView" in image and image["bufferView"] not in views:
+                views.append(image["bufferView"])
+        views.sort()
+        view_map = {old: new for new, old in enumerate(views)}
+        packed = bytearray()
+        new_views = []
+        for old in views:
+            v = dict(j["bufferViews"][old])
+            while len(packed) % 4:
+                packed.append(0)
+            start = v.get("byteOffset", 0)
+            chunk = self.bin[start:start + v["byteLength"]]
+            v["byteOffset"] = len(packed)
+            packed += chunk
+            new_views.append(v)
+        for a in accessors:
+            if "bufferView" in a:
+                a["bufferView"] = view_map[a["bufferView"]]
+        for image in j.get("images", []):
+            if "bufferView" in image:
+                image["bufferView"] = view_map[image["bufferView"]]
+        for mesh in j.get("meshes", []):
+            for primitive in mesh["primitives"]:
+                for semantics in [primitive["attributes"]] + primitive.get("targets", []):
+                    for name in semantics:
+                        semantics[name] = accessor_map[semantics[name]]
+                if "indices" in primitive:
+                    primitive["indices"] = accessor_map[primitive["indices"]]
+        for skin in j.get("skins", []):
+            if "inverseBindMatrices" in skin:
+                skin["inverseBindMatrices"] = accessor_map[skin["inverseBindMatrices"]]
+        for animation in j.get("animations", []):
+            for sampler in animation["samplers"]:
+                sampler["input"] = accessor_map[sampler["input"]]
+                sampler["output"] = accessor_map[sampler["output"]]
+        j["accessors"] = accessors
+        j["bufferViews"] = new_views
+        self.bin = packed
+
     def save(self, path):
+        self.tidy()
         if self.bin:
             self.json["buffers"] = [{"byteLength": len(self.bin)}]
         text = json.dumps(self.json, separators=(",", ":"), sort_keys=True).encode("utf-8")

@@ -12,6 +12,7 @@ packages=(
   fontconfig libfontconfig-dev fonts-noto-cjk
   xvfb xauth mesa-utils libgl1-mesa-dri
   openjdk-17-jdk-headless
+  desktop-file-utils appstream-util
 )
 
 missing=()

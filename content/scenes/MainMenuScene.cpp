@@ -307,6 +307,13 @@ SceneObject& MainMenuPanel(Scene& scene, SceneObject& canvas) {
         MenuButton(scene, root, "MoreInfoButton", kTopRight, vec2(-60, -150), vec2(200, 80), "更多", kButton);
     if (auto* label = more.object().Child(0).GetComponent<TextLabel>()) label->color = kText;
     more.object().AddComponent<MoreInfo>();
+#if !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
+    // A desktop game offers its own way out (a phone's is the system's).
+    Button& quit =
+        MenuButton(scene, root, "QuitButton", kTopRight, vec2(-60, -250), vec2(200, 80), "退出游戏", kButton);
+    if (auto* label = quit.object().Child(0).GetComponent<TextLabel>()) label->color = kText;
+    menu.quitButton = &quit;
+#endif
 
     // Shown only when the saved settings had to be reset (MainMenuUI decides).
     // Right of the buttons, above the banner strip.
@@ -545,6 +552,25 @@ SceneObject& UnlockLevelDialog(Scene& scene, SceneObject& canvas) {
     return root;
 }
 
+// Over everything: asked on Esc (or the quit button) before the game closes.
+void QuitDialog(Scene& scene, SceneObject& canvas, MainMenuUI& menu) {
+    SceneObject& root = FullScreen(scene, "QuitUI", canvas);
+    Image& shade =
+        ui::CreateImage(scene, "Backdrop", root, kCentre, vec2(0), vec2(0), Alpha(kBackdrop, 0.75f));
+    shade.rectTransform().Stretch();
+    SceneObject& card = Card(scene, root, kCentre, vec2(0), vec2(800, 420), "退出游戏");
+    Label(scene, card, "Text", kCentre, vec2(0, 10), vec2(700, 70), "小姐姐还在等你，真的要走吗？", 40);
+    // 取消 first: a pad's focus starts there, so two presses of A do not quit by chance.
+    menu.quitCancelButton =
+        &MenuButton(scene, card, "CancelButton", kBottom, vec2(170, 60), vec2(300, 100), "取消", kButton);
+    if (auto* label = menu.quitCancelButton->object().Child(0).GetComponent<TextLabel>())
+        label->color = kText;
+    menu.quitConfirmButton =
+        &MenuButton(scene, card, "QuitButton", kBottom, vec2(-170, 60), vec2(300, 100), "退出游戏", kRose);
+    menu.quitCard = root;
+    root.SetActive(false);
+}
+
 SceneObject& LoadingPanel(Scene& scene, SceneObject& canvas) {
     SceneObject& root = FullScreen(scene, "LoadSceneUI", canvas);
     Image& back =
@@ -592,6 +618,7 @@ void BuildMainMenu(Scene& scene) {
     manager.selectLevelUI = SelectLevelPanel(scene, ui);
     manager.unlockLevelUI = UnlockLevelDialog(scene, ui);
     manager.loadSceneUI = LoadingPanel(scene, ui);
+    QuitDialog(scene, ui, *manager.mainMenuUI->GetComponent<MainMenuUI>());
 
     AdsManager& ads = scene.CreateObject("AdsManager").AddComponent<AdsManager>();
     // A banner under the menu whenever it is shown, and an interstitial while a level loads.

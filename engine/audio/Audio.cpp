@@ -30,8 +30,11 @@ void Settle(Current& c) {
     if (!c.opening.valid()) return;
     c.backend = c.opening.get();
     if (c.backend) return;
-    if (!c.openingFailure.empty()) Log(c.openingFailure);
-    Log("audio: no sound device, playing silently");
+    // One line: what SDL said, and what the game does about it.
+    std::string why =
+        c.openingFailure.rfind("audio: ", 0) == 0 ? c.openingFailure.substr(7) : c.openingFailure;
+    Log(why.empty() ? "audio: no sound device, playing silently"
+                    : "audio: no sound device (" + why + "), playing silently");
     c.kind = AudioBackendKind::Silent;
     c.backend = MakeSilentBackend();
 }

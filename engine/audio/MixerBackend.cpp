@@ -1,3 +1,7 @@
+#if defined(__linux__) && !defined(__ANDROID__)
+#include <dlfcn.h>
+#endif
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -155,7 +159,29 @@ void QuitAudioSubsystem() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+namespace {
+#if defined(__linux__) && !defined(__ANDROID__)
+void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+// ALSA prints every step of probing for a device to stderr (nine lines on a machine without
+// sound); the game's own line says what came of it. SDL opens the same library, so a handler set
+// here holds for it; the library stays loaded for that.
+void QuietAlsa() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    static const bool done = [] {
+        if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL))
+            if (void* set = dlsym(alsa, "snd_lib_error_set_handler"))
+                reinterpret_cast<int (*)(decltype(&IgnoreAlsaMessage))>(set)(IgnoreAlsaMessage);
+        return true;
+    }();
+    (void)done;
+#endif
+}
+} // namespace
+
 std::unique_ptr<AudioBackend> MakeMixerBackend(std::string* failure) {
+    QuietAlsa();
     auto fail = [&](const std::string& why) {
         if (failure)
             *failure = why;

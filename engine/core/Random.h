@@ -6,6 +6,12 @@
 
 namespace nb {
 
+// Draws from a Mersenne Twister mapped to ranges here, not by the standard library's
+// distributions, whose mapping differs between libraries (libstdc++, libc++): a seed gives the
+// same numbers on every platform the game is built for.
+int UniformInt(std::mt19937& engine, int min, int maxIncluded);
+float UniformFloat(std::mt19937& engine, float min, float max); // [min, max]
+
 // The one seeded generator of the game, so a seed replays a run.
 class Random {
 public:
@@ -13,14 +19,12 @@ public:
     // [min, max): the upper bound is excluded; an empty range gives min.
     static int Range(int min, int max) {
         if (max <= min) return min;
-        return std::uniform_int_distribution<int>(min, max - 1)(Engine());
+        return UniformInt(Engine(), min, max - 1);
     }
     // [min, max]: both bounds included.
     static float Range(float min, float max) {
         if (max <= min) return min;
-        float t = static_cast<float>(Engine()() - Engine().min()) /
-                  static_cast<float>(Engine().max() - Engine().min());
-        return min + (max - min) * t;
+        return UniformFloat(Engine(), min, max);
     }
     static float Value() { return Range(0.0f, 1.0f); }
     static glm::vec3 InsideUnitSphere();

@@ -18,10 +18,27 @@ std::vector<std::string> Split(const std::string& text) {
     return out;
 }
 
+// An installed game keeps its content in ../share/nightbite from its executable (bin/nightbite).
+std::string InstalledFolder() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return "";
+    std::filesystem::path share = exe.parent_path().parent_path() / "share" / "nightbite";
+    if (std::filesystem::is_directory(share, ec)) return share.string();
+#endif
+    return "";
+}
+
 std::vector<std::string>& Configured() {
     static std::vector<std::string> folders = [] {
         std::vector<std::string> f;
         if (const char* env = std::getenv("NB_RESOURCES")) f = Split(env);
+        if (std::string installed = InstalledFolder(); !installed.empty()) {
+            f.push_back(installed);
+            return f;
+        }
+        // Not installed: the source and build folders of the build it was made in.
 #ifdef NB_DEFAULT_RESOURCE_DIRS
         for (auto& d : Split(NB_DEFAULT_RESOURCE_DIRS)) f.push_back(d);
 #endif

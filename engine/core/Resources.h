@@ -6,8 +6,9 @@
 
 namespace nb {
 
-// Content files looked up by name, in the folders of NB_RESOURCES (colon-separated), then the
-// folders the build was made with.
+// Content files looked up by name, in the folders of NB_RESOURCES (colon-separated), then
+// share/nightbite beside the executable's bin/ folder (an installed game), or, when there is none,
+// the source and build folders the game was built in.
 class Resources {
 public:
     // The full path of a resource ("sounds/BGM.wav"), or none.

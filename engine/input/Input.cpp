@@ -34,6 +34,7 @@ struct State {
     std::array<bool, kKeySlots> held{}, down{}, up{};
     bool actionWasHeld = false, actionNow = false;
     glm::vec2 joystick{0}, pad{0}, script{0};
+    glm::vec2 look{0}; // the pad's right stick
     // Queue-time bookkeeping: which small ids SDL's fingers and the mouse hold.
     std::map<SDL_FingerID, int> sdlFingers;
     bool mouseDown = false;
@@ -90,6 +91,14 @@ int PadButtonSlot(Uint8 button) {
     case SDL_CONTROLLER_BUTTON_B:
     case SDL_CONTROLLER_BUTTON_BACK:
         return static_cast<int>(Key::Escape);
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        return static_cast<int>(Key::PadUp);
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        return static_cast<int>(Key::PadDown);
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        return static_cast<int>(Key::PadLeft);
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        return static_cast<int>(Key::PadRight);
     default:
         return -1;
     }
@@ -324,15 +333,20 @@ void Input::HandleEvent(const SDL_Event& e) {
         if (int slot = KeySlot(e.key.keysym.scancode); slot >= 0)
             Queue({e.type == SDL_KEYDOWN ? QueuedEvent::KeyDown : QueuedEvent::KeyUp, slot, glm::vec2(0)});
         return;
-    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEADDED: {
+        // `which` is a device index here; a pad already open (listed twice at start-up) stays one.
+        SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(e.cdevice.which);
+        for (SDL_GameController* pad : s.pads)
+            if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == id) return;
         if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) s.pads.push_back(pad);
         return;
+    }
     case SDL_CONTROLLERDEVICEREMOVED:
         for (auto it = s.pads.begin(); it != s.pads.end(); ++it)
             if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) == e.cdevice.which) {
                 SDL_GameControllerClose(*it);
                 s.pads.erase(it);
-                s.pad = glm::vec2(0);
+                s.pad = s.look = glm::vec2(0);
                 break;
             }
         return;
@@ -340,6 +354,8 @@ void Input::HandleEvent(const SDL_Event& e) {
         if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) s.pad.x = DeadZoned(e.caxis.value);
         if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
             s.pad.y = -DeadZoned(e.caxis.value); // SDL's y points down
+        if (e.caxis.axis == SDL_CONTROLLER_AXIS_RIGHTX) s.look.x = DeadZoned(e.caxis.value);
+        if (e.caxis.axis == SDL_CONTROLLER_AXIS_RIGHTY) s.look.y = -DeadZoned(e.caxis.value);
         return;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
@@ -396,8 +412,35 @@ void Input::BeginFrame() {
 
 void Input::Reset() {
     State& s = S();
-    for (SDL_GameController* pad : s.pads) SDL_GameControllerClose(pad);
+    // The open pads stay open: a scene test resets input, the subsystem still holds them.
+    std::vector<SDL_GameController*> pads = std::move(s.pads);
     s = State{};
+    s.pads = std::move(pads);
+}
+
+bool Input::OpenGamepads(std::string* error) {
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+        if (error) *error = std::string("no gamepads: ") + SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+void Input::CloseGamepads() {
+    State& s = S();
+    if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) return;
+    for (SDL_GameController* pad : s.pads) SDL_GameControllerClose(pad);
+    s.pads.clear();
+    s.pad = s.look = glm::vec2(0);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+glm::vec2 Input::gamepadLook() {
+    return S().look;
+}
+
+int Input::gamepadCount() {
+    return static_cast<int>(S().pads.size());
 }
 
 } // namespace nb

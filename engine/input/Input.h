@@ -18,8 +18,27 @@ struct Touch {
     glm::vec2 deltaPosition{0}; // since the last frame
 };
 
-// Keys the game reads. Escape is also the Android back key and the gamepad's B / Back.
-enum class Key { Escape, Space, Return, W, A, S, D, Up, Down, Left, Right, F11, Count };
+// Keys the game reads. Escape is also the Android back key and the gamepad's B / Back; the Pad
+// keys are the gamepad's d-pad, which moves the menus' focus.
+enum class Key {
+    Escape,
+    Space,
+    Return,
+    W,
+    A,
+    S,
+    D,
+    Up,
+    Down,
+    Left,
+    Right,
+    F11,
+    PadUp,
+    PadDown,
+    PadLeft,
+    PadRight,
+    Count
+};
 
 // Touches, pointer, keyboard, gamepad and named axes, as the game reads them each frame.
 //
@@ -57,6 +76,18 @@ public:
     static bool IsAxisName(std::string_view name);
     // The on-screen joystick writes its axes here.
     static void SetJoystickAxis(std::string_view name, float value);
+
+    // ---- gamepads ----
+    // Starts SDL's game-controller subsystem: its built-in mapping database, with the mappings in
+    // SDL_GAMECONTROLLERCONFIG (or the file SDL_GAMECONTROLLERCONFIG_FILE names) on top. Pads
+    // present now and plugged in later arrive as events through HandleEvent. False and `error`
+    // set when SDL cannot start it; the game then goes on without pads.
+    static bool OpenGamepads(std::string* error = nullptr);
+    // Closes the open pads and the subsystem (before the window's SDL goes).
+    static void CloseGamepads();
+    static int gamepadCount();
+    // The right stick, dead-zoned, x to the right and y up, each in [-1, 1]: where the player looks.
+    static glm::vec2 gamepadLook();
 
     // ---- driven by the platform and by scripts ----
     static void HandleEvent(const SDL_Event& event);

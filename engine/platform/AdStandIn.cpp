@@ -64,7 +64,7 @@ void ShowBanner(Scene& scene) {
     AddCloseButton(scene, card, strip.object(), {1, 0.5f}, {-20, 0}, {90, 80}, "×");
 }
 
-void ShowCard(Scene& scene, AdCard::Kind kind, const std::string& reward) {
+void ShowCard(Scene& scene, AdCard::Kind kind, const std::string& reward, const std::string& caption) {
     Canvas& canvas = AdCanvas(scene, "AdCard");
     AdCard& card = canvas.object().AddComponent<AdCard>();
     card.kind = kind;
@@ -80,7 +80,8 @@ void ShowCard(Scene& scene, AdCard::Kind kind, const std::string& reward) {
                         : kind == AdCard::Kind::Interstitial ? "插屏广告"
                                                              : "更多信息";
     ui::CreateLabel(scene, "Title", p, {0.5f, 1}, {0, -60}, {1000, 110}, title, 72).color = kInk;
-    std::string body = kind == AdCard::Kind::Reward         ? "看完广告可获得奖励：" + reward
+    std::string prize = caption.empty() ? "看完广告可获得奖励" : "看完广告可获得奖励：" + caption;
+    std::string body = kind == AdCard::Kind::Reward         ? prize
                        : kind == AdCard::Kind::Interstitial ? "示例广告，可随时关闭"
                                                             : "更多好玩的游戏，敬请期待";
     ui::CreateLabel(scene, "Body", p, {0.5f, 0.6f}, {0, 0}, {1000, 100}, body, 44).color = kInk;
@@ -119,7 +120,7 @@ void AdStandIn::Call(std::string_view method, std::string_view argument) {
         Log("advert stand-in: " + std::string(method) + " ignored, another advert is on show");
         return;
     }
-    ShowCard(scene, kind, std::string(argument));
+    ShowCard(scene, kind, std::string(argument), rewardCaption_ ? rewardCaption_(argument) : std::string());
 }
 
 void AdCard::OnFrame() {

@@ -1,5 +1,8 @@
 #pragma once
+#include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "engine/ads/AdBridge.h"
 #include "engine/core/Component.h"
@@ -18,8 +21,15 @@ class AdStandIn final : public RecordingAdBridge {
 public:
     static constexpr float kRewardSeconds = 5;
 
-    AdStandIn() : RecordingAdBridge(AdRewardMode::Manual) {}
+    // `rewardCaption` says in the player's words what a reward name gives ("UnlockLevel": 解锁这一关);
+    // empty for a name it does not know, which the card then leaves out.
+    using RewardCaption = std::function<std::string(std::string_view reward)>;
+    explicit AdStandIn(RewardCaption rewardCaption = {})
+        : RecordingAdBridge(AdRewardMode::Manual), rewardCaption_(std::move(rewardCaption)) {}
     void Call(std::string_view method, std::string_view argument) override;
+
+private:
+    RewardCaption rewardCaption_;
 };
 
 // One advert on show, on the root object of its canvas.

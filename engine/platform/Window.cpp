@@ -1,5 +1,7 @@
 #include "engine/platform/Window.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -7,6 +9,7 @@
 #include <epoxy/gl.h>
 
 #include "engine/core/Screen.h"
+#include "engine/platform/WindowManager.h"
 #include "engine/render/Gl.h"
 #include "engine/render/RenderSystem.h"
 
@@ -53,9 +56,16 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
     // The game is laid out for landscape: a phone keeps it there whichever way it is turned.
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
     std::unique_ptr<Window> w(new Window);
-    w->window_ =
-        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                         options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    // A size remembered from a larger display shrinks to fit this one.
+    int width = options.width, height = options.height;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        width = std::min(width, usable.w);
+        height = std::min(height, usable.h);
+    }
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  width, height, flags);
     if (!w->window_) {
         auto r = fail("window");
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -70,6 +80,23 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
         return r;
     }
     SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+    w->windowedWidth_ = width;
+    w->windowedHeight_ = height;
+    if (options.fullscreen) w->ToggleFullscreen();
+    SDL_SetWindowMinimumSize(w->window_, 320, 180);
+    if (!options.iconPath.empty()) {
+        Image icon;
+        std::string iconError;
+        if (ReadPng(options.iconPath, icon, &iconError)) {
+            SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+                icon.pixels.data(), icon.width, icon.height, icon.channels * 8, icon.width * icon.channels,
+                icon.channels == 4 ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_RGB24);
+            if (surface) SDL_SetWindowIcon(w->window_, surface);
+            SDL_FreeSurface(surface);
+        } else {
+            std::fprintf(stderr, "nightbite: window icon: %s\n", iconError.c_str());
+        }
+    }
     gl::contextAlive = true;
     ++gl::contextGeneration;
     g_current = w.get();
@@ -102,18 +129,35 @@ void Window::Swap() {
 }
 
 void Window::ToggleFullscreen() {
+    if (!fullscreen_) UpdateScreenSize(); // the windowed size to come back to
     fullscreen_ = !fullscreen_;
-    SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!OnBareX11Display(window_)) {
+        SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        UpdateScreenSize();
+        return;
+    }
+    // With nobody to do it, the window covers the display itself, borderless, and comes back.
+    SDL_Rect display{};
+    SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display);
+    SDL_SetWindowBordered(window_, fullscreen_ ? SDL_FALSE : SDL_TRUE);
+    if (fullscreen_) {
+        SDL_SetWindowPosition(window_, display.x, display.y);
+        SDL_SetWindowSize(window_, display.w, display.h);
+    } else {
+        SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
     UpdateScreenSize();
 }
 
 void Window::UpdateScreenSize() {
+    if (!fullscreen_ && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED))
+        SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
-    if (w > 0 && h > 0) {
-        Screen::width = w;
-        Screen::height = h;
-    }
+    if (w <= 0 || h <= 0 || (w == Screen::width && h == Screen::height)) return;
+    Screen::width = w;
+    Screen::height = h;
 }
 
 bool Window::HandleEvent(const SDL_Event& event) {

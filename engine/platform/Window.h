@@ -13,7 +13,9 @@ struct WindowOptions {
     std::string title = "Nightbite";
     int width = 1280, height = 720; // in screen units; the drawable may hold more pixels (high DPI)
     bool vsync = true;
-    bool gles = false; // an OpenGL ES 3.0 context instead of desktop 3.3 core (shader checks)
+    bool fullscreen = false; // the whole display (SDL's desktop full screen: no mode change)
+    std::string iconPath;    // a PNG for the title bar and the task list; none: the system's own
+    bool gles = false;       // an OpenGL ES 3.0 context instead of desktop 3.3 core (shader checks)
 };
 
 // The SDL window with its GL context. nb::Screen follows its drawable size in pixels.
@@ -30,6 +32,9 @@ public:
     void Swap();
     void ToggleFullscreen();
     bool fullscreen() const { return fullscreen_; }
+    // The size in screen units the window has, or had before it went full screen.
+    int windowedWidth() const { return windowedWidth_; }
+    int windowedHeight() const { return windowedHeight_; }
     // Reads the drawable size into nb::Screen.
     void UpdateScreenSize();
     // Handles what belongs to the window itself (resize, F11); true if the event was one of those.
@@ -43,6 +48,7 @@ private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     bool fullscreen_ = false;
+    int windowedWidth_ = 0, windowedHeight_ = 0;
 };
 
 } // namespace nb

@@ -45,18 +45,25 @@ std::unique_ptr<WindowedLoop> WindowedLoop::Open(const WindowedOptions& options,
     windowOptions.width = options.width;
     windowOptions.height = options.height;
     windowOptions.vsync = options.vsync;
+    windowOptions.fullscreen = options.fullscreen;
+    windowOptions.iconPath = options.iconPath;
     std::unique_ptr<WindowedLoop> loop(new WindowedLoop);
     loop->window_ = Window::Open(windowOptions, error);
     if (!loop->window_) return nullptr;
+    // A pad is a nicety: without one (or SDL's support for them) the game plays on.
+    std::string padError;
+    if (!Input::OpenGamepads(&padError)) std::fprintf(stderr, "nightbite: %s\n", padError.c_str());
     // Shaders are built now so a broken one is reported before the first frame.
     if (!PrepareRenderResources(error)) return nullptr;
     loop->last_ = SDL_GetPerformanceCounter();
+    loop->quitCloses_ = options.quitCloses;
     return loop;
 }
 
 WindowedLoop::~WindowedLoop() {
     // Scene objects hold GPU meshes and textures; end them while the context still exists.
     if (window_) SceneManager::Shutdown();
+    Input::CloseGamepads();
 }
 
 bool WindowedLoop::Step(float delta, const std::function<void()>& beforePresent) {
@@ -80,6 +87,9 @@ bool WindowedLoop::Step(float delta, const std::function<void()>& beforePresent)
     }
     if (closed_) return false;
     if (held_) return true;
+    // Without a window manager a size change may come with no event (full screen on a bare X
+    // server): the drawable is read every frame, so the picture always fills the window.
+    window_->UpdateScreenSize();
 
     Uint64 now = SDL_GetPerformanceCounter();
     float real = float(double(now - last_) / double(SDL_GetPerformanceFrequency()));
@@ -89,6 +99,7 @@ bool WindowedLoop::Step(float delta, const std::function<void()>& beforePresent)
     SceneManager::RunFrame(delta < 0 ? real : delta, true);
     if (beforePresent) beforePresent();
     window_->Swap();
+    if (Application::TakeQuitRequest() && quitCloses_) closed_ = true;
     return true;
 }
 

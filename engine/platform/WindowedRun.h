@@ -12,7 +12,11 @@ struct WindowedOptions {
     int frames = -1;            // -1: run until the window closes
     std::string screenshotPath; // set: after `frames` frames (at least 1) write the picture and stop
     int width = 1280, height = 720;
+    bool fullscreen = false;
+    std::string iconPath; // the window's icon (a PNG); empty: none of its own
     bool vsync = true;
+    // The menu's 退出游戏 (Application::RequestQuit) closes the window; off, the request is dropped.
+    bool quitCloses = true;
     // Called after every frame (before it is shown); false ends the run.
     std::function<bool()> afterFrame;
     // Called once, right after the first frame has been shown.
@@ -42,7 +46,7 @@ public:
 private:
     WindowedLoop() = default;
     std::unique_ptr<Window> window_;
-    bool held_ = false, closed_ = false;
+    bool held_ = false, closed_ = false, quitCloses_ = true;
     unsigned long long last_ = 0;
 };
 

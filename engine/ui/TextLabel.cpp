@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/ui/GlyphAtlas.h"
+#include "engine/ui/LineBreak.h"
 
 namespace nb {
 namespace {
@@ -14,11 +15,6 @@ struct PlacedChar {
     const Glyph* glyph;
     float x = 0; // pen position within the line, pixels
 };
-
-bool BreaksAnywhere(char32_t c) {
-    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF) ||
-           (c >= 0x3000 && c <= 0x303F);
-}
 
 // Rasterised sizes are rounded so scale animations don't fill the atlas with near-identical sizes.
 int RasterSize(float pixels) {
@@ -41,52 +37,30 @@ void TextLabel::Draw(UiBatch& batch, const GraphicPlace& place) {
     float lineHeight = metrics.lineSkip * s * lineSpacing;
     const ScreenRect& r = place.rect;
 
-    // Lines of characters, broken at "\n" and, when wrapping, at the rectangle's width.
-    std::vector<std::vector<PlacedChar>> lines(1);
-    std::vector<float> widths(1, 0);
-    for (const TextRun& run : Runs()) {
+    // The text's characters with their glyphs, then broken into lines at "\n" and, when wrapping,
+    // where the rectangle's width runs out.
+    std::vector<PlacedChar> chars;
+    std::u32string codepoints;
+    for (const TextRun& run : Runs())
         for (char32_t c : DecodeUtf8(run.text)) {
-            if (c == U'\n') {
-                lines.emplace_back();
-                widths.push_back(0);
-                continue;
-            }
             if (c == U'\r') continue;
-            const Glyph* g = atlas.Find(c, raster, bold);
-            if (!g) continue;
-            float advance = g->advance * s;
-            auto& line = lines.back();
-            if (wrap && !line.empty() && widths.back() + advance > r.size.x && c != U' ') {
-                // Move the last word down when there is a space to break at; Chinese breaks anywhere.
-                size_t cut = line.size();
-                if (!BreaksAnywhere(c))
-                    for (size_t i = line.size(); i-- > 0;) {
-                        if (line[i].codepoint == U' ') {
-                            cut = i + 1;
-                            break;
-                        }
-                        if (BreaksAnywhere(line[i].codepoint)) {
-                            cut = i + 1;
-                            break;
-                        }
-                    }
-                if (cut == 0) cut = line.size();
-                std::vector<PlacedChar> moved(line.begin() + cut, line.end());
-                line.erase(line.begin() + cut, line.end());
-                while (!line.empty() && line.back().codepoint == U' ') line.pop_back();
-                widths.back() = line.empty() ? 0 : line.back().x + line.back().glyph->advance * s;
-                lines.push_back({});
-                float x = 0;
-                for (PlacedChar& m : moved) {
-                    m.x = x;
-                    x += m.glyph->advance * s;
-                    lines.back().push_back(m);
-                }
-                widths.push_back(x);
-            }
-            lines.back().push_back(PlacedChar{c, run.color, g, widths.back()});
-            widths.back() += advance;
+            const Glyph* g = c == U'\n' ? nullptr : atlas.Find(c, raster, bold);
+            if (!g && c != U'\n') continue;
+            chars.push_back(PlacedChar{c, run.color, g});
+            codepoints.push_back(c);
         }
+    auto advance = [&](size_t i) { return chars[i].glyph ? chars[i].glyph->advance * s : 0.0f; };
+    std::vector<std::vector<PlacedChar>> lines;
+    std::vector<float> widths;
+    for (LineRange range : WrapLines(codepoints, advance, wrap ? r.size.x : 0)) {
+        auto& line = lines.emplace_back();
+        float x = 0;
+        for (size_t i = range.begin; i < range.end; ++i) {
+            line.push_back(chars[i]);
+            line.back().x = x;
+            x += advance(i);
+        }
+        widths.push_back(x);
     }
 
     int column = int(alignment) % 3, row = int(alignment) / 3;

@@ -24,7 +24,8 @@ NB_ENUM_NAMES(nb::TextAlign, "UpperLeft", "UpperCenter", "UpperRight", "MiddleLe
 namespace nb {
 
 // UTF-8 text in the CJK font. fontSize is in canvas units; "\n" breaks a line and `wrap` breaks lines
-// that would leave the rectangle (between any two Chinese characters, at spaces in other text).
+// that would leave the rectangle where LineBreakAllowed lets them (between Chinese characters, but
+// no line starting with "，" or "。" nor ending with "「"; at spaces in other text).
 // Labels do not take the pointer unless raycastTarget is set.
 class TextLabel : public Graphic {
 public:

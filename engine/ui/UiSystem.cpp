@@ -1,6 +1,8 @@
 #include "engine/ui/UiSystem.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "engine/core/SceneManager.h"
 #include "engine/core/Screen.h"
@@ -182,19 +184,88 @@ void UiSystem::RouteTouches() {
     }
 }
 
+void UiSystem::Focus(Control* control) {
+    focus_ = Ref<Control>(control);
+}
+
+bool UiSystem::Focusable(const Control& c) const {
+    if (!c.isActiveAndEnabled() || !c.interactable) return false;
+    if (!dynamic_cast<const Button*>(&c) && !dynamic_cast<const Toggle*>(&c)) return false;
+    auto* rect = c.GetComponent<RectTransform>();
+    if (!rect) return false;
+    glm::vec2 centre = rect->screenRect().center();
+    if (centre.x < 0 || centre.y < 0 || centre.x >= Screen::width || centre.y >= Screen::height) return false;
+    return ControlAt(centre) == &c;
+}
+
+// In drawing order, canvas by canvas: the first is where a screen's focus starts (the game's own
+// buttons before an advert strip drawn over them; a card over everything leaves only its own).
+std::vector<Control*> UiSystem::FocusableControls() const {
+    std::vector<Control*> out;
+    for (Canvas* canvas : SortedCanvases())
+        VisitActive(canvas->object(), [&](SceneObject& o) {
+            for (Control* c : o.GetComponents<Control>())
+                if (Focusable(*c)) out.push_back(c);
+        });
+    return out;
+}
+
+void UiSystem::RouteFocusKeys() {
+    if (focus_ && !Focusable(*focus_)) focus_ = {};
+    for (const Touch& t : Input::touches())
+        if (t.phase == TouchPhase::Began) focus_ = {};
+    static const std::pair<Key, glm::vec2> kMoves[] = {
+        {Key::PadUp, {0, 1}}, {Key::PadDown, {0, -1}}, {Key::PadLeft, {-1, 0}}, {Key::PadRight, {1, 0}}};
+    for (auto [key, direction] : kMoves) {
+        if (!Input::GetKeyDown(key)) continue;
+        std::vector<Control*> controls = FocusableControls();
+        if (controls.empty()) continue;
+        if (!focus_) {
+            focus_ = Ref<Control>(controls.front());
+            continue;
+        }
+        // The nearest that way, straying aside counting double.
+        glm::vec2 from = focus_->GetComponent<RectTransform>()->screenRect().center();
+        Control* best = nullptr;
+        float bestScore = std::numeric_limits<float>::max();
+        for (Control* c : controls) {
+            glm::vec2 d = c->GetComponent<RectTransform>()->screenRect().center() - from;
+            float along = glm::dot(d, direction), aside = std::abs(d.x * direction.y - d.y * direction.x);
+            // Nearly level with it is not "that way" (a row's neighbour a few pixels lower).
+            if (c == focus_.get() || along <= 1 || along < aside / 4) continue;
+            float score = along + 2 * aside;
+            if (score < bestScore) bestScore = score, best = c;
+        }
+        if (best) focus_ = Ref<Control>(best);
+    }
+}
+
 void UiSystem::RouteActionKey() {
-    if (Input::actionPressedThisFrame()) {
+    if (Input::actionPressedThisFrame() && focus_) {
+        Control* c = focus_.get();
+        glm::vec2 centre = c->GetComponent<RectTransform>()->screenRect().center();
+        if (presses_.count(kActionFinger)) PointerUp(kActionFinger, centre, true);
+        presses_[kActionFinger] = Press{Ref<Control>(c), true, true, centre, centre};
+        c->PointerDown(EventAt(kActionFinger, centre, centre));
+    } else if (Input::actionPressedThisFrame()) {
+        bool pressed = false;
         auto canvases = SortedCanvases();
         for (auto it = canvases.rbegin(); it != canvases.rend(); ++it)
             if (Control* c = FindActionControl((*it)->object())) {
                 auto* rect = c->GetComponent<RectTransform>();
                 if (!rect) continue; // a control laid out without a rect has no place to press
                 glm::vec2 centre = rect->screenRect().center();
+                // Under a card, the key is the card's: it shows the focus on the card's buttons.
+                if (ControlAt(centre) != c) continue;
                 if (presses_.count(kActionFinger)) PointerUp(kActionFinger, centre, true);
                 presses_[kActionFinger] = Press{Ref<Control>(c), true, true, centre, centre};
                 c->PointerDown(EventAt(kActionFinger, centre, centre));
+                pressed = true;
                 break;
             }
+        if (!pressed)
+            if (std::vector<Control*> controls = FocusableControls(); !controls.empty())
+                focus_ = Ref<Control>(controls.front());
     }
     if (Input::actionReleasedThisFrame()) {
         auto it = presses_.find(kActionFinger);
@@ -211,6 +282,7 @@ void UiSystem::BeforeFrame() {
     Input::BeginFrame();
     Layout();
     RouteTouches();
+    RouteFocusKeys();
     RouteActionKey();
 }
 
@@ -229,6 +301,22 @@ void UiSystem::BuildBatch(UiBatch& batch) {
                 g->Draw(batch, GraphicPlace{ScreenRect{glm::min(a, b), glm::abs(b - a)}, f.scale});
             }
         });
+    if (Control* c = focus_.get(); c && c->isActiveAndEnabled()) {
+        // The focus ring: a light band between two dark ones just outside the button, so it shows on
+        // light and dark alike, thick enough to see from a sofa.
+        ScreenRect r = c->GetComponent<RectTransform>()->screenRect();
+        float t = std::max(2.0f, std::round(Screen::height / 270.0f));
+        auto ring = [&](float out, float width, glm::vec4 color) {
+            glm::vec2 lo = r.min - glm::vec2(out), hi = r.max() + glm::vec2(out);
+            batch.Quad({}, {lo, {hi.x - lo.x, width}}, {0, 0}, {1, 1}, color);
+            batch.Quad({}, {{lo.x, hi.y - width}, {hi.x - lo.x, width}}, {0, 0}, {1, 1}, color);
+            batch.Quad({}, {{lo.x, lo.y + width}, {width, hi.y - lo.y - 2 * width}}, {0, 0}, {1, 1}, color);
+            batch.Quad({}, {{hi.x - width, lo.y + width}, {width, hi.y - lo.y - 2 * width}}, {0, 0}, {1, 1},
+                       color);
+        };
+        ring(4 * t, 4 * t, {0.08f, 0.06f, 0.16f, 0.85f});
+        ring(3 * t, 2 * t, {1.0f, 0.93f, 0.55f, 1});
+    }
 }
 
 void UiSystem::Render() {

@@ -52,6 +52,15 @@ public:
     // Lets go of every finger holding the control (it was hidden or disabled): pointer up, no click.
     void ReleaseControl(Control& control);
 
+    // The button the gamepad's d-pad has moved to, ringed on screen; null while no focus is shown.
+    // The d-pad moves it to the nearest button that way; the action button (A, Space) presses it.
+    // With no focus and nothing on the action button, that press shows the focus on the first
+    // button instead. A touch or click puts the focus away, and so does its button going.
+    Control* focused() const { return focus_.get(); }
+    void Focus(Control* control);
+    // A button or toggle the pointer could press now: shown, interactable, on screen and on top.
+    bool Focusable(const Control& control) const;
+
     // Builds this frame's triangles (no GL).
     void BuildBatch(UiBatch& batch);
 
@@ -60,6 +69,8 @@ private:
     void LayOut(SceneObject& object, const RectTransform::Frame& parent);
     void RouteTouches();
     void RouteActionKey();
+    void RouteFocusKeys();
+    std::vector<Control*> FocusableControls() const;
 
     struct Press {
         Ref<Control> control;
@@ -70,6 +81,7 @@ private:
     };
     std::vector<Ref<Canvas>> canvases_;
     std::map<int, Press> presses_;
+    Ref<Control> focus_;
     UiBatch batch_;
     std::unique_ptr<UiRenderer> renderer_;
 };

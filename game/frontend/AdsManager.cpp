@@ -87,6 +87,16 @@ void AdsManager::WatchVideoAdGetProp(const std::string& type) {
     CallBridge(kShowRewardAd, type);
 }
 
+std::string AdsManager::RewardCaption(std::string_view type) {
+    if (type == "UnlockPlayerSkin") return "解锁这只蚊子";
+    if (type == "UnlockUpBodySkin") return "解锁这件上衣";
+    if (type == "UnlockDownBodySkin") return "解锁这件下装";
+    if (type == "UnlockLevel") return "解锁这一关";
+    if (type == "UnlockMainTaskTip") return "主线任务的提示";
+    if (type == "UnlockBattleMode") return "解锁对战模式";
+    return "";
+}
+
 void AdsManager::WatchVideoAdGetPropCallBack(const std::string& type) {
     // Each reward acts on the screen as it is now (the skin on show, the garment on her).
     if (type == "UnlockPlayerSkin") {

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -21,6 +22,8 @@ namespace nb {
 class AdsManager final : public Component {
 public:
     static inline Ref<AdsManager> instance;
+    // What a reward gives, as the advert tells the player ("UnlockLevel": 解锁这一关); "" if unknown.
+    static std::string RewardCaption(std::string_view type);
 
     struct VideoAd {
         Ref<Button> button;

@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "engine/core/Application.h"
+#include "engine/input/Input.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/ui/Control.h"
 #include "engine/ui/TextLabel.h"
@@ -40,9 +42,37 @@ void MainMenuUI::OnStart() {
     BindManager(playerShopButton, &MainMenuUIManager::ShowPlayerShop);
     BindManager(womanShopButton, &MainMenuUIManager::ShowWomanShop);
     BindManager(selectLevelButton, &MainMenuUIManager::SelectLevel);
+    Bind(quitButton, [this] { ShowQuitCard(true); });
+    Bind(quitCancelButton, [this] { ShowQuitCard(false); });
+    Bind(quitConfirmButton, [] { Application::RequestQuit(); });
+    ShowQuitCard(false);
     // The switches show what is stored, not whatever picture the scene drew them with.
     if (AudioManager* audio = AudioManager::instance.get()) ShowSwitches(audio->sound, audio->music);
     ShowStoreNotice();
+}
+
+void MainMenuUI::HandleBackKey() {
+    MainMenuUIManager* manager = MainMenuUIManager::instance.get();
+    if (!manager) return;
+    auto shown = [](const Ref<SceneObject>& o) { return o && o->activeInHierarchy(); };
+    if (shown(quitCard)) {
+        if (Input::TakeKeyDown(Key::Escape)) ShowQuitCard(false);
+        return;
+    }
+    if (shown(manager->loadSceneUI) || shown(manager->unlockLevelUI) || !Input::TakeKeyDown(Key::Escape))
+        return;
+    if (manager->playerShopOpen())
+        manager->ShowPlayerShop();
+    else if (manager->womanShopOpen())
+        manager->ShowWomanShop();
+    else if (manager->selectLevelOpen())
+        manager->SelectLevel();
+    else
+        ShowQuitCard(true);
+}
+
+void MainMenuUI::ShowQuitCard(bool shown) {
+    if (quitCard) quitCard->SetActive(shown);
 }
 
 void MainMenuUI::ShowStoreNotice() {
@@ -102,6 +132,10 @@ void MainMenuUI::Describe(Fields& f) {
     DescribePictures(f, "musicImg", musicImg);
     f("storeNotice", storeNotice);
     f("storeNoticeText", storeNoticeText);
+    f("quitButton", quitButton);
+    f("quitCard", quitCard);
+    f("quitConfirmButton", quitConfirmButton);
+    f("quitCancelButton", quitCancelButton);
     auto method = [&f](const char* name, auto action) {
         f.Method(name, [action](const Json&) {
             action();

@@ -25,6 +25,13 @@ public:
     // after it happened; hidden otherwise.
     Ref<SceneObject> storeNotice;
     Ref<TextLabel> storeNoticeText;
+    // The way out of the game: Esc (or the pad's B) on the menu, or quitButton, shows quitCard, whose
+    // quitConfirmButton quits and quitCancelButton (or Esc again) puts it away. Esc in a sub-screen
+    // goes back to the menu. quitButton is only there where a game quits itself (the desktop).
+    Ref<Button> quitButton;
+    Ref<SceneObject> quitCard;
+    Ref<Button> quitConfirmButton;
+    Ref<Button> quitCancelButton;
 
     void OnStart() override;
     void Describe(Fields& f) override;
@@ -38,6 +45,10 @@ public:
     void ShowSwitches(int sound, int music);
     // Shows the store notice when opening the store had to reset something, once.
     void ShowStoreNotice();
+    void ShowQuitCard(bool shown);
+    // Esc (Android's back, the pad's B), once a frame from the menu's manager: closes the quit
+    // card, or goes back from a sub-screen, or asks whether to quit.
+    void HandleBackKey();
 };
 
 } // namespace nb

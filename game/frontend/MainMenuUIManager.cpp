@@ -40,6 +40,8 @@ void MainMenuUIManager::OnFrame() {
         RecommendState::goPlayerShop = false;
         ShowPlayerShop();
     }
+    if (MainMenuUI* menu = mainMenuUI ? mainMenuUI->GetComponent<MainMenuUI>() : nullptr)
+        menu->HandleBackKey();
 }
 
 Animator* MainMenuUIManager::AnimatorOf(const Ref<SceneObject>& panel, const char* what) {

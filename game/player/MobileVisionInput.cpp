@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/ui/UiSystem.h"
 
@@ -19,6 +20,12 @@ void MobileVisionInput::OnFrame() {
     if (!target) {
         WarnOnce("no target to turn");
         return;
+    }
+    if (glm::vec2 look = Input::gamepadLook(); look != glm::vec2(0)) {
+        float steps = Time::deltaTime * 60 * 0.5f;
+        glm::vec3 angles = target->eulerAngles();
+        target->SetEulerAngles({angles.x, angles.y + look.x * xSpeed * steps, angles.z});
+        Tilt(-look.y * ySpeed * steps); // pushed up, looks up
     }
     int count = Input::touchCount();
     if (count == 0) return;
@@ -54,6 +61,13 @@ void MobileVisionInput::MoveVision() {
     }
     target->SetEulerAngles(glm::vec3(tilt, turn, roll));
     lastPos = p;
+}
+
+void MobileVisionInput::Tilt(float degrees) {
+    if (degrees == 0 || std::abs(yAngle + degrees) > yLimet) return;
+    yAngle += degrees;
+    glm::vec3 angles = target->eulerAngles();
+    target->SetEulerAngles({angles.x + degrees, angles.y, angles.z});
 }
 
 void MobileVisionInput::Describe(Fields& f) {

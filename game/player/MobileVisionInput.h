@@ -6,7 +6,8 @@
 namespace nb {
 
 // The look control: a drag away from the on-screen controls turns the target by one step per frame
-// on the axis the finger moved more along; the tilt is held within ±yLimet.
+// on the axis the finger moved more along, and a gamepad's right stick turns and tilts it smoothly
+// (a full push half a step a frame); the tilt is held within ±yLimet.
 class MobileVisionInput final : public Component {
 public:
     Ref<Transform> target;
@@ -21,6 +22,7 @@ public:
 
 private:
     void MoveVision();
+    void Tilt(float degrees);
 
     glm::vec3 lastPos{0};
     float yAngle = 0;

@@ -373,9 +373,9 @@ std::string RunExe(const std::string& args, int& status, const std::string& inpu
 
 TEST(CommandLineTest, BadOptionsShowTheUsageAndExitWithTwo) {
     for (const char* args :
-         {"--bogus", "--seed -3", "--script", "--headless --screenshot x.png", "--scene Nowhere",
-          "--headless --ads", "--headless --ads sometimes", "--ads grant", "--demo --headless",
-          "--demo --scene MainMenu", "--demo --script x"}) {
+         {"--bogus", "--seed -3", "--script", "--headless --screenshot x.png", "--headless --ads",
+          "--headless --ads sometimes", "--ads grant", "--demo --headless", "--demo --scene MainMenu",
+          "--demo --script x", "--headless --fullscreen", "--demo --window 800x600"}) {
         int status = 0;
         std::string out = RunExe(args, status);
         EXPECT_EQ(status, 2) << args;
@@ -384,6 +384,12 @@ TEST(CommandLineTest, BadOptionsShowTheUsageAndExitWithTwo) {
     int status = 0;
     std::string out = RunExe("--help", status);
     EXPECT_EQ(status, 0);
+    // An unknown scene is answered with the scenes there are.
+    out = RunExe("--scene Nowhere", status);
+    EXPECT_EQ(status, 2);
+    for (const char* named :
+         {"no scene \"Nowhere\"; the scenes are: ", "MainMenu", "TaskMode", "HomeTour.Kitchen"})
+        EXPECT_NE(out.find(named), std::string::npos) << named << "\n" << out;
 }
 
 TEST(CommandLineTest, ScriptsFromAFileOrStandardInput) {

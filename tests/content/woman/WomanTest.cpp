@@ -343,6 +343,9 @@ TEST_F(WomanTest, APuffSpreadsAsMuchPerSecondAtAnyFrameRate) {
 }
 
 TEST_F(WomanTest, InBedBloodDrawingWearsHerDownUntilSheGetsUpAndHunts) {
+    // Her sleeping pose changes now and then at random, and only lying on her back or side does she
+    // swat or spray: from this seed she keeps that pose while she is disturbed.
+    Random::InitState(1);
     Load({GameMode::Task, {-2, 0.8f, 1.5f}, false, [](Woman& w) {
               w.enduranceMinCount = w.enduranceMaxCount = 2; // an empty range gives its lower bound
               w.enduraceMinTime = w.enduraceMaxTime = 2;

@@ -9,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/platform/AdStandIn.h"
 #include "engine/ui/ScriptControl.h"
+#include "engine/ui/TextLabel.h"
 #include "engine/ui/UiFactory.h"
 
 using namespace nb;
@@ -26,7 +27,8 @@ protected:
             ui::CreateButton(s, "Play", canvas.object(), {0.5f, 0.5f}, {0, 0}, {400, 150}, "", glm::vec4(1));
         });
         SceneManager::LoadSceneNow("Game");
-        auto owned = std::make_unique<AdStandIn>();
+        auto owned = std::make_unique<AdStandIn>(
+            [](std::string_view reward) { return reward == "UnlockLevel" ? std::string("解锁这一关") : ""; });
         bridge = owned.get();
         InstallAdBridge(std::move(owned));
         SetAdRewardReceiver([this](const std::string& name) { rewards.push_back(name); });
@@ -69,6 +71,21 @@ protected:
     std::vector<std::string> rewards, logged;
     LogSink previousSink;
 };
+
+// The card says what the reward gives in the game's words, never its internal name.
+TEST_F(AdStandInTest, TheRewardedCardNamesTheRewardInThePlayersWords) {
+    for (auto [reward, body] : {std::pair{"UnlockLevel", "看完广告可获得奖励：解锁这一关"},
+                                std::pair{"SomethingNew", "看完广告可获得奖励"}}) {
+        bridge->Call(kShowRewardAd, reward);
+        Frame();
+        ASSERT_NE(Card(), nullptr);
+        auto* text = Card()->object().transform().FindDescendant("Body");
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->GetComponent<TextLabel>()->text, body) << reward;
+        script::Click(CardClose());
+        Frame();
+    }
+}
 
 TEST_F(AdStandInTest, ARewardIsGrantedOnlyOnceTheCountdownHasRunOut) {
     struct Case {

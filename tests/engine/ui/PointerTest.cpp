@@ -112,6 +112,23 @@ TEST_F(PointerTest, SpacePressesTheActionButtonLikeAFinger) {
     SDL_Event key{};
     key.type = SDL_KEYDOWN;
     key.key.keysym.scancode = SDL_SCANCODE_SPACE;
+    // Where B covers A's middle, a finger could not press A, and neither does the key: it shows the
+    // focus on what is on top instead.
+    Input::HandleEvent(key);
+    Frame();
+    EXPECT_EQ(log.events, Events{});
+    ASSERT_NE(EventSystem::Current()->focused(), nullptr);
+    EXPECT_EQ(EventSystem::Current()->focused(), b);
+    key.type = SDL_KEYUP;
+    Input::HandleEvent(key);
+    Frame();
+    EXPECT_EQ(log.events, Events{});
+    b->object().SetActive(false);
+    Frame();
+    EXPECT_EQ(EventSystem::Current()->focused(), nullptr) << "its button gone, the focus goes";
+
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.scancode = SDL_SCANCODE_SPACE;
     Input::HandleEvent(key);
     Frame();
     EXPECT_TRUE(log.isDown);

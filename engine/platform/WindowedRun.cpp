@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/render/GlApi.h"
 #include <SDL.h>
-#include <epoxy/gl.h>
 
 #include "engine/ads/AdBridge.h"
 #include "engine/core/Application.h"

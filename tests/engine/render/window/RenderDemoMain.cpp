@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/render/GlApi.h"
 #include <SDL.h>
-#include <epoxy/gl.h>
 
 #include "content/demo/DemoScene.h"
 #include "engine/core/SceneManager.h"

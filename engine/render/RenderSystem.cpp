@@ -374,6 +374,7 @@ void SetMaterial(const LitProgram& p, const Material& m, const MaterialTextures&
             glActiveTexture(unit);
             glBindTexture(GL_TEXTURE_2D, id);
         }
+    glActiveTexture(GL_TEXTURE0);
 }
 
 } // namespace
@@ -739,6 +740,9 @@ void RenderSystem::Render() {
         glBindTexture(GL_TEXTURE_2D, r.characterTexture);
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, r.staticTexture);
+        // Textures made or updated from here on bind on unit 0, never over a shadow map (WebGL
+        // refuses to draw with a colour texture where a shadow sampler reads).
+        glActiveTexture(GL_TEXTURE0);
         const Texture* target = camera->targetTexture ? camera->targetTexture->texture().get() : nullptr;
         int x = int(camera->rect.x * targetW + 0.5f), y = int(camera->rect.y * targetH + 0.5f);
         int w = std::max(1, int(camera->rect.z * targetW + 0.5f)),

@@ -5,6 +5,7 @@
 #   tools/web.sh          install what is missing, build the libraries (once) and the game
 #   tools/web.sh serve    serve the built page on 127.0.0.1 and print its address
 #   tools/web.sh deps     only the libraries
+#   tools/web.sh test     the browser test on the built page (screenshots in build/web/test)
 #
 # NB_WEB_CACHE (default ~/.cache/nightbite-web) holds the sources and the built libraries;
 # the game is built in build/web of the clone. NB_WEB_PORT picks the port (default 8615).
@@ -176,6 +177,16 @@ build)
     build_deps
     build_game
     ;;
+test)
+    install_tools
+    [ -f "$build/page/nightbite.wasm" ] || { echo "web.sh: no page built yet: run tools/web.sh first" >&2; exit 1; }
+    # puppeteer-core drives Debian's chromium; it downloads no browser of its own.
+    if [ ! -f "$cache/npm/node_modules/puppeteer-core/package.json" ]; then
+        mkdir -p "$cache/npm"
+        PUPPETEER_SKIP_DOWNLOAD=1 npm install --no-audit --no-fund --prefix "$cache/npm" puppeteer-core@24.43.1
+    fi
+    NB_WEB_NODE_MODULES="$cache/npm" node "$root/web/test/browser-test.mjs" "$build/page" "$build/test"
+    ;;
 serve)
     [ -f "$build/page/nightbite.wasm" ] || { echo "web.sh: no page built yet: run tools/web.sh first" >&2; exit 1; }
     port="${NB_WEB_PORT:-8615}"
@@ -183,7 +194,7 @@ serve)
     exec /usr/bin/python3 -m http.server "$port" --bind 127.0.0.1 --directory "$build/page"
     ;;
 *)
-    echo "usage: tools/web.sh [build|serve|deps]" >&2
+    echo "usage: tools/web.sh [build|serve|test|deps]" >&2
     exit 2
     ;;
 esac

@@ -58,6 +58,7 @@
     canvas: document.getElementById("canvas"),
     arguments: args,
     persistStore: persistStore,
+    storeIdle: function () { return !syncing && !again; },
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); },
     preRun: [function () {
@@ -88,10 +89,14 @@
         args[i + 1] = found;
       }
       const code = Module.callMain(args);
-      if (i >= 0) console.log(JSON.stringify({ page: "scenario ended", status: code }));
+      if (i >= 0) {
+        Module.scenarioEnded = code;
+        console.log(JSON.stringify({ page: "scenario ended", status: code }));
+      }
     },
     onAbort: function (what) { fail("游戏停止了：" + what); },
     gameFailed: function (message) { fail("游戏内容有误，无法继续：\n" + message); },
+    sceneShown: function (name) { document.body.dataset.scene = name; },
   };
 
   // Browsers start sound only after a touch, a click or a key.

@@ -129,6 +129,16 @@ namespace {
     auto frame = [](void* running) {
         try {
             if (!static_cast<WindowedLoop*>(running)->Step()) emscripten_cancel_main_loop();
+            // The page is told which scene plays (its tests wait for one).
+            static std::string shown;
+            if (const std::string& name = SceneManager::Active().name(); name != shown) {
+                shown = name;
+                EM_ASM(
+                    {
+                        if (Module.sceneShown) Module.sceneShown(UTF8ToString($0));
+                    },
+                    name.c_str());
+            }
         } catch (const std::exception& e) {
             emscripten_cancel_main_loop();
             SceneManager::Shutdown();

@@ -73,17 +73,20 @@ function meanLuminance(png) {
   return sum / (width * height * 255);
 }
 
-// Milliseconds per displayed frame over `seconds`, as the page's animation frames come.
-function frameTime(page, seconds) {
-  return page.evaluate((s) => new Promise((done) => {
-    let frames = 0;
+// Over `seconds`: milliseconds from one shown frame to the next, and those of them the game's own
+// code took (emscripten calls the page before and after each frame of the main loop).
+async function frameTime(page, seconds) {
+  const [shown, game] = await page.evaluate((s) => new Promise((done) => {
+    let frames = 0, busy = 0, began = 0;
+    Module.preMainLoop = () => { began = performance.now(); };
+    Module.postMainLoop = () => { busy += performance.now() - began; frames++; };
     const start = performance.now();
-    (function tick() {
-      frames++;
-      if (performance.now() - start < s * 1000) requestAnimationFrame(tick);
-      else done((performance.now() - start) / frames);
-    })();
+    setTimeout(() => {
+      Module.preMainLoop = Module.postMainLoop = undefined;
+      done([(performance.now() - start) / frames, busy / frames]);
+    }, s * 1000);
   }), seconds);
+  return { shownMs: Number(shown.toFixed(1)), gameMs: Number(game.toFixed(1)) };
 }
 
 async function sceneShown(page, name, timeout) {
@@ -157,7 +160,7 @@ try {
   figures.menuLuminance = Number(meanLuminance(Buffer.from(menu)).toFixed(3));
   check(figures.menuLuminance >= menuLuminance[0] && figures.menuLuminance <= menuLuminance[1],
     `the menu is drawn (mean luminance ${figures.menuLuminance}, expected ${menuLuminance.join("..")})`);
-  figures.menuFrameMs = Number((await frameTime(page, 3)).toFixed(1));
+  figures.menuFrame = await frameTime(page, 3);
 
   // 开始游戏, the first of the menu's buttons, tapped as a finger does.
   await page.touchscreen.tap(Math.round(0.142 * viewport.width), Math.round(0.323 * viewport.height));
@@ -173,7 +176,9 @@ try {
   await page.touchscreen.tap(Math.round(0.5 * viewport.width), Math.round(0.803 * viewport.height));
   await new Promise((r) => setTimeout(r, 2000));
   await page.screenshot({ path: path.join(outDir, "level0-playing.png") });
-  figures.levelFrameMs = Number((await frameTime(page, 3)).toFixed(1));
+  figures.levelFrame = await frameTime(page, 3);
+  check(await page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state === "running"),
+    "sound plays once the page has been touched");
   check(errors.length === 0, "no page or WebGL errors" + (errors.length ? ": " + errors.slice(0, 3).join(" | ") : ""));
 
   const won = await playScenario(page, base, "?script=win_level_0&seed=7");

@@ -46,6 +46,11 @@
     });
   }
 
+  // The game draws at most two pixels per CSS pixel: a phone's 3x screen would cost more than twice
+  // the fill for text and pictures that look the same at arm's length (SDL reads this value).
+  const screenRatio = window.devicePixelRatio || 1;
+  Object.defineProperty(window, "devicePixelRatio", { get: () => Math.min(screenRatio, 2), configurable: true });
+
   let args;
   try {
     args = gameArguments();

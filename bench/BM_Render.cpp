@@ -7,9 +7,9 @@
 #include <map>
 #include <vector>
 
+#include "engine/render/GlApi.h"
 #include <SDL.h>
 #include <benchmark/benchmark.h>
-#include <epoxy/gl.h>
 
 #include "content/demo/DemoUi.h"
 #include "content/home/HomeTourScene.h"

@@ -9,7 +9,7 @@ packages=(
   libbullet-dev librecast-dev libglm-dev nlohmann-json3-dev libsqlite3-dev
   libtinygltf-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fontconfig libfontconfig-dev fonts-noto-cjk
+  fonts-noto-cjk fonttools
   xvfb xauth mesa-utils libgl1-mesa-dri
   openjdk-17-jdk-headless
   desktop-file-utils appstream-util

@@ -50,12 +50,17 @@ void Audio::OpenMixerInBackground() {
     c.openingFailure.clear();
     std::promise<std::unique_ptr<AudioBackend>> opened;
     c.opening = opened.get_future();
-    c.opener = std::thread([&c, opened = std::move(opened)]() mutable {
+    auto open = [&c, opened = std::move(opened)]() mutable {
         std::unique_ptr<AudioBackend> backend = MakeMixerBackend(&c.openingFailure);
         bool failed = !backend;
         opened.set_value(std::move(backend));
         if (failed) QuitAudioSubsystem();
-    });
+    };
+#ifdef __EMSCRIPTEN__
+    open(); // the browser build has no threads; its device opens at once anyway
+#else
+    c.opener = std::thread(std::move(open));
+#endif
 }
 
 void Audio::WaitForDevice() {

@@ -122,6 +122,13 @@ std::string ModelError(const std::string& name) {
     return Lookup(name).error;
 }
 
+// The browser build has no threads: there each model is read, in turn, when it is first asked for.
+#ifdef __EMSCRIPTEN__
+constexpr std::launch kReadOn = std::launch::deferred;
+#else
+constexpr std::launch kReadOn = std::launch::async;
+#endif
+
 void PreloadModels(const std::string& folder) {
     std::lock_guard<std::mutex> hold(BeingRead().lock);
     for (const std::string& root : Resources::Folders()) {
@@ -133,7 +140,7 @@ void PreloadModels(const std::string& folder) {
             std::string name = folder + "/" + file.path().filename().string();
             // The first folder that has a name is the one FindModel reads it from.
             if (Cache().count(name) || BeingRead().files.count(name)) continue;
-            BeingRead().files[name] = std::async(std::launch::async, [name] { return Read(name); });
+            BeingRead().files[name] = std::async(kReadOn, [name] { return Read(name); });
         }
     }
 }

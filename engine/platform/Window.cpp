@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 
+#include "engine/render/GlApi.h"
 #include <SDL.h>
-#include <epoxy/gl.h>
 
 #include "engine/core/Screen.h"
 #include "engine/platform/WindowManager.h"
@@ -27,6 +28,17 @@ std::string DisplayName() {
 }
 } // namespace
 
+bool PlatformUsesGles() {
+#if defined(__EMSCRIPTEN__) || defined(__ANDROID__)
+    return true;
+#else
+    const char* wanted = std::getenv("NB_GL");
+    if (!wanted || !*wanted || std::string(wanted) == "desktop") return false;
+    if (std::string(wanted) == "es") return true;
+    throw std::invalid_argument(std::string("NB_GL is \"") + wanted + "\"; it takes \"es\" or \"desktop\"");
+#endif
+}
+
 std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* error) {
     auto fail = [&](const std::string& what) {
         if (error) *error = "cannot open a window (" + DisplayName() + "): " + what + ": " + SDL_GetError();
@@ -34,6 +46,13 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
     };
     if (g_current) {
         if (error) *error = "a window is already open";
+        return nullptr;
+    }
+    bool gles = options.gles;
+    try {
+        gles = gles || PlatformUsesGles();
+    } catch (const std::invalid_argument& e) {
+        if (error) *error = e.what();
         return nullptr;
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("SDL video");
@@ -46,9 +65,9 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
         return fail("SDL video");
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
-                        options.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+                        gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, options.gles ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
@@ -73,7 +92,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
     }
     w->context_ = SDL_GL_CreateContext(w->window_);
     if (!w->context_) {
-        auto r = fail(options.gles ? "OpenGL ES 3.0 context" : "OpenGL 3.3 core context");
+        auto r = fail(gles ? "OpenGL ES 3.0 context" : "OpenGL 3.3 core context");
         SDL_DestroyWindow(w->window_);
         w->window_ = nullptr;
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -178,15 +197,18 @@ Image Window::ReadBackBuffer() const {
     image.width = Screen::width;
     image.height = Screen::height;
     image.channels = 3;
-    std::vector<uint8_t> bottomUp(size_t(image.width) * image.height * 3);
+    // RGBA is the one layout OpenGL ES promises to read back.
+    std::vector<uint8_t> bottomUp(size_t(image.width) * image.height * 4);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, image.width, image.height, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
-    image.pixels.resize(bottomUp.size());
-    size_t stride = size_t(image.width) * 3;
-    for (int y = 0; y < image.height; ++y)
-        std::copy_n(&bottomUp[(image.height - 1 - y) * stride], stride, &image.pixels[y * stride]);
+    glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    image.pixels.resize(size_t(image.width) * image.height * 3);
+    for (int y = 0; y < image.height; ++y) {
+        const uint8_t* from = &bottomUp[size_t(image.height - 1 - y) * image.width * 4];
+        uint8_t* to = &image.pixels[size_t(y) * image.width * 3];
+        for (int x = 0; x < image.width; ++x) std::copy_n(from + x * 4, 3, to + x * 3);
+    }
     return image;
 }
 

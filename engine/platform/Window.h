@@ -15,8 +15,14 @@ struct WindowOptions {
     bool vsync = true;
     bool fullscreen = false; // the whole display (SDL's desktop full screen: no mode change)
     std::string iconPath;    // a PNG for the title bar and the task list; none: the system's own
-    bool gles = false;       // an OpenGL ES 3.0 context instead of desktop 3.3 core (shader checks)
+    // An OpenGL ES 3.0 context instead of desktop 3.3 core. Browsers and phones always take ES; on
+    // the desktop NB_GL=es asks for it too (so the ES path is tested where the game is developed).
+    bool gles = false;
 };
+
+// Whether windows take OpenGL ES here: the platform's choice, or NB_GL ("es" or "desktop").
+// Throws std::invalid_argument naming the value when NB_GL holds anything else.
+bool PlatformUsesGles();
 
 // The SDL window with its GL context. nb::Screen follows its drawable size in pixels.
 class Window {

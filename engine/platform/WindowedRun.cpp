@@ -2,9 +2,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 
+#include "engine/render/GlApi.h"
 #include <SDL.h>
-#include <epoxy/gl.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "engine/ads/AdBridge.h"
 #include "engine/core/Application.h"
@@ -69,8 +73,12 @@ WindowedLoop::~WindowedLoop() {
 bool WindowedLoop::Step(float delta, const std::function<void()>& beforePresent) {
     if (closed_) return false;
     SDL_Event event;
-    // While held, sleep in the event queue instead of spinning.
+    // While held, sleep in the event queue instead of spinning (a browser calls no frames then).
+#ifdef __EMSCRIPTEN__
+    bool have = SDL_PollEvent(&event) == 1;
+#else
     bool have = held_ ? SDL_WaitEvent(&event) == 1 : SDL_PollEvent(&event) == 1;
+#endif
     for (; have; have = SDL_PollEvent(&event) == 1) {
         if (event.type == SDL_QUIT) closed_ = true;
         Visibility v = VisibilityChange(event);
@@ -116,6 +124,41 @@ bool SaveScreenshot(const std::string& path, std::string* error) {
     return WritePng(path, window->ReadBackBuffer(), error);
 }
 
+#ifdef __EMSCRIPTEN__
+namespace {
+// The browser owns the loop: it calls a frame at each display refresh and this never returns (what
+// lives on the caller's stack is gone by then, so the loop is kept on the heap for good).
+[[noreturn]] void RunInBrowser(std::unique_ptr<WindowedLoop> loop) {
+    auto frame = [](void* running) {
+        try {
+            if (!static_cast<WindowedLoop*>(running)->Step()) emscripten_cancel_main_loop();
+            // The page is told which scene plays (its tests wait for one).
+            static std::string shown;
+            if (const std::string& name = SceneManager::Active().name(); name != shown) {
+                shown = name;
+                EM_ASM(
+                    {
+                        if (Module.sceneShown) Module.sceneShown(UTF8ToString($0));
+                    },
+                    name.c_str());
+            }
+        } catch (const std::exception& e) {
+            emscripten_cancel_main_loop();
+            SceneManager::Shutdown();
+            std::fprintf(stderr, "nightbite: %s\n", e.what());
+            EM_ASM(
+                {
+                    if (Module.gameFailed) Module.gameFailed(UTF8ToString($0));
+                },
+                e.what());
+        }
+    };
+    emscripten_set_main_loop_arg(frame, loop.release(), 0, 1);
+    std::abort(); // not reached: the call above unwinds to the browser
+}
+} // namespace
+#endif
+
 int RunWindowed(const WindowedOptions& options) {
     if (!options.startScene.empty() && !SceneManager::Has(options.startScene)) {
         std::string known;
@@ -141,6 +184,9 @@ int RunWindowed(const WindowedOptions& options) {
         }
     } closing{options.windowClosing};
     if (!options.startScene.empty()) SceneManager::LoadSceneNow(options.startScene);
+#ifdef __EMSCRIPTEN__
+    RunInBrowser(std::move(loop));
+#endif
 
     int frames = screenshot ? std::max(1, options.frames) : options.frames;
     int status = 0, done = 0;

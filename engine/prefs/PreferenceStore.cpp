@@ -6,6 +6,9 @@
 #include <pwd.h>
 #include <sqlite3.h>
 #include <unistd.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <cstdint>
 #include <cstdlib>
@@ -145,6 +148,12 @@ bool PreferenceStore::Save() {
     }
     dirty.clear();
     clearPending = false;
+#ifdef __EMSCRIPTEN__
+    // The browser's files live in memory: the page copies them to its IndexedDB store now.
+    EM_ASM({
+        if (Module.persistStore) Module.persistStore();
+    });
+#endif
     return true;
 }
 

@@ -1,6 +1,6 @@
 #include "engine/render/Mesh.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/GlApi.h"
 #include <glm/gtc/constants.hpp>
 
 #include "engine/render/Gl.h"

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include <epoxy/gl.h>
+#include "engine/render/GlApi.h"
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -121,7 +121,7 @@ LitProgram* LitVariant(int pointLights, bool shadows, bool textured, bool fog,
     if (found != r.lit.end()) return found->second.id ? &found->second : nullptr;
     std::string message;
     LitProgram& p = r.lit[key];
-    p.id = shaders::Build(shaders::Lit(), false, &message,
+    p.id = shaders::Build(shaders::Lit(), !gl::IsDesktopGl(), &message,
                           shaders::LitDefines(pointLights, shadows, textured, fog, surface));
     if (!p.id) {
         Log("render: " + message);
@@ -168,7 +168,7 @@ bool PrepareSmoothing(Resources& r) {
     if (r.smoothing) return true;
     if (r.smoothingFailed) return false;
     std::string message;
-    r.smoothing = shaders::Build(shaders::EdgeSmoothing(), false, &message);
+    r.smoothing = shaders::Build(shaders::EdgeSmoothing(), !gl::IsDesktopGl(), &message);
     if (!r.smoothing) {
         r.smoothingFailed = true;
         Log("edge smoothing off: " + message);
@@ -186,7 +186,8 @@ bool Prepare(std::string* error) {
     if (r.failed || !gl::contextAlive) return false;
     std::string message;
     auto buildShadow = [&](ShadowProgram& program, bool skinned) {
-        program.id = shaders::Build(shaders::ShadowDepth(), false, &message, shaders::ShadowDefines(skinned));
+        program.id = shaders::Build(shaders::ShadowDepth(), !gl::IsDesktopGl(), &message,
+                                    shaders::ShadowDefines(skinned));
         program.model = glGetUniformLocation(program.id, "uModel");
         program.viewProjection = glGetUniformLocation(program.id, "uViewProjection");
         program.joints = glGetUniformLocation(program.id, "uJoints");
@@ -373,6 +374,7 @@ void SetMaterial(const LitProgram& p, const Material& m, const MaterialTextures&
             glActiveTexture(unit);
             glBindTexture(GL_TEXTURE_2D, id);
         }
+    glActiveTexture(GL_TEXTURE0);
 }
 
 } // namespace
@@ -738,6 +740,9 @@ void RenderSystem::Render() {
         glBindTexture(GL_TEXTURE_2D, r.characterTexture);
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, r.staticTexture);
+        // Textures made or updated from here on bind on unit 0, never over a shadow map (WebGL
+        // refuses to draw with a colour texture where a shadow sampler reads).
+        glActiveTexture(GL_TEXTURE0);
         const Texture* target = camera->targetTexture ? camera->targetTexture->texture().get() : nullptr;
         int x = int(camera->rect.x * targetW + 0.5f), y = int(camera->rect.y * targetH + 0.5f);
         int w = std::max(1, int(camera->rect.z * targetW + 0.5f)),

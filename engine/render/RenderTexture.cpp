@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include <epoxy/gl.h>
+#include "engine/render/GlApi.h"
 
 #include "engine/core/Log.h"
 #include "engine/render/Gl.h"

@@ -1,6 +1,6 @@
 #include "engine/render/Shaders.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/GlApi.h"
 
 namespace nb::shaders {
 

@@ -1,41 +1,19 @@
 #include "engine/ui/GlyphAtlas.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <future>
 
 #include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/Resources.h"
 
 namespace nb {
 namespace {
-
-bool FindCjkFont(std::string& path, int& index, const char* name = "sans-serif:lang=zh-cn") {
-    // A configuration of our own, freed after the one look-up.
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    if (!config) return false;
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name));
-    FcPattern* match = nullptr;
-    if (pattern) {
-        FcConfigSubstitute(config, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
-        FcResult result = FcResultNoMatch;
-        match = FcFontMatch(config, pattern, &result);
-        FcPatternDestroy(pattern);
-    }
-    FcConfigDestroy(config);
-    if (!match) return false;
-    FcChar8* file = nullptr;
-    bool found = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file;
-    if (found) {
-        path = reinterpret_cast<const char*>(file);
-        if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
-    }
-    FcPatternDestroy(match);
-    return found;
-}
-
+// The game's own font, shipped in the content: the same text on every platform.
+constexpr const char* kRegularFont = "fonts/NotoSansCJKsc-Regular.otf";
+constexpr const char* kBoldFont = "fonts/NotoSansCJKsc-Bold.otf";
 } // namespace
 
 GlyphAtlas& GlyphAtlas::Get() {
@@ -52,7 +30,11 @@ GlyphAtlas::~GlyphAtlas() {
 
 void GlyphAtlas::OpenInBackground() {
     if (tried_ || opening_.valid()) return;
+#ifdef __EMSCRIPTEN__
+    opening_ = std::async(std::launch::deferred, [this] { return Open(); }); // no threads in the browser
+#else
     opening_ = std::async(std::launch::async, [this] { return Open(); });
+#endif
 }
 
 // Finds and opens the font; what went wrong is returned (and logged by the main thread).
@@ -60,19 +42,18 @@ std::string GlyphAtlas::Open() {
     std::string failure;
     if (TTF_Init() != 0) {
         failure = std::string("text: SDL_ttf did not start: ") + TTF_GetError();
-    } else if (!FindCjkFont(fontPath_, fontIndex_)) {
-        failure = "text: fontconfig found no font for 'sans-serif:lang=zh-cn'; labels stay empty";
-    } else if (!(font_ = TTF_OpenFontIndex(fontPath_.c_str(), 32, fontIndex_))) {
-        failure = "text: cannot open font " + fontPath_ + ": " + TTF_GetError();
-        fontPath_.clear();
+    } else if (auto found = Resources::Find(kRegularFont); !found) {
+        failure = std::string("text: the font ") + kRegularFont + " is not in the content; labels stay empty";
+    } else if (!(font_ = TTF_OpenFont(found->c_str(), 32))) {
+        failure = "text: cannot open font " + *found + ": " + TTF_GetError();
+    } else {
+        fontPath_ = *found;
     }
     fontSize_ = 32;
-    // Titles and buttons: the bold face, when fontconfig finds one other than the regular file.
-    int boldIndex = 0;
-    if (font_ && FindCjkFont(boldPath_, boldIndex, "sans-serif:lang=zh-cn:weight=bold") &&
-        boldPath_ != fontPath_)
-        boldFont_ = TTF_OpenFontIndex(boldPath_.c_str(), 32, boldIndex);
-    if (!boldFont_) boldPath_.clear();
+    // Titles and buttons: the bold face (else the regular one).
+    if (auto bold = Resources::Find(kBoldFont);
+        font_ && bold && (boldFont_ = TTF_OpenFont(bold->c_str(), 32)))
+        boldPath_ = *bold;
     boldSize_ = 32;
     pixels_.assign(size_t(kSize) * kSize, 0);
     return failure;
@@ -124,6 +105,13 @@ const Glyph* GlyphAtlas::Find(char32_t codepoint, int pixelSize, bool bold) {
     if (auto it = bySize.find(codepoint); it != bySize.end()) return &it->second;
     TTF_Font* font = FontFor(pixelSize, bold);
     if (!font) return nullptr;
+    if (codepoint > U' ' && !TTF_GlyphIsProvided32(font, codepoint) &&
+        std::find(missing_.begin(), missing_.end(), codepoint) == missing_.end()) {
+        missing_.push_back(codepoint);
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", unsigned(codepoint));
+        Log(std::string("text: the font has no glyph for ") + code + " (it is drawn blank)");
+    }
 
     Glyph glyph;
     int minx, maxx, miny, maxy, advance = 0;

@@ -24,7 +24,7 @@ struct FontMetrics {
     float lineSkip = 0;
 };
 
-// Glyphs of the CJK font (found through fontconfig) rasterised by SDL_ttf into one alpha texture,
+// Glyphs of the game's font (fonts/ in the content) rasterised by SDL_ttf into one alpha texture,
 // on demand, per pixel size. CPU side only; the renderer uploads the rows that changed.
 class GlyphAtlas {
 public:
@@ -38,10 +38,13 @@ public:
     // False (and logged once) when no font can be found or opened.
     bool available();
     const std::string& fontPath() const { return fontPath_; }
-    // `bold` takes the bold face of the same family where one is installed (else the regular one).
+    // `bold` takes the bold face where the content has one (else the regular one).
     const Glyph* Find(char32_t codepoint, int pixelSize, bool bold = false);
     FontMetrics Metrics(int pixelSize, bool bold = false);
     const std::string& boldFontPath() const { return boldPath_; }
+
+    // Characters asked for that the font lacks, each once, in the order met.
+    const std::vector<char32_t>& missingGlyphs() const { return missing_; }
 
     const std::vector<uint8_t>& pixels() const { return pixels_; }
     // Rows changed since the last call, [first, last); false when none.
@@ -58,7 +61,6 @@ private:
     bool tried_ = false;
     std::future<std::string> opening_;
     std::string fontPath_;
-    int fontIndex_ = 0;
     TTF_Font* font_ = nullptr;
     int fontSize_ = 0;
     std::string boldPath_;
@@ -69,6 +71,7 @@ private:
     int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;
     int dirtyFirst_ = kSize, dirtyLast_ = 0;
     int generation_ = 0;
+    std::vector<char32_t> missing_;
 };
 
 } // namespace nb

@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/render/GlApi.h"
 #include <SDL.h>
-#include <epoxy/gl.h>
 
 #include "engine/render/Shaders.h"
 #include "engine/ui/GlyphAtlas.h"
@@ -62,7 +62,7 @@ const shaders::Source& UiShader() {
 
 UiRenderer::UiRenderer() {
     std::string error;
-    program_ = shaders::Build(UiShader(), !epoxy_is_desktop_gl(), &error);
+    program_ = shaders::Build(UiShader(), !gl::IsDesktopGl(), &error);
     if (!program_) throw std::runtime_error(error);
     screenSizeLocation_ = glGetUniformLocation(program_, "screenSize");
     alphaOnlyLocation_ = glGetUniformLocation(program_, "alphaOnly");

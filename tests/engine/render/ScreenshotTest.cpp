@@ -138,6 +138,24 @@ void CheckDemoScreenshot(const std::string& exe) {
     std::filesystem::remove(path);
 }
 
+// Phones and browsers draw through OpenGL ES 3.0; NB_GL picks that context on the desktop too, and
+// a value it does not know is refused by name instead of silently ignored.
+TEST(Screenshot, TheWindowTakesTheContextNbGlAsksFor) {
+    struct Case {
+        const char* value;
+        int status;
+        const char* output;
+    };
+    for (const Case& c : {Case{"desktop", 0, "context desktop: "}, Case{"es", 0, "context es: OpenGL ES 3"},
+                          Case{"gles2", 3, "NB_GL is \"gles2\"; it takes \"es\" or \"desktop\""}}) {
+        auto run = RunWithDisplay(std::string("env NB_GL=") + c.value + " '" + NB_RENDER_DEMO_EXE +
+                                  "' --print-context");
+        if (!run) GTEST_SKIP() << "no xvfb-run and no DISPLAY: the context test needs a display";
+        EXPECT_EQ(run->status, c.status) << c.value << ": " << run->output;
+        EXPECT_NE(run->output.find(c.output), std::string::npos) << c.value << ": " << run->output;
+    }
+}
+
 TEST(Screenshot, DemoSceneIsDrawnWithTheSecondCamerasPictureOnTheTelevision) {
     CheckDemoScreenshot(NB_RENDER_DEMO_EXE);
 }

@@ -18,8 +18,8 @@ int Ink(const Glyph& g) {
 // Titles and buttons take the bold face: the same characters, heavier strokes.
 TEST(BoldText, TheBoldFaceInksMoreThanTheRegularOneAndIsKeptApart) {
     GlyphAtlas& atlas = GlyphAtlas::Get();
-    ASSERT_TRUE(atlas.available()) << "no CJK font";
-    if (atlas.boldFontPath().empty()) GTEST_SKIP() << "no bold CJK face installed (fonts-noto-cjk has one)";
+    ASSERT_TRUE(atlas.available()) << "the content's font is missing";
+    ASSERT_FALSE(atlas.boldFontPath().empty()) << "the content's font has no bold face";
     for (char32_t c : {U'吸', U'血', U'任', U'务'}) {
         const Glyph* regular = atlas.Find(c, 48);
         const Glyph* bold = atlas.Find(c, 48, true);

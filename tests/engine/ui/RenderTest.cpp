@@ -1,7 +1,7 @@
 #include <vector>
 
+#include "engine/render/GlApi.h"
 #include <SDL.h>
-#include <epoxy/gl.h>
 
 #include "UiFixture.h"
 #include "engine/ui/GlyphAtlas.h"

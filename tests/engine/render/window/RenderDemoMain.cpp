@@ -1,5 +1,5 @@
 // nb-render-demo [--screenshot FILE] [--frames N] [--scene NAME] | --check-gles-shaders | --check-hold |
-//                --check-edges | --check-batching
+//                --check-edges | --check-batching | --print-context
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/render/GlApi.h"
 #include <SDL.h>
-#include <epoxy/gl.h>
 
 #include "content/demo/DemoScene.h"
 #include "engine/core/SceneManager.h"
@@ -192,6 +192,19 @@ int CheckBatching() {
     return run != 0 ? run : status;
 }
 
+// Opens a window as the game does and prints which kind of context it got and its version.
+int PrintContext() {
+    std::string error;
+    auto window = nb::Window::Open(nb::WindowOptions{}, &error);
+    if (!window) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 3;
+    }
+    std::printf("context %s: %s\n", nb::gl::IsDesktopGl() ? "desktop" : "es",
+                reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -202,6 +215,7 @@ int main(int argc, char** argv) {
         std::string arg = argv[i];
         bool hasValue = i + 1 < argc;
         if (arg == "--check-gles-shaders") return CheckGlesShaders();
+        if (arg == "--print-context") return PrintContext();
         if (arg == "--check-hold") return CheckHold();
         if (arg == "--check-edges") return CheckEdges();
         if (arg == "--check-batching") return CheckBatching();

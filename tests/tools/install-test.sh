@@ -13,6 +13,11 @@ appstream-util validate-relax --nonet "$prefix/share/metainfo/$id.metainfo.xml" 
 for size in 48 128 256; do
   test -s "$prefix/share/icons/hicolor/${size}x${size}/apps/$id.png"
 done
+# The text's font comes with the content (it is made at build time).
+for face in Regular Bold; do
+  test -s "$prefix/share/nightbite/fonts/NotoSansCJKsc-$face.otf"
+done
+test -s "$prefix/share/nightbite/fonts/NotoSansCJK-LICENSE.txt"
 cd /
 unset NB_RESOURCES
 "$prefix/bin/nightbite" --headless --prefs "$prefix/prefs.db" --scene MainMenu --frames 30

@@ -16,7 +16,6 @@
 #include "engine/core/DataFile.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
-#include "engine/prefs/PreferenceStore.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderTexture.h"
 #include "game/frontend/AdsManager.h"
@@ -27,6 +26,7 @@
 #include "game/player/PlayerAttr.h"
 #include "game/player/PlayerManager.h"
 #include "game/shared/AudioManager.h"
+#include "game/shared/LevelProgress.h"
 #include "game/tasks/TaskManager.h"
 #include "game/woman/Human.h"
 #include "game/woman/Woman.h"
@@ -89,12 +89,6 @@ LevelMarkers(const HomeMarkers& home, const LevelList& levels, const std::string
     return markers;
 }
 
-// The level the level controller will take from the store when it wakes.
-int PlayedLevel(const LevelList& levels) {
-    int level = PreferenceStore::Global().GetInt("SelectLevel", 0);
-    return level < 0 ? 0 : std::min(level, levels.levelCount() - 1);
-}
-
 // The home with her, the mosquito, the level's hub, its tasks and its screens.
 void BuildLevel(Scene& scene, GameMode mode) {
     const std::string levelFile = "data/levels.json";
@@ -128,10 +122,11 @@ void BuildLevel(Scene& scene, GameMode mode) {
     game.routeMarkers = LevelMarkers(home, levels, levelFile);
     game.playerAttr = LoadMosquitoSkins();
     game.levels = levels;
+    game.level = LevelProgress::PlayableLevel(levels.levelCount());
 
     TaskManager& tasks = BuildLevelTasks(scene, levels, levelFile);
     // Only the level played gets its main task: the others would rearrange the home for nothing.
-    int played = mode == GameMode::Battle ? levels.levelCount() : PlayedLevel(levels);
+    int played = mode == GameMode::Battle ? levels.levelCount() : game.level;
     BuildMainTask(levels.AtSlot(played)->mainTask, *tasks.mainTasks[size_t(played)], {home, woman, mosquito});
 
     auto& look = scene.CreateObject("MobileVisionInput").AddComponent<MobileVisionInput>();

@@ -275,6 +275,7 @@ void BuildCamera(Scene& scene) {
 SceneObject& MainMenuPanel(Scene& scene, SceneObject& canvas) {
     SceneObject& root = FullScreen(scene, "MainMenuUI", canvas);
     MainMenuUI& menu = root.AddComponent<MainMenuUI>();
+    menu.levelCount = LevelList::Load().levelCount();
     TextLabel& title =
         Label(scene, root, "Title", kTopLeft, vec2(110, -70), vec2(900, 150), "夜里的蚊子", 112, kMoon);
     title.alignment = TextAlign::MiddleLeft;

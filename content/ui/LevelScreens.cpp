@@ -10,7 +10,6 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/DataFile.h"
 #include "engine/core/Screen.h"
-#include "engine/prefs/PreferenceStore.h"
 #include "engine/ui/UiFactory.h"
 #include "game/frontend/AsyncLoadScene.h"
 #include "game/frontend/RecommendUI.h"
@@ -555,17 +554,17 @@ SceneObject& PauseScreen(Scene& scene, SceneObject& canvas) {
 
     pause.musicImg = {SwitchPicture(false), SwitchPicture(true)};
     pause.soundImg = pause.musicImg;
-    PreferenceStore& prefs = PreferenceStore::Global();
-    auto toggle = [&](const std::string& name, const std::string& caption, float y, int on) -> Button& {
+    // The switches' pictures follow the audio manager once the screen starts.
+    auto toggle = [&](const std::string& name, const std::string& caption, float y) -> Button& {
         TextLabel& label =
             ui::CreateLabel(scene, name + "Label", card, kCentre, vec2(-150, y), vec2(300, 70), caption, 40);
         label.color = kText;
         Button& b = ui::CreateButton(scene, name, card, kCentre, vec2(150, y), vec2(160, 80), "", vec4(1));
-        b.image()->sprite = SwitchPicture(on == 1);
+        b.image()->sprite = SwitchPicture(true);
         return b;
     };
-    pause.musicClickButton = &toggle("MusicButton", "音乐", -40, prefs.GetInt("Music", 1));
-    pause.soundClickButton = &toggle("SoundButton", "音效", -140, prefs.GetInt("Sound", 1));
+    pause.musicClickButton = &toggle("MusicButton", "音乐", -40);
+    pause.soundClickButton = &toggle("SoundButton", "音效", -140);
 
     TextLabel& speedLabel = ui::CreateLabel(scene, "CameraSpeedLabel", card, kCentre, vec2(-250, -250),
                                             vec2(300, 60), "视角速度", 36);

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Signal.h"
 #include "engine/ui/Sprite.h"
 
 namespace nb {
@@ -25,6 +26,7 @@ public:
     // after it happened; hidden otherwise.
     Ref<SceneObject> storeNotice;
     Ref<TextLabel> storeNoticeText;
+    int levelCount = 0; // the game's task levels, as the scene read them
 
     void OnStart() override;
     void Describe(Fields& f) override;
@@ -38,6 +40,9 @@ public:
     void ShowSwitches(int sound, int music);
     // Shows the store notice when opening the store had to reset something, once.
     void ShowStoreNotice();
+
+private:
+    std::vector<Connection> heard;
 };
 
 } // namespace nb

@@ -8,6 +8,7 @@
 #include "game/player/PlayerAttr.h"
 #include "game/player/PlayerManager.h"
 #include "game/shared/GameEvent.h"
+#include "game/shared/LevelProgress.h"
 #include "game/tasks/TaskManager.h"
 #include "game/woman/ChangingClothes.h"
 #include "game/woman/Mosaic.h"
@@ -21,14 +22,7 @@ GameManager::~GameManager() = default;
 
 void GameManager::OnWake() {
     instance = this;
-    PreferenceStore& prefs = PreferenceStore::Global();
-    if (level == -1) level = prefs.GetInt("SelectLevel", 0);
-    // A win of the last level stores the number after it; play the last level again then.
-    if (gameMode == GameMode::Task && levelCount() > 0 && (level >= levelCount() || level < 0)) {
-        int stored = level;
-        level = level < 0 ? 0 : levelCount() - 1;
-        Log("level " + std::to_string(stored) + " does not exist; playing level " + std::to_string(level));
-    }
+    if (level == -1) level = LevelProgress::PlayableLevel(gameMode == GameMode::Task ? levelCount() : 0);
     GameEvent::Clear();
     PlaceAtLevelStart();
 }
@@ -49,6 +43,14 @@ void GameManager::PlaceAtLevelStart() {
 
 void GameManager::OnStart() {
     taskSystem = TaskManager::instance;
+    if (PlayerManager* mosquito = player ? player->GetComponent<PlayerManager>() : nullptr)
+        heard.push_back(mosquito->died.Connect(*this, [this] { EndAsLoss(); }));
+}
+
+void GameManager::EndAsLoss() {
+    if (gameEnd) return;
+    gameEnd = true;
+    levelLost.Emit();
 }
 
 void GameManager::FirstFrame() {
@@ -86,11 +88,6 @@ void GameManager::OnFrame() {
         WarnOnce("the scene lacks the mosquito, the task system or the screens");
         return;
     }
-    if (playerManager->hp() <= 0) {
-        gameEnd = true;
-        levelLost.Emit();
-        return;
-    }
     if (!taskSystem->mainTaskOk) return;
     for (const TaskManager::Tasking& t : taskSystem->taskings)
         if (!t.ok) return;
@@ -100,10 +97,8 @@ void GameManager::OnFrame() {
     // The task levels unlock one another; a battle won leaves them as they are.
     if (gameMode == GameMode::Task) {
         level = level + 1;
-        PreferenceStore& prefs = PreferenceStore::Global();
-        prefs.SetInt("UnlockLevel" + std::to_string(level), 1);
-        prefs.SetInt("SelectLevel", level);
-        prefs.Save();
+        LevelProgress::Unlock(level);
+        LevelProgress::Choose(level);
     }
     levelWon.Emit();
 }

@@ -9,6 +9,7 @@
 #include "game/frontend/MainMenuUIManager.h"
 #include "game/shared/AudioManager.h"
 #include "game/shared/LevelProgress.h"
+#include "game/shared/Rewards.h"
 #include "game/shared/ScreenPictures.h"
 
 namespace nb {
@@ -33,6 +34,7 @@ void SetPicture(const Ref<Button>& button, const std::vector<SpriteRef>& picture
 } // namespace
 
 void MainMenuUI::OnStart() {
+    Rewards::On("UnlockBattleMode", *this, [this] { UnlockBattleMode(); });
     if (startGameButton.size() > 0) Bind(startGameButton[0], [this] { StartTaskMode(); });
     if (startGameButton.size() > 1) Bind(startGameButton[1], [this] { StartBattleMode(); });
     BindManager(soundClickButton, &MainMenuUIManager::Sound);

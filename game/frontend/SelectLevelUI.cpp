@@ -7,10 +7,12 @@
 #include "game/frontend/AdsManager.h"
 #include "game/frontend/MainMenuUIManager.h"
 #include "game/shared/LevelProgress.h"
+#include "game/shared/Rewards.h"
 
 namespace nb {
 
 void SelectLevelUI::OnStart() {
+    Rewards::On("UnlockLevel", *this, [this] { UnlockLevelCallBack(); });
     LevelProgress::Unlock(0);
     if (auto* animator = GetComponent<Animator>()) animator->StartPlayback();
     if (backButton)

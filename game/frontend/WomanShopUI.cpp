@@ -7,6 +7,7 @@
 #include "engine/ui/Control.h"
 #include "game/frontend/AdsManager.h"
 #include "game/frontend/MainMenuUIManager.h"
+#include "game/shared/Rewards.h"
 #include "game/shared/ScreenPictures.h"
 #include "game/woman/ChangingClothes.h"
 #include "game/woman/Mosaic.h"
@@ -32,6 +33,8 @@ void SetShown(const Ref<Button>& button, bool shown) {
 } // namespace
 
 void WomanShopUI::OnStart() {
+    Rewards::On("UnlockUpBodySkin", *this, [this] { UnlockUpBodySkinCallBack(); });
+    Rewards::On("UnlockDownBodySkin", *this, [this] { UnlockDownBodySkinCallBack(); });
     PreferenceStore& prefs = PreferenceStore::Global();
     prefs.SetInt("UnlockUpBodySkin8", 1);
     prefs.SetInt("UnlockDownBodySkin3", 1);

@@ -27,6 +27,7 @@
 #include "game/player/PlayerManager.h"
 #include "game/shared/AudioManager.h"
 #include "game/shared/LevelProgress.h"
+#include "game/shared/WardrobeCatalogue.h"
 #include "game/tasks/TaskManager.h"
 #include "game/woman/Human.h"
 #include "game/woman/Woman.h"
@@ -64,13 +65,20 @@ TaskManager& BuildLevelTasks(Scene& scene, const LevelList& levels, const std::s
     return tasks;
 }
 
-// Her first state, where a level fixes it, must be one of hers.
-void CheckWomanStates(const LevelList& levels, const std::string& file) {
+// Her first state and her garments, where a level fixes them, must be hers.
+void CheckWomanStarts(const LevelList& levels, const std::string& file) {
+    const WardrobeCatalogue& wardrobe = WardrobeCatalogue::Get();
     for (int slot = 0; slot < levels.slotCount(); ++slot) {
-        const std::string& state = levels.AtSlot(slot)->woman.state;
-        if (!state.empty() && !EnumFromName<Woman::State>(state))
-            throw DataFileError(Where(levels, file, slot) + ".woman.state: \"" + state +
-                                "\" is no state of hers");
+        const WomanStart& start = levels.AtSlot(slot)->woman;
+        std::string where = Where(levels, file, slot) + ".woman.";
+        if (!start.state.empty() && !EnumFromName<Woman::State>(start.state))
+            throw DataFileError(where + "state: \"" + start.state + "\" is no state of hers");
+        if (start.clothes && wardrobe.TopIndex(*start.clothes) < WardrobeCatalogue::kNone)
+            throw DataFileError(where + "clothes: \"" + *start.clothes +
+                                "\" is no top in data/wardrobe.json");
+        if (start.trousers && wardrobe.BottomIndex(*start.trousers) < WardrobeCatalogue::kNone)
+            throw DataFileError(where + "trousers: \"" + *start.trousers +
+                                "\" is no bottom in data/wardrobe.json");
     }
 }
 
@@ -93,7 +101,7 @@ LevelMarkers(const HomeMarkers& home, const LevelList& levels, const std::string
 void BuildLevel(Scene& scene, GameMode mode) {
     const std::string levelFile = "data/levels.json";
     LevelList levels = LevelList::Load(levelFile);
-    CheckWomanStates(levels, levelFile);
+    CheckWomanStarts(levels, levelFile);
     HomeMarkers home = BuildHome(scene);
     AddHomeSwitches(scene, home);
     scene.CreateObject("AudioManager").AddComponent<AudioManager>();

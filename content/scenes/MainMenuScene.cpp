@@ -30,6 +30,7 @@
 #include "game/player/FBXTransformController.h"
 #include "game/shared/AudioManager.h"
 #include "game/shared/LevelList.h"
+#include "game/shared/WardrobeCatalogue.h"
 #include "game/woman/ChangingClothes.h"
 #include "game/woman/ChangingFace.h"
 #include "game/woman/NavMeshAI.h"
@@ -240,7 +241,7 @@ std::vector<Ref<SceneObject>> BuildSkinDisplay(Scene& scene) {
     holder.transform().SetEulerAngles({0, 135, 0});
     holder.transform().SetLocalScale(vec3(7));
     std::vector<Ref<SceneObject>> models;
-    for (int i = 0; i < kMosquitoModelCount; ++i)
+    for (int i = 0, count = MosquitoModelCount(); i < count; ++i)
         models.push_back(BuildMosquitoModel(scene, holder.transform(), i));
     FBXTransformController& turner = scene.CreateObject("SkinTurner").AddComponent<FBXTransformController>();
     turner.target = holder;
@@ -418,22 +419,16 @@ SceneObject& GarmentButton(Scene& scene, Transform* parent) {
     return button.object();
 }
 
-menu::GarmentShape TopShape(int index) {
-    // As her wardrobe orders them: 13 is the bath towel; the rest by their sleeves.
-    static const menu::GarmentShape shapes[] = {
-        menu::GarmentShape::ShortSleeve, menu::GarmentShape::Tank,        menu::GarmentShape::Tank,
-        menu::GarmentShape::LongSleeve,  menu::GarmentShape::Tank,        menu::GarmentShape::LongSleeve,
-        menu::GarmentShape::ShortSleeve, menu::GarmentShape::LongSleeve,  menu::GarmentShape::ShortSleeve,
-        menu::GarmentShape::Tank,        menu::GarmentShape::ShortSleeve, menu::GarmentShape::LongSleeve,
-        menu::GarmentShape::Tank,        menu::GarmentShape::Towel};
-    return index < static_cast<int>(std::size(shapes)) ? shapes[index] : menu::GarmentShape::ShortSleeve;
-}
-
-menu::GarmentShape BottomShape(int index) {
-    static const menu::GarmentShape shapes[] = {menu::GarmentShape::Shorts, menu::GarmentShape::Skirt,
-                                                menu::GarmentShape::Trousers, menu::GarmentShape::Shorts,
-                                                menu::GarmentShape::Trousers};
-    return index < static_cast<int>(std::size(shapes)) ? shapes[index] : menu::GarmentShape::Shorts;
+// The wardrobe button's drawing for a garment's picture name in the catalogue (which checked it).
+menu::GarmentShape GarmentPicture(const std::string& picture) {
+    using Shape = menu::GarmentShape;
+    static const std::pair<const char*, Shape> pictures[] = {
+        {"tank", Shape::Tank},        {"shortSleeve", Shape::ShortSleeve}, {"longSleeve", Shape::LongSleeve},
+        {"towel", Shape::Towel},      {"shorts", Shape::Shorts},           {"skirt", Shape::Skirt},
+        {"trousers", Shape::Trousers}};
+    for (const auto& [name, shape] : pictures)
+        if (picture == name) return shape;
+    return Shape::ShortSleeve;
 }
 
 vec3 GarmentColor(const Ref<SceneObject>& garment) {
@@ -469,13 +464,16 @@ SceneObject& WomanShopPanel(Scene& scene, SceneObject& canvas, SceneObject& woma
     wardrobe.selectButtonPre = GarmentButton;
 
     if (auto* clothes = woman.GetComponent<ChangingClothes>()) {
-        for (size_t i = 0; i < clothes->clothes.size(); ++i)
-            wardrobe.uppperBodyImage.push_back(menu::GarmentIcon(
-                "top" + std::to_string(i), TopShape(static_cast<int>(i)), GarmentColor(clothes->clothes[i])));
-        for (size_t i = 0; i < clothes->trousers.size(); ++i)
-            wardrobe.lowerBodyImage.push_back(menu::GarmentIcon("bottom" + std::to_string(i),
-                                                                BottomShape(static_cast<int>(i)),
-                                                                GarmentColor(clothes->trousers[i])));
+        const WardrobeCatalogue& catalogue = WardrobeCatalogue::Get();
+        auto pictures = [](const std::vector<Garment>& garments, const std::vector<Ref<SceneObject>>& worn) {
+            std::vector<SpriteRef> out;
+            for (size_t i = 0; i < garments.size() && i < worn.size(); ++i)
+                out.push_back(menu::GarmentIcon(garments[i].name, GarmentPicture(garments[i].picture),
+                                                GarmentColor(worn[i])));
+            return out;
+        };
+        wardrobe.uppperBodyImage = pictures(catalogue.tops, clothes->clothes);
+        wardrobe.lowerBodyImage = pictures(catalogue.bottoms, clothes->trousers);
     }
     auto unlock = [&](const char* name, float y, const char* caption) -> Button& {
         Button& b = MenuButton(scene, root, name, kRight, vec2(-60, y), vec2(440, 100), caption, kMoon);

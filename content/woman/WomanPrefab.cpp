@@ -21,6 +21,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Texture.h"
 #include "game/shared/HumanSkin.h"
+#include "game/shared/WardrobeCatalogue.h"
 #include "game/woman/ChangingClothes.h"
 #include "game/woman/ChangingFace.h"
 #include "game/woman/HumanWeapon.h"
@@ -122,7 +123,6 @@ std::shared_ptr<Mesh> EllipsoidPatch(const glm::vec3& center, const glm::vec3& r
 }
 
 constexpr const char* kModelFile = "models/woman.glb";
-constexpr size_t kTops = 14, kBottoms = 5; // what the wardrobe offers
 
 // Her model file, if it holds every bone the game moves by name (else logged once, and null).
 std::shared_ptr<const Model> WomanModel() {
@@ -538,27 +538,20 @@ private:
 
         auto& clothes = root_->AddComponent<ChangingClothes>();
         auto& mosaic = root_->AddComponent<Mosaic>();
-        std::map<int, SceneObject*> tops, bottoms;
+        std::map<std::string, SceneObject*, std::less<>> tops, bottoms;
         for (ModelExtras* node : model_->GetComponentsInChildren<ModelExtras>(true)) {
             SceneObject& o = node->object();
             const Json& x = node->extras;
             if (!x.is_object()) continue;
             if (x.contains("collider")) AddCollider(o, x);
-            // A garment: {"garment": "top", "index": 3}, or in short {"top": 3}.
-            std::string kind =
-                x.contains("garment") && x["garment"].is_string() ? x["garment"].get<std::string>() : "";
-            int index = int(Number(x, "index", -1));
-            for (const char* shortKind : {"top", "bottom"})
-                if (x.contains(shortKind)) {
-                    kind = shortKind;
-                    index = int(Number(x, shortKind, -1));
-                }
-            if (!kind.empty()) {
-                if ((kind != "top" && kind != "bottom") || index < 0) {
-                    Warn("node \"" + o.name + "\" has a garment without \"top\" or \"bottom\" and an index");
+            // A garment: {"garment": "top"} or {"garment": "bottom"}; its node name says which.
+            if (x.contains("garment")) {
+                std::string kind = x["garment"].is_string() ? x["garment"].get<std::string>() : "";
+                if (kind != "top" && kind != "bottom") {
+                    Warn("node \"" + o.name + "\" has a garment that is neither \"top\" nor \"bottom\"");
                     continue;
                 }
-                (kind == "top" ? tops : bottoms)[index] = &o;
+                (kind == "top" ? tops : bottoms)[o.name] = &o;
                 o.SetActive(false);
             }
             if (x.contains("cover") && x["cover"] == true) {
@@ -566,12 +559,9 @@ private:
                 o.SetActive(false);
             }
         }
-        for (auto [index, garment] : tops) clothes.clothes.push_back(*garment);
-        for (auto [index, garment] : bottoms) clothes.trousers.push_back(*garment);
-        if (clothes.clothes.size() != kTops || clothes.trousers.size() != kBottoms)
-            Warn("has " + std::to_string(clothes.clothes.size()) + " tops and " +
-                 std::to_string(clothes.trousers.size()) + " bottoms; the wardrobe offers " +
-                 std::to_string(kTops) + " and " + std::to_string(kBottoms));
+        const WardrobeCatalogue& wardrobe = WardrobeCatalogue::Get();
+        Dress(clothes.clothes, tops, wardrobe.tops, "top");
+        Dress(clothes.trousers, bottoms, wardrobe.bottoms, "bottom");
         Transform* feet = model_->transform().Find("BareFeet");
         if (!feet) {
             Warn("has no \"BareFeet\"");
@@ -599,6 +589,27 @@ private:
     }
 
     // A collider from a node's extras; with a "bloodType" it is a hit zone on that body part.
+    // Her garments in the catalogue's order. One the file lacks is named and left empty, so the
+    // others keep their numbers; one the catalogue lacks is named and never worn.
+    void Dress(std::vector<Ref<SceneObject>>& worn, std::map<std::string, SceneObject*, std::less<>>& found,
+               const std::vector<Garment>& catalogue, const std::string& kind) {
+        for (const Garment& g : catalogue) {
+            auto it = found.find(g.name);
+            if (it != found.end()) {
+                worn.push_back(*it->second);
+                found.erase(it);
+                continue;
+            }
+            Warn("has no " + kind + " \"" + g.name + "\" of data/wardrobe.json");
+            SceneObject& empty =
+                scene_.CreateObject(g.name, wardrobe_ ? &wardrobe_->transform() : &model_->transform());
+            empty.SetActive(false);
+            worn.push_back(empty);
+        }
+        for (auto& [name, garment] : found)
+            Warn("has a " + kind + " \"" + name + "\" that data/wardrobe.json does not list");
+    }
+
     void AddCollider(SceneObject& o, const Json& x) {
         auto vec3 = [&](const char* key, glm::vec3 fallback) {
             const Json& v = x.contains(key) ? x[key] : Json();

@@ -9,6 +9,7 @@
 #include "game/player/PlayerManager.h"
 #include "game/shared/GameEvent.h"
 #include "game/shared/LevelProgress.h"
+#include "game/shared/WardrobeCatalogue.h"
 #include "game/tasks/TaskManager.h"
 #include "game/woman/ChangingClothes.h"
 #include "game/woman/Mosaic.h"
@@ -73,8 +74,10 @@ void GameManager::Dress(SceneObject& her, const WomanStart& start) {
     auto* clothes = her.GetComponent<ChangingClothes>();
     if (!clothes) return;
     PreferenceStore& prefs = PreferenceStore::Global();
-    clothes->SetClothes(start.clothes.value_or(prefs.GetInt("UpBodySkinSet", -1)));
-    clothes->SetTrousers(start.trousers.value_or(prefs.GetInt("DownBodySkinSet", -1)));
+    clothes->SetClothes(start.clothes ? WardrobeCatalogue::Get().TopIndex(*start.clothes)
+                                      : prefs.GetInt("UpBodySkinSet", -1));
+    clothes->SetTrousers(start.trousers ? WardrobeCatalogue::Get().BottomIndex(*start.trousers)
+                                        : prefs.GetInt("DownBodySkinSet", -1));
     if (clothes->clothesIndex == -1)
         if (auto* mosaic = her.GetComponent<Mosaic>()) mosaic->OpenMosaic();
 }

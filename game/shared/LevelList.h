@@ -16,10 +16,12 @@ struct MosquitoStart {
 
 // How she starts a level; what a level leaves out is hers to choose (her bed, her stored garments).
 struct WomanStart {
-    std::string spawn;          // a route marker of the home; empty: where the scene puts her
-    std::string state;          // her first behaviour state by name; empty: the mode's own
-    std::optional<int> clothes; // garments the level fixes; unset: the stored choice
-    std::optional<int> trousers;
+    std::string spawn; // a route marker of the home; empty: where the scene puts her
+    std::string state; // her first behaviour state by name; empty: the mode's own
+    // Garments the level fixes, by their names in the wardrobe catalogue ("none": bare); unset:
+    // the stored choice.
+    std::optional<std::string> clothes;
+    std::optional<std::string> trousers;
     void Describe(Fields& f) {
         f("spawn", spawn);
         f("state", state);

@@ -82,6 +82,34 @@ void CheckWomanStarts(const LevelList& levels, const std::string& file) {
     }
 }
 
+// Every level's main-task references must name objects of the home, each by its scene path.
+void CheckWiring(const Scene& scene, const LevelList& levels, const std::string& file) {
+    for (int slot = 0; slot < levels.slotCount(); ++slot) {
+        const Json& wiring = levels.AtSlot(slot)->wiring;
+        std::string where = Where(levels, file, slot) + ".wiring";
+        if (!wiring.is_object()) throw DataFileError(where + ": expected an object of field: scene path");
+        for (const auto& [field, path] : wiring.items())
+            if (!path.is_string() || !scene.Find(path.get<std::string>()))
+                throw DataFileError(where + "." + field + ": no object at " + path.dump());
+    }
+}
+
+// The played level's main task, with its references set from its entry: a field the task lacks,
+// or an object without what the field needs, is an error in the level list.
+void BuildPlayedMainTask(Scene& scene, const LevelList& levels, const std::string& file, int slot,
+                         SceneObject& holder, const MainTaskContext& context) {
+    const LevelEntry& entry = *levels.AtSlot(slot);
+    Component* task = BuildMainTask(entry.mainTask, holder, context);
+    if (!task || entry.wiring.empty()) return;
+    PathsInScene paths(scene);
+    try {
+        LoadFields(
+            entry.wiring, [task](Fields& f) { task->Describe(f); }, "");
+    } catch (const FieldError& e) {
+        throw DataFileError(Where(levels, file, slot) + ".wiring: " + e.what());
+    }
+}
+
 // The home's markers that the levels name; a name the home lacks is an error in the level list.
 std::map<std::string, Ref<Transform>, std::less<>>
 LevelMarkers(const HomeMarkers& home, const LevelList& levels, const std::string& file) {
@@ -135,7 +163,9 @@ void BuildLevel(Scene& scene, GameMode mode) {
     TaskManager& tasks = BuildLevelTasks(scene, levels, levelFile);
     // Only the level played gets its main task: the others would rearrange the home for nothing.
     int played = mode == GameMode::Battle ? levels.levelCount() : game.level;
-    BuildMainTask(levels.AtSlot(played)->mainTask, *tasks.mainTasks[size_t(played)], {home, woman, mosquito});
+    CheckWiring(scene, levels, levelFile);
+    BuildPlayedMainTask(scene, levels, levelFile, played, *tasks.mainTasks[size_t(played)],
+                        {home, woman, mosquito});
 
     auto& look = scene.CreateObject("MobileVisionInput").AddComponent<MobileVisionInput>();
     look.target = mosquito.transform();

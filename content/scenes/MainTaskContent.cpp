@@ -10,7 +10,9 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
-#include "game/levels/LevelMainTasks.h"
+#include "game/levels/Level3MainTask.h"
+#include "game/levels/Level4MainTask.h"
+#include "game/levels/Level5MainTask.h"
 #include "game/tasks/CheckTargetInArea.h"
 #include "game/tasks/HoldItme.h"
 #include "game/tasks/Switches.h"
@@ -87,32 +89,20 @@ SceneObject& Garment(Scene& scene, const HomeMarkers& home, const char* name, gl
     return o;
 }
 
+// What some main tasks need of the home beyond the references their level entry wires by path:
+// trigger areas and carried items the home does not hold yet. A main task not named here is its
+// component and its entry's wiring only.
 std::map<std::string, MainTaskBuilder>& Builders() {
     static std::map<std::string, MainTaskBuilder> builders = {
-        {"Level0MainTask",
-         [](SceneObject& holder, const MainTaskContext& c) {
-             auto& task = holder.AddComponent<Level0MainTask>();
-             task.tvSwitch = On<TVSwitch>(c.home.tvSwitch);
-             task.lightSwitch = On<LightSwitch>(c.home.lightSwitch);
-         }},
-        {"Level1MainTask",
-         [](SceneObject& holder, const MainTaskContext& c) {
-             auto& task = holder.AddComponent<Level1MainTask>();
-             task.fireSwitch = On<FireSwitch>(c.home.stoveFireTrigger);
-             task.fanSwitch = On<FanSwitch>(c.home.fanSwitch);
-         }},
-        {"Level2MainTask",
-         [](SceneObject& holder, const MainTaskContext&) { holder.AddComponent<Level2MainTask>(); }},
         {"Level3MainTask",
          [](SceneObject& holder, const MainTaskContext& c) {
              Scene& scene = holder.scene();
-             auto& task = holder.AddComponent<Level3MainTask>();
-             task.doorSwitch = On<DoorSwitch>(c.home.showerDoorSwitch);
+             auto* task = holder.GetComponent<Level3MainTask>();
              // Won once the mosquito follows her into the bathroom; she stops beside the tub.
-             if (c.home.bathRoomArea) task.checkPlayerInArea = &Area(*c.home.bathRoomArea, &c.mosquito);
+             if (c.home.bathRoomArea) task->checkPlayerInArea = &Area(*c.home.bathRoomArea, &c.mosquito);
              SceneObject& tubSide =
                  BoxArea(scene, c.home, "BesideTheTubArea", {4.85f, 0.9f, 2.0f}, {0.8f, 1.8f, 0.8f});
-             task.checkWomanInArea = &Area(tubSide, HerBody(c.woman));
+             task->checkWomanInArea = &Area(tubSide, HerBody(c.woman));
              // Out of the way until the level runs (its task switches them on).
              c.home.bathRoomArea->SetActive(false);
              tubSide.SetActive(false);
@@ -120,23 +110,19 @@ std::map<std::string, MainTaskBuilder>& Builders() {
         {"Level4MainTask",
          [](SceneObject& holder, const MainTaskContext& c) {
              Scene& scene = holder.scene();
-             auto& task = holder.AddComponent<Level4MainTask>();
+             auto* task = holder.GetComponent<Level4MainTask>();
              if (c.home.shampooBottle) MakeCarryable(*c.home.shampooBottle);
              SceneObject& face = AreaAtHerHead(scene, c.woman, "ShampooAtHerFaceArea");
-             task.shampooBottleInArea = &Area(face, c.home.shampooBottle.get());
+             task->shampooBottleInArea = &Area(face, c.home.shampooBottle.get());
              face.SetActive(false);
-             if (c.home.showerArea) task.womanInShowerArea = &Area(*c.home.showerArea, HerBody(c.woman));
-             task.bathubSwitch = On<BathubSwitch>(c.home.bathtubTap);
-             task.shampooBottle = c.home.shampooBottle;
-             task.bathRoomLight = c.home.bathRoomLight;
-             task.showerEffect = c.home.showerEffect;
+             if (c.home.showerArea) task->womanInShowerArea = &Area(*c.home.showerArea, HerBody(c.woman));
              // The shower stands open for her.
              if (auto* door = On<Door>(c.home.showerDoor).get()) door->open = true;
          }},
         {"Level5MainTask",
          [](SceneObject& holder, const MainTaskContext& c) {
              Scene& scene = holder.scene();
-             auto& task = holder.AddComponent<Level5MainTask>();
+             auto* task = holder.GetComponent<Level5MainTask>();
              if (auto* door = On<Door>(c.home.showerDoor).get()) door->open = true;
              if (c.home.bathtubWaterArea) {
                  // One area in the water per garment of hers lying about the bathroom.
@@ -147,17 +133,13 @@ std::map<std::string, MainTaskBuilder>& Builders() {
                  glm::vec3 at = c.home.bathtubWaterArea->transform().position();
                  glm::vec3 size = c.home.bathtubWaterArea->GetComponent<BoxCollider>()->size;
                  for (SceneObject* garment : {&shirt, &shorts})
-                     task.clothesInWaterArea.push_back(
+                     task->clothesInWaterArea.push_back(
                          &Area(BoxArea(scene, c.home, "ClothesInWaterArea", at, size), garment));
              }
              if (c.home.soap) MakeCarryable(*c.home.soap);
-             task.soapInHeadArea =
+             task->soapInHeadArea =
                  &Area(AreaAtHerHead(scene, c.woman, "SoapAtHerHeadArea"), c.home.soap.get());
-             task.soap = c.home.soap;
-             task.bathRoomLight = c.home.bathRoomLight;
          }},
-        {"BattleMainTask",
-         [](SceneObject& holder, const MainTaskContext&) { holder.AddComponent<BattleMainTask>(); }},
     };
     return builders;
 }
@@ -168,11 +150,12 @@ void RegisterMainTask(const std::string& type, MainTaskBuilder build) {
     Builders()[type] = std::move(build);
 }
 
-bool BuildMainTask(const std::string& type, SceneObject& holder, const MainTaskContext& context) {
+Component* BuildMainTask(const std::string& type, SceneObject& holder, const MainTaskContext& context) {
+    Component* task = MainTasks::Add(type, holder);
     auto found = Builders().find(type);
-    if (found == Builders().end()) return false;
-    found->second(holder, context);
-    return true;
+    if (found != Builders().end()) found->second(holder, context);
+    if (!task) task = dynamic_cast<Component*>(holder.GetComponent<IMainTask>());
+    return task;
 }
 
 } // namespace nb

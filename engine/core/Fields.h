@@ -35,8 +35,21 @@ struct FieldError : std::runtime_error {
 
 // How references are written and read: as the scene path of their object.
 std::string PathOfObject(const Object* target);
-// The object a path names in the active scene; throws FieldError naming the missing part.
+// The object a path names in the active scene (or the one a PathsInScene names); throws
+// FieldError naming the missing part.
 SceneObject* ResolveObjectPath(const Json& value);
+// While it lives, paths are looked up in `scene` instead of the active one: a scene being built
+// can wire its objects' references by path before it is active.
+class PathsInScene {
+public:
+    explicit PathsInScene(const Scene& scene);
+    ~PathsInScene();
+    PathsInScene(const PathsInScene&) = delete;
+    PathsInScene& operator=(const PathsInScene&) = delete;
+
+private:
+    const Scene* previous_;
+};
 template <class T> T* ResolveRefTarget(const Json& value); // defined with SceneObject
 
 template <class T> struct FieldCodec;

@@ -39,6 +39,8 @@ struct LevelEntry {
     MosquitoStart mosquito;
     WomanStart woman;
     std::vector<std::string> routeMarkers; // the home's markers that her errands in this level use
+    // The main task's references to the home, each field by its scene path ("Home/TvSwitch").
+    Json wiring = Json::object();
     void Describe(Fields& f) {
         f("sideTasks", sideTasks);
         f("mainTask", mainTask);
@@ -47,6 +49,7 @@ struct LevelEntry {
         f("mosquito", mosquito);
         f("woman", woman);
         f("routeMarkers", routeMarkers);
+        f("wiring", wiring);
     }
     // Every marker the level names, its spawns included.
     std::vector<std::string> MarkerNames() const;

@@ -215,6 +215,17 @@ TEST_F(LevelScenes, AFaultyLevelListNamesTheFileAndTheField) {
          "data/levels.json: levels[4].woman.clothes: \"towel\" is no top in data/wardrobe.json"},
         {"bottom the wardrobe lacks", [](Json& j) { j["levels"][5]["woman"]["trousers"] = "BathTowel"; },
          "data/levels.json: levels[5].woman.trousers: \"BathTowel\" is no bottom in data/wardrobe.json"},
+        {"wiring to nothing", [](Json& j) { j["levels"][3]["wiring"]["doorSwitch"] = "Home/GardenGate"; },
+         "data/levels.json: levels[3].wiring.doorSwitch: no object at \"Home/GardenGate\""},
+        {"wiring a field the task lacks",
+         [](Json& j) {
+             j["levels"][0]["wiring"]["tvSwtich"] = "Home/TvSwitch";
+             j["levels"][0]["wiring"].erase("tvSwitch");
+         },
+         "data/levels.json: levels[0].wiring: unknown field \"tvSwtich\""},
+        {"wiring an object without what the field needs",
+         [](Json& j) { j["levels"][0]["wiring"]["tvSwitch"] = "Home/LightSwitch"; },
+         "data/levels.json: levels[0].wiring: tvSwitch: no "},
         {"side-task file missing", [](Json& j) { j["levels"][2]["sideTasks"] = "data/tasks/nope.json"; },
          "data/levels.json: levels[2].sideTasks: data/tasks/nope.json: not found"},
     };

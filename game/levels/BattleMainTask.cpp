@@ -15,7 +15,7 @@ void BattleMainTask::OnStart() {
 }
 
 void BattleMainTask::MainTask() {
-    _ok = woman && woman->state == Woman::State::Dead;
+    _ok = woman && woman->isDown();
     // In battle she hunts until one of them is down: the mosquito never gets away.
     if (playerManager) playerManager->fleeTimer = 0;
 }

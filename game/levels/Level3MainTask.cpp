@@ -32,7 +32,7 @@ void Level3MainTask::MainTask() {
     if (taskManager)
         for (const TaskManager::Tasking& t : taskManager->taskings) sideTasksDone = sideTasksDone && t.ok;
     glm::vec3 position = woman->transform().position();
-    if (woman->state == Woman::State::GoPlayer) currentWalkDistance += glm::distance(lastPos, position);
+    if (woman->isHunting()) currentWalkDistance += glm::distance(lastPos, position);
     lastPos = position;
     if (currentWalkDistance >= taskTargetWalkDistance && sideTasksDone) _toOk = true;
 
@@ -41,11 +41,9 @@ void Level3MainTask::MainTask() {
         if (doorSwitch) SendToSwitch("toOpenShowerDoorPath", doorSwitch->interactionObject, true);
     } else if (doorSwitch && doorSwitch->open && !toBath && !HandBusy()) {
         toBath = true;
-        woman->state = Woman::State::GoBathRoom;
-        if (Transform* bath = Marker("toBathPath")) woman->human()->SetMeshAIPath({bath});
+        woman->GoToBathroom(Marker("toBathPath"));
     } else if (checkWomanInArea && checkWomanInArea->inArea) {
-        woman->state = Woman::State::Interactive;
-        woman->human()->StopMove();
+        woman->StopHere();
     }
     _ok = checkPlayerInArea && checkPlayerInArea->inArea;
 }

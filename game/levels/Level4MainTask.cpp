@@ -42,16 +42,15 @@ void Level4MainTask::MainTask() {
     if (inArea) sprayIsOver = true;
     // Once at the shower she stays and scrubs: sent there again every frame, she would be walking
     // on the spot, the state her arrival sets overwritten before she could ever play it.
-    if (woman->state == Woman::State::InShowerRoom) {
+    if (woman->isShowering()) {
         UpdateShower();
         return;
     }
-    if (inArea) woman->state = Woman::State::WipeFace;
+    if (inArea) woman->WipeFace();
     if (bathubSwitch && bathubSwitch->open && sprayIsOver) {
-        // Her walk to the tub still runs; it ends here so that she heads for the shower.
-        if (!sentToShower) woman->human()->StopMove();
+        // Her walk to the tub still runs the first time; it ends so that she heads for the shower.
+        woman->GoToShower(!sentToShower);
         sentToShower = true;
-        woman->state = Woman::State::GoShowerRoom;
     }
     UpdateShower();
 }

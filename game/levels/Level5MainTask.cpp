@@ -33,10 +33,10 @@ void Level5MainTask::MainTask() {
     if (allInWater && !_disable) {
         _disable = true;
         if (soap) soap->SetActive(true);
-        woman->state = Woman::State::ToDigOut;
+        woman->DigOut();
     }
     if (soapInHeadArea && soapInHeadArea->inArea) {
-        woman->state = Woman::State::Dead;
+        woman->Faint();
         if (soap && !soap->GetComponent<Rigidbody>()) soap->AddComponent<Rigidbody>().useGravity = true;
     }
     if (HerAnimationIs("Dead")) _ok = true;

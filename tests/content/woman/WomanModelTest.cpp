@@ -1,5 +1,6 @@
 // Her prefab built from a model file: a small generated one that carries every kind of named node
 // and extra the prefab turns into components, and the committed woman.glb once it is there.
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "content/woman/WomanPrefab.h"
 #include "engine/anim/Animator.h"
+#include "engine/core/DataFile.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
@@ -223,36 +225,33 @@ TEST_F(WomanModelTest, PrefabTurnsTheFilesNodesIntoHerParts) {
     EXPECT_NEAR(animator->GetFloat("HitWeight"), 0.5f, 0.02f);
 }
 
-// A file that lacks a bone she needs, or a garment, is named in the log; she is still built, and
-// the garments she has keep their numbers.
-TEST_F(WomanModelTest, FaultsInTheFileAreLoggedAndSheStillStands) {
-    struct Case {
-        const char* name;
-        GlbBuilder file;
-        std::string logged;
-        size_t tops; // garments she ends up with
-    };
-    const Case cases[] = {
-        {"missing bone", WomanFile(WardrobeCatalogue::Get().topCount(), "LeftFoot"),
-         "models/woman.glb: needs the bone \"LeftFoot\"", WardrobeCatalogue::Get().tops.size()},
-        {"fewer tops", WomanFile(3),
-         "models/woman.glb: has no top \"" + WardrobeCatalogue::Get().tops[3].name +
-             "\" of data/wardrobe.json",
-         WardrobeCatalogue::Get().tops.size()},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::vector<std::string> lines;
-        LogSink previous = SetLogSink([&](std::string_view line) { lines.emplace_back(line); });
-        SceneObject& woman = Build(c.file);
-        SetLogSink(previous);
-        bool found = false;
-        for (const std::string& line : lines) found = found || line.find(c.logged) != std::string::npos;
-        EXPECT_TRUE(found) << c.logged;
-        EXPECT_EQ(woman.GetComponent<ChangingClothes>()->clothes.size(), c.tops);
-        EXPECT_TRUE(woman.transform().Find("Model/" + WomanBonePath("Head")));
-        SceneManager::Shutdown();
+// A file that lacks a bone she needs is a content error naming the file and the bone; one that
+// lacks a garment is named in the log, and she is built with the garments she has keeping their
+// numbers.
+TEST_F(WomanModelTest, FaultsInTheFileAreNamed) {
+    try {
+        Build(WomanFile(WardrobeCatalogue::Get().topCount(), "LeftFoot"));
+        ADD_FAILURE() << "built without her left foot";
+    } catch (const DataFileError& e) {
+        EXPECT_NE(std::string(e.what()).find("models/woman.glb: needs the bone \"LeftFoot\""),
+                  std::string::npos)
+            << e.what();
     }
+    SceneManager::Shutdown();
+
+    std::vector<std::string> lines;
+    LogSink previous = SetLogSink([&](std::string_view line) { lines.emplace_back(line); });
+    SceneObject& woman = Build(WomanFile(3));
+    SetLogSink(previous);
+    std::string logged = "models/woman.glb: has no top \"" + WardrobeCatalogue::Get().tops[3].name +
+                         "\" of data/wardrobe.json";
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+        return l.find(logged) != std::string::npos;
+    })) << logged;
+    auto* clothes = woman.GetComponent<ChangingClothes>();
+    EXPECT_EQ(clothes->clothes.size(), WardrobeCatalogue::Get().tops.size());
+    EXPECT_EQ(clothes->clothes[2]->name, WardrobeCatalogue::Get().tops[2].name);
+    SceneManager::Shutdown();
 }
 
 // The committed model has a clip for every state her controller plays, on every layer, and her

@@ -88,9 +88,13 @@ void CheckWiring(const Scene& scene, const LevelList& levels, const std::string&
         const Json& wiring = levels.AtSlot(slot)->wiring;
         std::string where = Where(levels, file, slot) + ".wiring";
         if (!wiring.is_object()) throw DataFileError(where + ": expected an object of field: scene path");
-        for (const auto& [field, path] : wiring.items())
-            if (!path.is_string() || !scene.Find(path.get<std::string>()))
-                throw DataFileError(where + "." + field + ": no object at " + path.dump());
+        for (const auto& [field, value] : wiring.items()) {
+            // A field holds one path, or a list of them.
+            Json paths = value.is_array() ? value : Json::array({value});
+            for (const Json& path : paths)
+                if (!path.is_string() || !scene.Find(path.get<std::string>()))
+                    throw DataFileError(where + "." + field + ": no object at " + path.dump());
+        }
     }
 }
 
@@ -99,15 +103,16 @@ void CheckWiring(const Scene& scene, const LevelList& levels, const std::string&
 void BuildPlayedMainTask(Scene& scene, const LevelList& levels, const std::string& file, int slot,
                          SceneObject& holder, const MainTaskContext& context) {
     const LevelEntry& entry = *levels.AtSlot(slot);
-    Component* task = BuildMainTask(entry.mainTask, holder, context);
-    if (!task || entry.wiring.empty()) return;
-    PathsInScene paths(scene);
-    try {
-        LoadFields(
-            entry.wiring, [task](Fields& f) { task->Describe(f); }, "");
-    } catch (const FieldError& e) {
-        throw DataFileError(Where(levels, file, slot) + ".wiring: " + e.what());
-    }
+    BuildMainTask(entry.mainTask, holder, context, [&](Component& task) {
+        if (entry.wiring.empty()) return;
+        PathsInScene paths(scene);
+        try {
+            LoadFields(
+                entry.wiring, [&task](Fields& f) { task.Describe(f); }, "");
+        } catch (const FieldError& e) {
+            throw DataFileError(Where(levels, file, slot) + ".wiring: " + e.what());
+        }
+    });
 }
 
 // The home's markers that the levels name; a name the home lacks is an error in the level list.

@@ -10,7 +10,6 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
-#include "game/levels/Level3MainTask.h"
 #include "game/levels/Level4MainTask.h"
 #include "game/levels/Level5MainTask.h"
 #include "game/tasks/CheckTargetInArea.h"
@@ -30,28 +29,14 @@ SceneObject* Descendant(SceneObject& root, std::string_view name) {
     return found ? &found->object() : nullptr;
 }
 
-// A trigger volume that watches one object. Triggers meet only where one side has a body, and
-// neither her hit zones nor the home's items always have one: the area brings its own.
+// A trigger volume that watches one object.
 CheckTargetInArea& Area(SceneObject& area, SceneObject* target) {
-    if (!area.GetComponent<Rigidbody>()) area.AddComponent<Rigidbody>().isKinematic = true;
-    if (target)
-        for (Collider* volume : area.GetComponents<Collider>()) volume->meetsOnly = target;
     auto& check = area.AddComponent<CheckTargetInArea>();
-    check.target = target;
+    check.Watch(target);
     return check;
 }
 
-// A new trigger box in the home, or a sphere riding on one of her bones.
-SceneObject& BoxArea(Scene& scene, const HomeMarkers& home, const char* name, glm::vec3 center,
-                     glm::vec3 size) {
-    SceneObject& o = scene.CreateObject(name, home.root ? &home.root->transform() : nullptr);
-    o.transform().SetPosition(center);
-    auto& box = o.AddComponent<BoxCollider>();
-    box.size = size;
-    box.isTrigger = true;
-    return o;
-}
-
+// A sphere riding on her head.
 SceneObject& AreaAtHerHead(Scene& scene, SceneObject& woman, const char* name) {
     SceneObject* head = Descendant(woman, "Head");
     SceneObject& o = scene.CreateObject(name, head ? &head->transform() : &woman.transform());
@@ -60,11 +45,6 @@ SceneObject& AreaAtHerHead(Scene& scene, SceneObject& woman, const char* name) {
     sphere.radius = 0.28f;
     sphere.isTrigger = true;
     return o;
-}
-
-// The collider that stands for her in presence areas: the one on her belly.
-SceneObject* HerBody(SceneObject& woman) {
-    return Descendant(woman, "HitBelly");
 }
 
 void MakeCarryable(SceneObject& item) {
@@ -94,19 +74,6 @@ SceneObject& Garment(Scene& scene, const HomeMarkers& home, const char* name, gl
 // component and its entry's wiring only.
 std::map<std::string, MainTaskBuilder>& Builders() {
     static std::map<std::string, MainTaskBuilder> builders = {
-        {"Level3MainTask",
-         [](SceneObject& holder, const MainTaskContext& c) {
-             Scene& scene = holder.scene();
-             auto* task = holder.GetComponent<Level3MainTask>();
-             // Won once the mosquito follows her into the bathroom; she stops beside the tub.
-             if (c.home.bathRoomArea) task->checkPlayerInArea = &Area(*c.home.bathRoomArea, &c.mosquito);
-             SceneObject& tubSide =
-                 BoxArea(scene, c.home, "BesideTheTubArea", {4.85f, 0.9f, 2.0f}, {0.8f, 1.8f, 0.8f});
-             task->checkWomanInArea = &Area(tubSide, HerBody(c.woman));
-             // Out of the way until the level runs (its task switches them on).
-             c.home.bathRoomArea->SetActive(false);
-             tubSide.SetActive(false);
-         }},
         {"Level4MainTask",
          [](SceneObject& holder, const MainTaskContext& c) {
              Scene& scene = holder.scene();
@@ -115,7 +82,6 @@ std::map<std::string, MainTaskBuilder>& Builders() {
              SceneObject& face = AreaAtHerHead(scene, c.woman, "ShampooAtHerFaceArea");
              task->shampooBottleInArea = &Area(face, c.home.shampooBottle.get());
              face.SetActive(false);
-             if (c.home.showerArea) task->womanInShowerArea = &Area(*c.home.showerArea, HerBody(c.woman));
              // The shower stands open for her.
              if (auto* door = On<Door>(c.home.showerDoor).get()) door->open = true;
          }},
@@ -124,18 +90,12 @@ std::map<std::string, MainTaskBuilder>& Builders() {
              Scene& scene = holder.scene();
              auto* task = holder.GetComponent<Level5MainTask>();
              if (auto* door = On<Door>(c.home.showerDoor).get()) door->open = true;
-             if (c.home.bathtubWaterArea) {
-                 // One area in the water per garment of hers lying about the bathroom.
-                 SceneObject& shirt =
-                     Garment(scene, c.home, "HerShirt", {3.0f, 0.03f, 2.2f}, {0.95f, 0.7f, 0.78f, 1});
-                 SceneObject& shorts =
-                     Garment(scene, c.home, "HerShorts", {3.4f, 0.03f, 4.6f}, {0.55f, 0.7f, 0.95f, 1});
-                 glm::vec3 at = c.home.bathtubWaterArea->transform().position();
-                 glm::vec3 size = c.home.bathtubWaterArea->GetComponent<BoxCollider>()->size;
-                 for (SceneObject* garment : {&shirt, &shorts})
-                     task->clothesInWaterArea.push_back(
-                         &Area(BoxArea(scene, c.home, "ClothesInWaterArea", at, size), garment));
-             }
+             // Her garments lying about the bathroom, each watched by its own area in the water.
+             SceneObject* garments[] = {
+                 &Garment(scene, c.home, "HerShirt", {3.0f, 0.03f, 2.2f}, {0.95f, 0.7f, 0.78f, 1}),
+                 &Garment(scene, c.home, "HerShorts", {3.4f, 0.03f, 4.6f}, {0.55f, 0.7f, 0.95f, 1})};
+             for (size_t i = 0; i < task->clothesInWaterArea.size() && i < std::size(garments); ++i)
+                 if (task->clothesInWaterArea[i]) task->clothesInWaterArea[i]->Watch(garments[i]);
              if (c.home.soap) MakeCarryable(*c.home.soap);
              task->soapInHeadArea =
                  &Area(AreaAtHerHead(scene, c.woman, "SoapAtHerHeadArea"), c.home.soap.get());
@@ -150,11 +110,16 @@ void RegisterMainTask(const std::string& type, MainTaskBuilder build) {
     Builders()[type] = std::move(build);
 }
 
-Component* BuildMainTask(const std::string& type, SceneObject& holder, const MainTaskContext& context) {
+Component* BuildMainTask(const std::string& type, SceneObject& holder, const MainTaskContext& context,
+                         const std::function<void(Component&)>& wire) {
     Component* task = MainTasks::Add(type, holder);
+    if (task && wire) wire(*task);
     auto found = Builders().find(type);
     if (found != Builders().end()) found->second(holder, context);
-    if (!task) task = dynamic_cast<Component*>(holder.GetComponent<IMainTask>());
+    if (!task) {
+        task = dynamic_cast<Component*>(holder.GetComponent<IMainTask>());
+        if (task && wire) wire(*task);
+    }
     return task;
 }
 

@@ -20,8 +20,9 @@ using MainTaskBuilder = std::function<void(SceneObject& holder, const MainTaskCo
 
 // Puts the main task of type `type` (as its file registered it, game/levels) on its holder, with
 // the areas and items of the home that some main tasks need built. Null for a type nothing knows.
-// The references the level's entry names ("wiring") are the level scene's to set.
-Component* BuildMainTask(const std::string& type, SceneObject& holder, const MainTaskContext& context);
+// `wire` sets the task's references (from its level entry) before anything is built around it.
+Component* BuildMainTask(const std::string& type, SceneObject& holder, const MainTaskContext& context,
+                         const std::function<void(Component&)>& wire = {});
 // Adds (or replaces) a builder run for a main task type: for a stand-in task of a test, say.
 void RegisterMainTask(const std::string& type, MainTaskBuilder build);
 

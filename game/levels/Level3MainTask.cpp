@@ -24,6 +24,9 @@ void Level3MainTask::OnDisable() {
 void Level3MainTask::OnStart() {
     LevelMainTask::OnStart();
     taskManager = TaskManager::instance;
+    // Won once the mosquito follows her into the bathroom; she stops beside the tub.
+    if (checkPlayerInArea) checkPlayerInArea->Watch(Mosquito());
+    if (checkWomanInArea) checkWomanInArea->Watch(HerBody());
 }
 
 void Level3MainTask::MainTask() {

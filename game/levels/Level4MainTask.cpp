@@ -13,10 +13,12 @@ NB_MAIN_TASK(Level4MainTask);
 
 void Level4MainTask::OnEnable() {
     ShowArea(shampooBottleInArea, true);
+    ShowArea(womanInShowerArea, true);
 }
 
 void Level4MainTask::OnDisable() {
     ShowArea(shampooBottleInArea, false);
+    ShowArea(womanInShowerArea, false);
 }
 
 void Level4MainTask::OnStart() {
@@ -24,6 +26,7 @@ void Level4MainTask::OnStart() {
     if (bathRoomLight) bathRoomLight->SetEnabled(false);
     if (showerEffect) showerEffect->SetActive(false);
     sprayBottle = shampooBottle ? shampooBottle->GetComponent<SprayBottle>() : nullptr;
+    if (womanInShowerArea) womanInShowerArea->Watch(HerBody());
     // Where she and the mosquito start, her first state and her towel are the level's entry.
 }
 

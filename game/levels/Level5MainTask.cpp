@@ -10,6 +10,14 @@ namespace nb {
 
 NB_MAIN_TASK(Level5MainTask);
 
+void Level5MainTask::OnEnable() {
+    for (const Ref<CheckTargetInArea>& area : clothesInWaterArea) ShowArea(area, true);
+}
+
+void Level5MainTask::OnDisable() {
+    for (const Ref<CheckTargetInArea>& area : clothesInWaterArea) ShowArea(area, false);
+}
+
 void Level5MainTask::OnStart() {
     LevelMainTask::OnStart();
     if (soap) soap->SetActive(false);

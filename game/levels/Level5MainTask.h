@@ -18,6 +18,8 @@ public:
     bool start = true;
 
     Level5MainTask() : LevelMainTask("阻止小姐姐出浴室") {}
+    void OnEnable() override;
+    void OnDisable() override;
     void OnStart() override;
     void OnFrame() override;
     void MainTask() override;

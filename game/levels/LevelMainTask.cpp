@@ -77,6 +77,16 @@ bool LevelMainTask::HerAnimationIs(const char* state) const {
     return animator && animator->GetCurrentStateInfo(0).IsName(state);
 }
 
+SceneObject* LevelMainTask::HerBody() const {
+    Transform* belly = woman ? woman->transform().FindDescendant("HitBelly") : nullptr;
+    return belly ? &belly->object() : nullptr;
+}
+
+SceneObject* LevelMainTask::Mosquito() {
+    ILevel* level = PlayingLevel();
+    return level ? level->playerObject() : nullptr;
+}
+
 void LevelMainTask::ShowArea(const Ref<CheckTargetInArea>& area, bool shown) {
     if (area) area->object().SetActive(shown);
 }

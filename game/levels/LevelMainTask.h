@@ -35,6 +35,9 @@ protected:
     bool HandBusy() const;
     Transform* Marker(const char* name) const;
     bool HerAnimationIs(const char* state) const;
+    // What stands for her in presence areas (the hit zone on her belly), and the mosquito.
+    SceneObject* HerBody() const;
+    static SceneObject* Mosquito();
     static void ShowArea(const Ref<CheckTargetInArea>& area, bool shown);
 
     bool _ok = false, _toOk = false, _disable = false;

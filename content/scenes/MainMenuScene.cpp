@@ -7,6 +7,7 @@
 #include "content/ui/MenuPictures.h"
 #include "content/ui/MenuWidgets.h"
 #include "content/ui/ScreenWidgets.h"
+#include "content/ui/Theme.h"
 #include "content/woman/WomanPrefab.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
@@ -43,38 +44,14 @@ using glm::vec2;
 using glm::vec3;
 using glm::vec4;
 using menu::RoundedFace;
-
-// The night palette of the level screens, with dark text on the light buttons.
-const vec4 kPanel{0.08f, 0.10f, 0.22f, 0.94f};
-const vec4 kPanelEdge{0.30f, 0.36f, 0.62f, 1};
-const vec4 kBackdrop{0.02f, 0.02f, 0.08f, 0.6f};
-const vec4 kText{0.95f, 0.94f, 1.0f, 1};
-const vec4 kInk{0.10f, 0.08f, 0.18f, 1};
-const vec4 kMoon{1.0f, 0.84f, 0.45f, 1};
-const vec4 kRose{1.0f, 0.55f, 0.62f, 1};
-const vec4 kTeal{0.55f, 0.82f, 1.0f, 1};
-const vec4 kMint{0.52f, 0.88f, 0.70f, 1};
-const vec4 kButton{0.22f, 0.27f, 0.52f, 1};
-
-const vec2 kCentre{0.5f, 0.5f}, kTop{0.5f, 1}, kBottom{0.5f, 0}, kLeft{0, 0.5f}, kRight{1, 0.5f},
-    kTopLeft{0, 1}, kTopRight{1, 1};
+using namespace theme;
 
 // Where the camera stands for each view; every view looks down -Z at her corner of the room.
 const vec3 kMenuView{1.3f, 1.1f, 3.1f}, kWardrobeView{0.15f, 0.95f, 3.4f}, kShopView{2.2f, 0.88f, 0.5f};
 const vec3 kMenuLook{5, 180, 0}, kWardrobeLook{9, 180, 0}, kShopLook{6, 180, 0};
 const vec3 kSkinTable{2.42f, 0, -0.3f};
 
-vec4 Alpha(vec4 c, float a) {
-    return vec4(vec3(c), a);
-}
-
 // ---- user-interface pieces --------------------------------------------------------------------
-
-SceneObject& FullScreen(Scene& scene, const std::string& name, SceneObject& parent) {
-    RectTransform& rect = ui::CreateRect(scene, name, parent, kCentre, vec2(0), vec2(0));
-    rect.Stretch();
-    return rect.object();
-}
 
 // A rounded face drawn at half the element's size, so its corners keep their shape.
 SpriteRef FaceFor(vec2 size, float radius) {
@@ -353,7 +330,7 @@ SceneObject& PlayerShopPanel(Scene& scene, SceneObject& canvas, std::vector<Ref<
     SceneObject& card = Card(scene, root, kRight, vec2(-70, 0), vec2(660, 860), "皮肤商店");
     shop.userName = &Label(scene, card, "UserName", kTop, vec2(0, -130), vec2(600, 80), "", 52, kText);
     const char* names[] = {"生命", "攻击", "速度", "吸血"};
-    const vec4 colors[] = {kRose, kMoon, kTeal, kMint};
+    const vec4 colors[] = {kRose, kMoon, kTeal, kGood};
     for (int i = 0; i < 4; ++i) {
         float y = -250 - 105.0f * i;
         Label(scene, card, std::string("AttrLabel") + std::to_string(i), kTop, vec2(-225, y), vec2(140, 60),
@@ -378,7 +355,7 @@ SceneObject& PlayerShopPanel(Scene& scene, SceneObject& canvas, std::vector<Ref<
         return SpriteRef(sprite);
     };
     shop.selectImg =
-        FindSprite("ui/skinSelect") ? FindSprite("ui/skinSelect") : tinted("ui/skinSelect", kMint);
+        FindSprite("ui/skinSelect") ? FindSprite("ui/skinSelect") : tinted("ui/skinSelect", kGood);
     shop.unlockImg =
         FindSprite("ui/skinUnlock") ? FindSprite("ui/skinUnlock") : tinted("ui/skinUnlock", kMoon);
     shop.useImg = FindSprite("ui/skinInUse") ? FindSprite("ui/skinInUse")

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -178,6 +179,8 @@ void LoadFields(const Json& object, const std::function<void(Fields&)>& describe
 // At most a short excerpt of a value, for error messages: a huge or deeply nested value must not
 // end up whole in a message.
 std::string Excerpt(const Json& value);
+// A type's own name as a message shows it ("TVSwitch"), without its namespaces.
+std::string ShortTypeName(const std::type_info& type);
 
 // ---- codecs -------------------------------------------------------------------------------------
 
@@ -303,7 +306,7 @@ template <class T> struct FieldCodec<Ref<T>> {
         }
         if (!j.is_string()) throw FieldError("expected an object path or null, got " + Excerpt(j));
         T* target = ResolveRefTarget<T>(j);
-        if (!target) throw FieldError("no " + std::string(typeid(T).name()) + " on " + Excerpt(j));
+        if (!target) throw FieldError("no " + ShortTypeName(typeid(T)) + " on " + Excerpt(j));
         r = Ref<T>(target);
     }
 };

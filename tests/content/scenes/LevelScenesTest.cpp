@@ -225,7 +225,7 @@ TEST_F(LevelScenes, AFaultyLevelListNamesTheFileAndTheField) {
          "data/levels.json: levels[0].wiring: unknown field \"tvSwtich\""},
         {"wiring an object without what the field needs",
          [](Json& j) { j["levels"][0]["wiring"]["tvSwitch"] = "Home/LightSwitch"; },
-         "data/levels.json: levels[0].wiring: tvSwitch: no "},
+         "data/levels.json: levels[0].wiring: tvSwitch: no TVSwitch on \"Home/LightSwitch\""},
         {"side-task file missing", [](Json& j) { j["levels"][2]["sideTasks"] = "data/tasks/nope.json"; },
          "data/levels.json: levels[2].sideTasks: data/tasks/nope.json: not found"},
     };

@@ -998,6 +998,9 @@ def add_points(g):
     zone("HitHand", "LeftHand", (0, -0.055, 0.005), box((0.05, 0.12, 0.09), "Arm"))
     g.add_node("HandWeapon", "RightHand", translation=(0, -0.055, 0.01),
                extras={"collider": "sphere", "radius": 0.065, "trigger": True})
+    # Round her head: the levels that bring something to her face watch for it here.
+    g.add_node("HeadArea", "Head", translation=(0, 0.09, 0.05),
+               extras={"collider": "sphere", "radius": 0.28, "trigger": True, "watch": True})
 
 
 def tag_wardrobe(g):

@@ -24,29 +24,6 @@ template <class T> Ref<T> On(const Ref<SceneObject>& o) {
     return o ? o->GetComponent<T>() : nullptr;
 }
 
-SceneObject* Descendant(SceneObject& root, std::string_view name) {
-    Transform* found = root.transform().FindDescendant(name);
-    return found ? &found->object() : nullptr;
-}
-
-// A trigger volume that watches one object.
-CheckTargetInArea& Area(SceneObject& area, SceneObject* target) {
-    auto& check = area.AddComponent<CheckTargetInArea>();
-    check.Watch(target);
-    return check;
-}
-
-// A sphere riding on her head.
-SceneObject& AreaAtHerHead(Scene& scene, SceneObject& woman, const char* name) {
-    SceneObject* head = Descendant(woman, "Head");
-    SceneObject& o = scene.CreateObject(name, head ? &head->transform() : &woman.transform());
-    o.transform().SetLocalPosition({0, 0.09f, 0.05f});
-    auto& sphere = o.AddComponent<SphereCollider>();
-    sphere.radius = 0.28f;
-    sphere.isTrigger = true;
-    return o;
-}
-
 void MakeCarryable(SceneObject& item) {
     item.tag = "Hold";
     if (item.GetComponent<HoldItme>()) return;
@@ -70,18 +47,13 @@ SceneObject& Garment(Scene& scene, const HomeMarkers& home, const char* name, gl
 }
 
 // What some main tasks need of the home beyond the references their level entry wires by path:
-// trigger areas and carried items the home does not hold yet. A main task not named here is its
-// component and its entry's wiring only.
+// items to carry, her garments on the bathroom floor and the shower door standing open. A main task not named
+// here is its component and its entry's wiring only.
 std::map<std::string, MainTaskBuilder>& Builders() {
     static std::map<std::string, MainTaskBuilder> builders = {
         {"Level4MainTask",
-         [](SceneObject& holder, const MainTaskContext& c) {
-             Scene& scene = holder.scene();
-             auto* task = holder.GetComponent<Level4MainTask>();
+         [](SceneObject&, const MainTaskContext& c) {
              if (c.home.shampooBottle) MakeCarryable(*c.home.shampooBottle);
-             SceneObject& face = AreaAtHerHead(scene, c.woman, "ShampooAtHerFaceArea");
-             task->shampooBottleInArea = &Area(face, c.home.shampooBottle.get());
-             face.SetActive(false);
              // The shower stands open for her.
              if (auto* door = On<Door>(c.home.showerDoor).get()) door->open = true;
          }},
@@ -97,8 +69,6 @@ std::map<std::string, MainTaskBuilder>& Builders() {
              for (size_t i = 0; i < task->clothesInWaterArea.size() && i < std::size(garments); ++i)
                  if (task->clothesInWaterArea[i]) task->clothesInWaterArea[i]->Watch(garments[i]);
              if (c.home.soap) MakeCarryable(*c.home.soap);
-             task->soapInHeadArea =
-                 &Area(AreaAtHerHead(scene, c.woman, "SoapAtHerHeadArea"), c.home.soap.get());
          }},
     };
     return builders;

@@ -20,6 +20,7 @@
 #include "engine/render/Texture.h"
 #include "game/shared/HumanSkin.h"
 #include "game/shared/WardrobeCatalogue.h"
+#include "game/tasks/CheckTargetInArea.h"
 #include "game/woman/ChangingClothes.h"
 #include "game/woman/ChangingFace.h"
 #include "game/woman/HumanWeapon.h"
@@ -163,6 +164,11 @@ private:
             const Json& x = node->extras;
             if (!x.is_object()) continue;
             if (x.contains("collider")) AddCollider(o, x);
+            // A presence area a main task reads; it rests until that task's level switches it on.
+            if (x.contains("watch") && x["watch"] == true) {
+                o.AddComponent<CheckTargetInArea>();
+                o.SetActive(false);
+            }
             // A garment: {"garment": "top"} or {"garment": "bottom"}; its node name says which.
             if (x.contains("garment")) {
                 std::string kind = x["garment"].is_string() ? x["garment"].get<std::string>() : "";

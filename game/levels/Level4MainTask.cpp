@@ -27,6 +27,7 @@ void Level4MainTask::OnStart() {
     if (showerEffect) showerEffect->SetActive(false);
     sprayBottle = shampooBottle ? shampooBottle->GetComponent<SprayBottle>() : nullptr;
     if (womanInShowerArea) womanInShowerArea->Watch(HerBody());
+    if (shampooBottleInArea) shampooBottleInArea->Watch(shampooBottle.get());
     // Where she and the mosquito start, her first state and her towel are the level's entry.
 }
 

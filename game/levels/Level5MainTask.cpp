@@ -12,14 +12,17 @@ NB_MAIN_TASK(Level5MainTask);
 
 void Level5MainTask::OnEnable() {
     for (const Ref<CheckTargetInArea>& area : clothesInWaterArea) ShowArea(area, true);
+    ShowArea(soapInHeadArea, true);
 }
 
 void Level5MainTask::OnDisable() {
     for (const Ref<CheckTargetInArea>& area : clothesInWaterArea) ShowArea(area, false);
+    ShowArea(soapInHeadArea, false);
 }
 
 void Level5MainTask::OnStart() {
     LevelMainTask::OnStart();
+    if (soapInHeadArea) soapInHeadArea->Watch(soap.get());
     if (soap) soap->SetActive(false);
     // Where she and the mosquito start, her first state and her towel are the level's entry.
 }

@@ -420,7 +420,7 @@ class Home:
         self.floors = []  # (name, lo, hi, stuff)
         self.lights = []  # (name, at, extras, euler)
         self.markers = []  # (name, at, turn)
-        self.areas = []  # (name, lo, hi)
+        self.areas = []  # (name, lo, hi, watches: a main task's presence check)
 
     def part(self, name, at, parent="Home", euler=None, **extras):
         p = Part(name, parent, at, euler, extras)
@@ -803,10 +803,14 @@ class Home:
             self.part(f"Stream#{i}", (0.06 * math.cos(a) - 0.08, -1.03, 0.06 * math.sin(a)), parent="ShowerEffect",
                       castShadows=False).add(cylinder(0.006, 2.05, 6), "ShowerWater")
 
-        # Presence volumes for the later levels.
-        self.areas.append(("BathRoomArea", (2.05, 0, 1.05), (5.95, 2.6, 5.95)))
-        self.areas.append(("ShowerArea", (4.65, 0, 4.35), (5.9, 2.0, 5.9)))
-        self.areas.append(("BathtubWaterArea", (5.28, 0.12, 1.18), (5.87, 0.5, 2.82)))
+        # Presence volumes for the later levels; those that watch something for a main task rest until
+        # its level switches them on.
+        self.areas.append(("BathRoomArea", (2.05, 0, 1.05), (5.95, 2.6, 5.95), True))
+        self.areas.append(("ShowerArea", (4.65, 0, 4.35), (5.9, 2.0, 5.9), True))
+        self.areas.append(("BathtubWaterArea", (5.28, 0.12, 1.18), (5.87, 0.5, 2.82), False))
+        self.areas.append(("BesideTheTubArea", (4.45, 0, 1.6), (5.25, 1.8, 2.4), True))
+        for garment in ("Shirt", "Shorts"):
+            self.areas.append((f"{garment}InWaterArea", (5.28, 0.12, 1.18), (5.87, 0.5, 2.82), True))
 
         self.cyl(b, "BathLampShade", (3.6, HEIGHT - 0.05, 3.2), 0.2, 0.05)
         # Levels switch it off and on: not baked.
@@ -1044,11 +1048,13 @@ def add_layout_nodes(g, home, lightmap_png):
         if nav:
             extras["nav"] = nav
         g.add_node(name, colliders, translation=tuple((lo + hi) / 2), extras=extras)
-    for name, lo, hi in home.areas:
+    for name, lo, hi, watches in home.areas:
         lo, hi = np.asarray(lo), np.asarray(hi)
         size = [round(float(v), 6) for v in hi - lo]
-        g.add_node(name, "Home", translation=tuple((lo + hi) / 2),
-                   extras={"collider": "box", "size": size, "trigger": True})
+        extras = {"collider": "box", "size": size, "trigger": True}
+        if watches:
+            extras.update({"watch": True, "active": False})
+        g.add_node(name, "Home", translation=tuple((lo + hi) / 2), extras=extras)
     markers = g.add_node("Markers", "Home")
     for name, at, turn in home.markers:
         g.add_node(name, markers, translation=at, rotation=glb.quat_euler((0, turn, 0)) if turn else None,

@@ -1,4 +1,4 @@
-"""The four mosquito skins, one .glb each: content/models/mosquito<skin>.glb.
+"""The mosquito skins of content/data/skins.json, one .glb each: content/models/mosquito<id>.glb.
 
 Nodes (names the game finds): Mosquito (the whole, sized per skin) / Lean / Body / {Thorax, Head,
 EyeL, EyeR, Proboscis, AntennaL, AntennaR, Abdomen / {Belly, Blood}, WingL / BladeL, WingR / BladeR,
@@ -6,6 +6,7 @@ WingBlurL, WingBlurR, Leg0..Leg5}. Blood is the red inside of the abdomen: at sc
 belly, scaled up to 1.3 it shows as a full, red abdomen. The blur discs stand for the beating wings
 in flight; the clips "Move", "Smoking", "BeAttack", "Dead" and "Attack" key the nodes above.
 """
+import json
 import math
 import os
 import sys
@@ -19,18 +20,15 @@ import glb  # noqa: E402
 
 PROBOSCIS_POS = (0, -0.0005, 0.0175)
 
-# Skin order as in data/skins.json: 小黑蚊, 花斑蚊, 大胖蚊, 赤红蚊王.
-LOOKS = [
-    dict(body=(0.10, 0.095, 0.11), band=(0.92, 0.92, 0.9), legs=(0.13, 0.12, 0.14), eye=(0.30, 0.06, 0.08),
-         wing=(0.78, 0.84, 0.95), belly_bands=False, leg_bands=2, dorsal=False, scale=1.0, belly=1.0),
-    dict(body=(0.035, 0.035, 0.045), band=(0.97, 0.97, 0.95), legs=(0.05, 0.05, 0.06), eye=(0.08, 0.08, 0.1),
-         wing=(0.82, 0.88, 0.98), belly_bands=True, leg_bands=5, dorsal=True, scale=0.9, belly=0.9),
-    dict(body=(0.40, 0.26, 0.14), band=(0.86, 0.74, 0.52), legs=(0.33, 0.22, 0.13), eye=(0.05, 0.05, 0.05),
-         wing=(0.9, 0.84, 0.72), belly_bands=False, leg_bands=3, dorsal=False, scale=1.2, belly=1.7),
-    dict(body=(0.62, 0.05, 0.07), band=(0.98, 0.78, 0.22), legs=(0.32, 0.03, 0.05), eye=(1.0, 0.82, 0.25),
-         wing=(1.0, 0.74, 0.4), belly_bands=True, leg_bands=4, dorsal=True, scale=1.1, belly=1.15,
-         glow=(0.6, 0.42, 0.06)),
-]
+def load_looks():
+    """Each skin's look from the game's skin list, content/data/skins.json, in model-number order."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "data", "skins.json")
+    with open(path, encoding="utf-8") as f:
+        skins = sorted(json.load(f)["skins"], key=lambda skin: skin["id"])
+    return [{k: tuple(v) if isinstance(v, list) else v for k, v in skin["look"].items()} for skin in skins]
+
+
+LOOKS = load_looks()
 
 
 def wing_texture(color):

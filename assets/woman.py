@@ -7,6 +7,7 @@ distance, and brought back to the rest pose by those weights. Garments are cut f
 surface and lifted off it, or lofted around it (skirt, towel), and take the weights of the skin
 under them. The face is a patch in front of the head on which the game draws her face frames.
 """
+import json
 import math
 import os
 import sys
@@ -656,27 +657,24 @@ def loft(body, top, bottom, margin, flare, rings=14, sides=40, pleats=0.0, weigh
     return verts, faces, w / w.sum(axis=1, keepdims=True)
 
 
+def load_wardrobe():
+    """Her garments from the game's own catalogue, content/data/wardrobe.json, in its order."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "data", "wardrobe.json")
+    with open(path, encoding="utf-8") as f:
+        wardrobe = json.load(f)
+    return wardrobe["tops"], wardrobe["bottoms"]
+
+
+WARDROBE_TOPS, WARDROBE_BOTTOMS = load_wardrobe()
+TOWELS = [g["name"] for g in WARDROBE_TOPS if g["cut"].get("towel")]
 TOPS = [  # name, colour, sleeve (0 none, 1 short, 2 long), crop, extra length, looseness, neckline depth
-    ("WhiteTee", (0.95, 0.95, 0.93), 1, False, 0.0, 0.9, 0.0),
-    ("PinkTank", (0.96, 0.62, 0.72), 0, False, 0.0, 0.5, 0.03),
-    ("YellowCami", (0.98, 0.86, 0.42), 0, False, 0.0, 0.7, 0.06),
-    ("BlueHoodie", (0.36, 0.52, 0.80), 2, False, 0.08, 1.0, -0.01),
-    ("BlackCrop", (0.12, 0.12, 0.14), 0, True, 0.0, 0.0, 0.02),
-    ("RedSweater", (0.78, 0.22, 0.25), 2, False, 0.05, 0.9, 0.0),
-    ("MintTee", (0.62, 0.88, 0.76), 1, False, 0.0, 0.8, 0.0),
-    ("LavenderPajama", (0.74, 0.66, 0.90), 2, False, 0.04, 0.9, 0.02),
-    ("RoseTop", (0.86, 0.36, 0.46), 1, False, 0.0, 0.6, 0.03),
-    ("GreySportsBra", (0.55, 0.57, 0.62), 0, True, 0.0, 0.0, 0.01),
-    ("NavyTunic", (0.2, 0.24, 0.45), 1, False, 0.12, 1.0, 0.02),
-    ("WhiteBlouse", (0.97, 0.96, 0.98), 2, False, 0.02, 0.8, 0.04),
-    ("OrangeTank", (0.98, 0.55, 0.22), 0, False, 0.0, 0.5, 0.03),
+    (g["name"], tuple(g["cut"]["color"]), g["cut"]["sleeve"], g["cut"]["crop"], g["cut"]["drop"], g["cut"]["loose"],
+     g["cut"]["neck"])
+    for g in WARDROBE_TOPS if not g["cut"].get("towel")
 ]
 BOTTOMS = [  # name, colour, kind, leg length below the hip joint, looseness
-    ("DenimShorts", (0.32, 0.45, 0.70), "legs", 0.13, 0.006),
-    ("PleatedSkirt", (0.85, 0.42, 0.52), "skirt", 0.0, 0.0),
-    ("PajamaPants", (0.74, 0.66, 0.90), "legs", 0.78, 0.008),
-    ("NavyShorts", (0.2, 0.25, 0.45), "legs", 0.1, 0.004),
-    ("BlackLeggings", (0.1, 0.1, 0.12), "legs", 0.6, 0.0),
+    (g["name"], tuple(g["cut"]["color"]), g["cut"]["kind"], g["cut"]["length"], g["cut"]["loose"])
+    for g in WARDROBE_BOTTOMS
 ]
 
 
@@ -937,11 +935,12 @@ def build():
                 mats += [1] * len(pf)
         skinned(name, arm, skin_to_rest(v, w), f, w, materials, mats, parent=wardrobe, uvs=box_uvs(v, f))
     # The towel, wrapped under the arms with a folded band at the top.
-    v, f, w = loft(cloth_body, 1.30, 0.7, 0.012, 0.03, rings=12, sides=36)
-    mats = [1 if k < 36 else 0 for k in range(len(f))]
-    skinned("BathTowel", arm, skin_to_rest(v, w), f, w,
-            [cloth_material("BathTowel", (0.93, 0.95, 0.97), 0.95), cloth_material("TowelStripe", (0.55, 0.75, 0.9))],
-            mats, parent=wardrobe, uvs=box_uvs(v, f))
+    for name in TOWELS:
+        v, f, w = loft(cloth_body, 1.30, 0.7, 0.012, 0.03, rings=12, sides=36)
+        mats = [1 if k < 36 else 0 for k in range(len(f))]
+        skinned(name, arm, skin_to_rest(v, w), f, w,
+                [cloth_material(name, (0.93, 0.95, 0.97), 0.95), cloth_material("TowelStripe", (0.55, 0.75, 0.9))],
+                mats, parent=wardrobe, uvs=box_uvs(v, f))
 
     briefs = cut(cloth_body, briefs_field(cloth_body), 0.007)
     for name, color, kind, length, loose in BOTTOMS:
@@ -999,16 +998,20 @@ def add_points(g):
     zone("HitHand", "LeftHand", (0, -0.055, 0.005), box((0.05, 0.12, 0.09), "Arm"))
     g.add_node("HandWeapon", "RightHand", translation=(0, -0.055, 0.01),
                extras={"collider": "sphere", "radius": 0.065, "trigger": True})
+    # Round her head: the levels that bring something to her face watch for it here.
+    g.add_node("HeadArea", "Head", translation=(0, 0.09, 0.05),
+               extras={"collider": "sphere", "radius": 0.28, "trigger": True, "watch": True})
 
 
 def tag_wardrobe(g):
     """Garments carry their wardrobe index, in the wardrobe's order; the covers and the face say what they are."""
-    order = [name for name, *_ in TOPS] + ["BathTowel"] + [name for name, *_ in BOTTOMS]
+    tops = [g["name"] for g in WARDROBE_TOPS]
+    bottoms = [g["name"] for g in WARDROBE_BOTTOMS]
     wardrobe = g.json["nodes"][g.node_index("Wardrobe")]
-    wardrobe["children"] = [g.node_index(name) for name in order]
-    for i, name in enumerate(order[:len(TOPS) + 1]):
+    wardrobe["children"] = [g.node_index(name) for name in tops + bottoms]
+    for i, name in enumerate(tops):
         g.json["nodes"][g.node_index(name)]["extras"] = {"garment": "top", "index": i}
-    for i, (name, *_) in enumerate(BOTTOMS):
+    for i, name in enumerate(bottoms):
         g.json["nodes"][g.node_index(name)]["extras"] = {"garment": "bottom", "index": i}
     g.json["nodes"][g.node_index("MosaicChest")]["extras"] = {"cover": True}
     g.json["nodes"][g.node_index("BareFeet")]["extras"] = {"foot": True}

@@ -24,6 +24,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
+#include "game/shared/WardrobeCatalogue.h"
 #include "game/woman/ChangingClothes.h"
 
 namespace {
@@ -109,8 +110,8 @@ SceneObject& AddDressedWoman(Scene& scene) {
     woman.transform().SetPosition({-3, 0, -2.5f});
     woman.transform().SetEulerAngles({0, -135, 0});
     if (auto* clothes = woman.GetComponent<ChangingClothes>()) {
-        clothes->SetClothes(8);
-        clothes->SetTrousers(3);
+        clothes->SetClothes(WardrobeCatalogue::Get().firstTop());
+        clothes->SetTrousers(WardrobeCatalogue::Get().firstBottom());
     }
     return woman;
 }

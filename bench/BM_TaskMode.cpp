@@ -8,7 +8,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/levelflow/GameManager.h"
-#include "game/levels/LevelMainTasks.h"
+#include "game/levels/Level3MainTask.h"
 #include "game/player/PlayerManager.h"
 #include "game/woman/Woman.h"
 

@@ -15,11 +15,26 @@
 #include "game/shared/Interfaces.h"
 #include "game/woman/Human.h"
 #include "game/woman/NavMeshAI.h"
-#include "tests/game/WomanDouble.h"
 
 using namespace nb;
 
 namespace {
+
+// Her body walking its route, without her behaviour on top: what the walk itself costs.
+class WalkingBody final : public Component, public IHuman {
+public:
+    Human record;
+    Ref<SceneObject> eyePoint;
+
+    Human* human() const override { return const_cast<Human*>(&record); }
+    void SetHuman(Human* value) override {
+        if (value) record = *value;
+    }
+    SceneObject* eye() const override { return eyePoint.get(); }
+    void SetEye(SceneObject* value) override { eyePoint = value; }
+    void OnStart() override { record.Init(object()); }
+    void OnFrame() override { record.Move(); }
+};
 
 void Box(Scene& s, const char* name, glm::vec3 centre, glm::vec3 size, NavSourceKind kind) {
     SceneObject& o = s.CreateObject(name);
@@ -107,9 +122,7 @@ void BuildHome(Scene& s) {
     ai.SetFixedPath(route);
     ai.run = true;
     root.AddComponent<AudioSource>().playOnAwake = false;
-    auto& woman = root.AddComponent<test::WomanDouble>();
-    woman.walks = true;
-    woman.eyePoint = eye.object();
+    root.AddComponent<WalkingBody>().eyePoint = eye.object();
 
     SceneObject& mosquito = s.CreateObject("Mosquito");
     mosquito.transform().SetPosition({0, 1.5f, 0});

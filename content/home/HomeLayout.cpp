@@ -8,6 +8,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/tasks/CheckTargetInArea.h"
 
 namespace nb {
 
@@ -105,6 +106,8 @@ void LayoutBuilder::Add(SceneObject& o, const Json& extras) {
         l.baked = r.Flag("baked", false);
         if (!r.Flag("enabled", true)) l.SetEnabled(false);
     }
+    // A presence area a main task reads: it watches what the task gives it.
+    if (r.Flag("watch", false)) o.AddComponent<CheckTargetInArea>();
     if (r.Has("tag")) o.tag = r.Text("tag");
     if (r.Flag("interaction", false)) o.AddComponent<InteractionObject>();
     if (r.Flag("marker", false)) markers_[o.name] = o.transform();

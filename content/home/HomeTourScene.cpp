@@ -10,6 +10,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
+#include "game/shared/WardrobeCatalogue.h"
 #include "game/woman/ChangingClothes.h"
 #include "game/woman/ChangingFace.h"
 
@@ -48,8 +49,10 @@ void BuildTour(Scene& scene, const View& view) {
     woman.transform().SetPosition(at->position());
     if (!view.womanAt) woman.transform().SetEulerAngles({0, 180, 0}); // facing the sofa and the lamps
     auto* clothes = woman.GetComponent<ChangingClothes>();
-    clothes->clothesIndex = view.state && std::string(view.state) == "InBathtub" ? 13 : 8;
-    clothes->trousersIndex = view.state && std::string(view.state) == "InBathtub" ? -1 : 3;
+    const WardrobeCatalogue& wardrobe = WardrobeCatalogue::Get();
+    bool bathing = view.state && std::string(view.state) == "InBathtub";
+    clothes->clothesIndex = bathing ? wardrobe.TopIndex("BathTowel") : wardrobe.firstTop();
+    clothes->trousersIndex = bathing ? WardrobeCatalogue::kNone : wardrobe.firstBottom();
     auto* face = woman.GetComponent<ChangingFace>();
     std::string state = view.state ? view.state : "Move";
     bool asleep = state.rfind("Sleep", 0) == 0;

@@ -150,7 +150,7 @@ ControllerPtr EffectController() {
 
 // ---- models ------------------------------------------------------------------------------------
 
-// One skin's model from content/models, under the mosquito as "0".."3"; its clips replace the
+// One skin's model from content/models, under the mosquito as its number; its clips replace the
 // stand-in ones state by state. A file that cannot be read leaves a magenta bead of its size.
 SceneObject& BuildModel(Scene& scene, Transform& parent, int index) {
     std::string name = std::to_string(index);
@@ -196,7 +196,7 @@ SceneObject& BuildMosquito(Scene& scene, Transform* parent) {
     Transform& t = root.transform();
 
     std::vector<Ref<SceneObject>> models;
-    for (int i = 0; i < kMosquitoModelCount; ++i) {
+    for (int i = 0, count = MosquitoModelCount(); i < count; ++i) {
         SceneObject& model = BuildModel(scene, t, i);
         model.SetActive(i == 0);
         models.push_back(model);
@@ -274,7 +274,18 @@ RenderTexture* MosquitoCloseUpTexture(SceneObject& mosquito) {
 std::vector<PlayerAttr> LoadMosquitoSkins() {
     auto path = Resources::Find("data/skins.json");
     if (!path) throw FieldError("data/skins.json: not found in the resource folders");
-    return LoadPlayerAttrs(*path, kMosquitoModelCount);
+    std::vector<PlayerAttr> skins = LoadPlayerAttrs(*path);
+    // The ids are distinct; below the count they leave no model out.
+    for (size_t i = 0; i < skins.size(); ++i)
+        if (skins[i].id >= static_cast<int>(skins.size()))
+            throw FieldError("data/skins.json: skins[" + std::to_string(i) +
+                             "].id: expected a model number from 0 to " + std::to_string(skins.size() - 1) +
+                             ", got " + std::to_string(skins[i].id));
+    return skins;
+}
+
+int MosquitoModelCount() {
+    return static_cast<int>(LoadMosquitoSkins().size());
 }
 
 } // namespace nb

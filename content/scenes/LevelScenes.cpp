@@ -16,7 +16,6 @@
 #include "engine/core/DataFile.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
-#include "engine/prefs/PreferenceStore.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderTexture.h"
 #include "game/frontend/AdsManager.h"
@@ -27,6 +26,8 @@
 #include "game/player/PlayerAttr.h"
 #include "game/player/PlayerManager.h"
 #include "game/shared/AudioManager.h"
+#include "game/shared/LevelProgress.h"
+#include "game/shared/WardrobeCatalogue.h"
 #include "game/tasks/TaskManager.h"
 #include "game/woman/Human.h"
 #include "game/woman/Woman.h"
@@ -64,13 +65,20 @@ TaskManager& BuildLevelTasks(Scene& scene, const LevelList& levels, const std::s
     return tasks;
 }
 
-// Her first state, where a level fixes it, must be one of hers.
-void CheckWomanStates(const LevelList& levels, const std::string& file) {
+// Her first state and her garments, where a level fixes them, must be hers.
+void CheckWomanStarts(const LevelList& levels, const std::string& file) {
+    const WardrobeCatalogue& wardrobe = WardrobeCatalogue::Get();
     for (int slot = 0; slot < levels.slotCount(); ++slot) {
-        const std::string& state = levels.AtSlot(slot)->woman.state;
-        if (!state.empty() && !EnumFromName<Woman::State>(state))
-            throw DataFileError(Where(levels, file, slot) + ".woman.state: \"" + state +
-                                "\" is no state of hers");
+        const WomanStart& start = levels.AtSlot(slot)->woman;
+        std::string where = Where(levels, file, slot) + ".woman.";
+        if (!start.state.empty() && !EnumFromName<Woman::State>(start.state))
+            throw DataFileError(where + "state: \"" + start.state + "\" is no state of hers");
+        if (start.clothes && wardrobe.TopIndex(*start.clothes) < WardrobeCatalogue::kNone)
+            throw DataFileError(where + "clothes: \"" + *start.clothes +
+                                "\" is no top in data/wardrobe.json");
+        if (start.trousers && wardrobe.BottomIndex(*start.trousers) < WardrobeCatalogue::kNone)
+            throw DataFileError(where + "trousers: \"" + *start.trousers +
+                                "\" is no bottom in data/wardrobe.json");
     }
 }
 
@@ -84,6 +92,39 @@ void CheckMainTasks(const LevelList& levels, const std::string& file) {
         throw DataFileError(Where(levels, file, slot) + ".mainTask: no main task \"" + type +
                             "\" (the main tasks are " + known + ")");
     }
+}
+
+// Every level's main-task references must name objects of the home, each by its scene path.
+void CheckWiring(const Scene& scene, const LevelList& levels, const std::string& file) {
+    for (int slot = 0; slot < levels.slotCount(); ++slot) {
+        const Json& wiring = levels.AtSlot(slot)->wiring;
+        std::string where = Where(levels, file, slot) + ".wiring";
+        if (!wiring.is_object()) throw DataFileError(where + ": expected an object of field: scene path");
+        for (const auto& [field, value] : wiring.items()) {
+            // A field holds one path, or a list of them.
+            Json paths = value.is_array() ? value : Json::array({value});
+            for (const Json& path : paths)
+                if (!path.is_string() || !scene.Find(path.get<std::string>()))
+                    throw DataFileError(where + "." + field + ": no object at " + path.dump());
+        }
+    }
+}
+
+// The played level's main task, with its references set from its entry: a field the task lacks,
+// or an object without what the field needs, is an error in the level list.
+void BuildPlayedMainTask(Scene& scene, const LevelList& levels, const std::string& file, int slot,
+                         SceneObject& holder, const MainTaskContext& context) {
+    const LevelEntry& entry = *levels.AtSlot(slot);
+    BuildMainTask(entry.mainTask, holder, context, [&](Component& task) {
+        if (entry.wiring.empty()) return;
+        PathsInScene paths(scene);
+        try {
+            LoadFields(
+                entry.wiring, [&task](Fields& f) { task.Describe(f); }, "");
+        } catch (const FieldError& e) {
+            throw DataFileError(Where(levels, file, slot) + ".wiring: " + e.what());
+        }
+    });
 }
 
 // The home's markers that the levels name; a name the home lacks is an error in the level list.
@@ -101,17 +142,11 @@ LevelMarkers(const HomeMarkers& home, const LevelList& levels, const std::string
     return markers;
 }
 
-// The level the level controller will take from the store when it wakes.
-int PlayedLevel(const LevelList& levels) {
-    int level = PreferenceStore::Global().GetInt("SelectLevel", 0);
-    return level < 0 ? 0 : std::min(level, levels.levelCount() - 1);
-}
-
 // The home with her, the mosquito, the level's hub, its tasks and its screens.
 void BuildLevel(Scene& scene, GameMode mode) {
     const std::string levelFile = "data/levels.json";
     LevelList levels = LevelList::Load(levelFile);
-    CheckWomanStates(levels, levelFile);
+    CheckWomanStarts(levels, levelFile);
     CheckMainTasks(levels, levelFile);
     HomeMarkers home = BuildHome(scene);
     AddHomeSwitches(scene, home);
@@ -141,11 +176,14 @@ void BuildLevel(Scene& scene, GameMode mode) {
     game.routeMarkers = LevelMarkers(home, levels, levelFile);
     game.playerAttr = LoadMosquitoSkins();
     game.levels = levels;
+    game.level = LevelProgress::PlayableLevel(levels.levelCount());
 
     TaskManager& tasks = BuildLevelTasks(scene, levels, levelFile);
     // Only the level played gets its main task: the others would rearrange the home for nothing.
-    int played = mode == GameMode::Battle ? levels.levelCount() : PlayedLevel(levels);
-    BuildMainTask(levels.AtSlot(played)->mainTask, *tasks.mainTasks[size_t(played)], {home, woman, mosquito});
+    int played = mode == GameMode::Battle ? levels.levelCount() : game.level;
+    CheckWiring(scene, levels, levelFile);
+    BuildPlayedMainTask(scene, levels, levelFile, played, *tasks.mainTasks[size_t(played)],
+                        {home, woman, mosquito});
 
     auto& look = scene.CreateObject("MobileVisionInput").AddComponent<MobileVisionInput>();
     look.target = mosquito.transform();

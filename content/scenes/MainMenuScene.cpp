@@ -7,6 +7,7 @@
 #include "content/ui/MenuPictures.h"
 #include "content/ui/MenuWidgets.h"
 #include "content/ui/ScreenWidgets.h"
+#include "content/ui/Theme.h"
 #include "content/woman/WomanPrefab.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
@@ -30,6 +31,7 @@
 #include "game/player/FBXTransformController.h"
 #include "game/shared/AudioManager.h"
 #include "game/shared/LevelList.h"
+#include "game/shared/WardrobeCatalogue.h"
 #include "game/woman/ChangingClothes.h"
 #include "game/woman/ChangingFace.h"
 #include "game/woman/NavMeshAI.h"
@@ -42,38 +44,14 @@ using glm::vec2;
 using glm::vec3;
 using glm::vec4;
 using menu::RoundedFace;
-
-// The night palette of the level screens, with dark text on the light buttons.
-const vec4 kPanel{0.08f, 0.10f, 0.22f, 0.94f};
-const vec4 kPanelEdge{0.30f, 0.36f, 0.62f, 1};
-const vec4 kBackdrop{0.02f, 0.02f, 0.08f, 0.6f};
-const vec4 kText{0.95f, 0.94f, 1.0f, 1};
-const vec4 kInk{0.10f, 0.08f, 0.18f, 1};
-const vec4 kMoon{1.0f, 0.84f, 0.45f, 1};
-const vec4 kRose{1.0f, 0.55f, 0.62f, 1};
-const vec4 kTeal{0.55f, 0.82f, 1.0f, 1};
-const vec4 kMint{0.52f, 0.88f, 0.70f, 1};
-const vec4 kButton{0.22f, 0.27f, 0.52f, 1};
-
-const vec2 kCentre{0.5f, 0.5f}, kTop{0.5f, 1}, kBottom{0.5f, 0}, kLeft{0, 0.5f}, kRight{1, 0.5f},
-    kTopLeft{0, 1}, kTopRight{1, 1};
+using namespace theme;
 
 // Where the camera stands for each view; every view looks down -Z at her corner of the room.
 const vec3 kMenuView{1.3f, 1.1f, 3.1f}, kWardrobeView{0.15f, 0.95f, 3.4f}, kShopView{2.2f, 0.88f, 0.5f};
 const vec3 kMenuLook{5, 180, 0}, kWardrobeLook{9, 180, 0}, kShopLook{6, 180, 0};
 const vec3 kSkinTable{2.42f, 0, -0.3f};
 
-vec4 Alpha(vec4 c, float a) {
-    return vec4(vec3(c), a);
-}
-
 // ---- user-interface pieces --------------------------------------------------------------------
-
-SceneObject& FullScreen(Scene& scene, const std::string& name, SceneObject& parent) {
-    RectTransform& rect = ui::CreateRect(scene, name, parent, kCentre, vec2(0), vec2(0));
-    rect.Stretch();
-    return rect.object();
-}
 
 // A rounded face drawn at half the element's size, so its corners keep their shape.
 SpriteRef FaceFor(vec2 size, float radius) {
@@ -240,7 +218,7 @@ std::vector<Ref<SceneObject>> BuildSkinDisplay(Scene& scene) {
     holder.transform().SetEulerAngles({0, 135, 0});
     holder.transform().SetLocalScale(vec3(7));
     std::vector<Ref<SceneObject>> models;
-    for (int i = 0; i < kMosquitoModelCount; ++i)
+    for (int i = 0, count = MosquitoModelCount(); i < count; ++i)
         models.push_back(BuildMosquitoModel(scene, holder.transform(), i));
     FBXTransformController& turner = scene.CreateObject("SkinTurner").AddComponent<FBXTransformController>();
     turner.target = holder;
@@ -275,6 +253,7 @@ void BuildCamera(Scene& scene) {
 SceneObject& MainMenuPanel(Scene& scene, SceneObject& canvas) {
     SceneObject& root = FullScreen(scene, "MainMenuUI", canvas);
     MainMenuUI& menu = root.AddComponent<MainMenuUI>();
+    menu.levelCount = LevelList::Load().levelCount();
     TextLabel& title =
         Label(scene, root, "Title", kTopLeft, vec2(110, -70), vec2(900, 150), "夜里的蚊子", 112, kMoon);
     title.alignment = TextAlign::MiddleLeft;
@@ -358,7 +337,7 @@ SceneObject& PlayerShopPanel(Scene& scene, SceneObject& canvas, std::vector<Ref<
     SceneObject& card = Card(scene, root, kRight, vec2(-70, 0), vec2(660, 860), "皮肤商店");
     shop.userName = &Label(scene, card, "UserName", kTop, vec2(0, -130), vec2(600, 80), "", 52, kText);
     const char* names[] = {"生命", "攻击", "速度", "吸血"};
-    const vec4 colors[] = {kRose, kMoon, kTeal, kMint};
+    const vec4 colors[] = {kRose, kMoon, kTeal, kGood};
     for (int i = 0; i < 4; ++i) {
         float y = -250 - 105.0f * i;
         Label(scene, card, std::string("AttrLabel") + std::to_string(i), kTop, vec2(-225, y), vec2(140, 60),
@@ -383,7 +362,7 @@ SceneObject& PlayerShopPanel(Scene& scene, SceneObject& canvas, std::vector<Ref<
         return SpriteRef(sprite);
     };
     shop.selectImg =
-        FindSprite("ui/skinSelect") ? FindSprite("ui/skinSelect") : tinted("ui/skinSelect", kMint);
+        FindSprite("ui/skinSelect") ? FindSprite("ui/skinSelect") : tinted("ui/skinSelect", kGood);
     shop.unlockImg =
         FindSprite("ui/skinUnlock") ? FindSprite("ui/skinUnlock") : tinted("ui/skinUnlock", kMoon);
     shop.useImg = FindSprite("ui/skinInUse") ? FindSprite("ui/skinInUse")
@@ -424,22 +403,16 @@ SceneObject& GarmentButton(Scene& scene, Transform* parent) {
     return button.object();
 }
 
-menu::GarmentShape TopShape(int index) {
-    // As her wardrobe orders them: 13 is the bath towel; the rest by their sleeves.
-    static const menu::GarmentShape shapes[] = {
-        menu::GarmentShape::ShortSleeve, menu::GarmentShape::Tank,        menu::GarmentShape::Tank,
-        menu::GarmentShape::LongSleeve,  menu::GarmentShape::Tank,        menu::GarmentShape::LongSleeve,
-        menu::GarmentShape::ShortSleeve, menu::GarmentShape::LongSleeve,  menu::GarmentShape::ShortSleeve,
-        menu::GarmentShape::Tank,        menu::GarmentShape::ShortSleeve, menu::GarmentShape::LongSleeve,
-        menu::GarmentShape::Tank,        menu::GarmentShape::Towel};
-    return index < static_cast<int>(std::size(shapes)) ? shapes[index] : menu::GarmentShape::ShortSleeve;
-}
-
-menu::GarmentShape BottomShape(int index) {
-    static const menu::GarmentShape shapes[] = {menu::GarmentShape::Shorts, menu::GarmentShape::Skirt,
-                                                menu::GarmentShape::Trousers, menu::GarmentShape::Shorts,
-                                                menu::GarmentShape::Trousers};
-    return index < static_cast<int>(std::size(shapes)) ? shapes[index] : menu::GarmentShape::Shorts;
+// The wardrobe button's drawing for a garment's picture name in the catalogue (which checked it).
+menu::GarmentShape GarmentPicture(const std::string& picture) {
+    using Shape = menu::GarmentShape;
+    static const std::pair<const char*, Shape> pictures[] = {
+        {"tank", Shape::Tank},        {"shortSleeve", Shape::ShortSleeve}, {"longSleeve", Shape::LongSleeve},
+        {"towel", Shape::Towel},      {"shorts", Shape::Shorts},           {"skirt", Shape::Skirt},
+        {"trousers", Shape::Trousers}};
+    for (const auto& [name, shape] : pictures)
+        if (picture == name) return shape;
+    return Shape::ShortSleeve;
 }
 
 vec3 GarmentColor(const Ref<SceneObject>& garment) {
@@ -475,13 +448,16 @@ SceneObject& WomanShopPanel(Scene& scene, SceneObject& canvas, SceneObject& woma
     wardrobe.selectButtonPre = GarmentButton;
 
     if (auto* clothes = woman.GetComponent<ChangingClothes>()) {
-        for (size_t i = 0; i < clothes->clothes.size(); ++i)
-            wardrobe.uppperBodyImage.push_back(menu::GarmentIcon(
-                "top" + std::to_string(i), TopShape(static_cast<int>(i)), GarmentColor(clothes->clothes[i])));
-        for (size_t i = 0; i < clothes->trousers.size(); ++i)
-            wardrobe.lowerBodyImage.push_back(menu::GarmentIcon("bottom" + std::to_string(i),
-                                                                BottomShape(static_cast<int>(i)),
-                                                                GarmentColor(clothes->trousers[i])));
+        const WardrobeCatalogue& catalogue = WardrobeCatalogue::Get();
+        auto pictures = [](const std::vector<Garment>& garments, const std::vector<Ref<SceneObject>>& worn) {
+            std::vector<SpriteRef> out;
+            for (size_t i = 0; i < garments.size() && i < worn.size(); ++i)
+                out.push_back(menu::GarmentIcon(garments[i].name, GarmentPicture(garments[i].picture),
+                                                GarmentColor(worn[i])));
+            return out;
+        };
+        wardrobe.uppperBodyImage = pictures(catalogue.tops, clothes->clothes);
+        wardrobe.lowerBodyImage = pictures(catalogue.bottoms, clothes->trousers);
     }
     auto unlock = [&](const char* name, float y, const char* caption) -> Button& {
         Button& b = MenuButton(scene, root, name, kRight, vec2(-60, y), vec2(440, 100), caption, kMoon);

@@ -1,5 +1,6 @@
 #include "content/scenes/MainTaskContent.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -10,7 +11,8 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
-#include "game/levels/LevelMainTasks.h"
+#include "game/levels/Level4MainTask.h"
+#include "game/levels/Level5MainTask.h"
 #include "game/tasks/CheckTargetInArea.h"
 #include "game/tasks/HoldItme.h"
 #include "game/tasks/Switches.h"
@@ -21,48 +23,6 @@ namespace {
 
 template <class T> Ref<T> On(const Ref<SceneObject>& o) {
     return o ? o->GetComponent<T>() : nullptr;
-}
-
-SceneObject* Descendant(SceneObject& root, std::string_view name) {
-    Transform* found = root.transform().FindDescendant(name);
-    return found ? &found->object() : nullptr;
-}
-
-// A trigger volume that watches one object. Triggers meet only where one side has a body, and
-// neither her hit zones nor the home's items always have one: the area brings its own.
-CheckTargetInArea& Area(SceneObject& area, SceneObject* target) {
-    if (!area.GetComponent<Rigidbody>()) area.AddComponent<Rigidbody>().isKinematic = true;
-    if (target)
-        for (Collider* volume : area.GetComponents<Collider>()) volume->meetsOnly = target;
-    auto& check = area.AddComponent<CheckTargetInArea>();
-    check.target = target;
-    return check;
-}
-
-// A new trigger box in the home, or a sphere riding on one of her bones.
-SceneObject& BoxArea(Scene& scene, const HomeMarkers& home, const char* name, glm::vec3 center,
-                     glm::vec3 size) {
-    SceneObject& o = scene.CreateObject(name, home.root ? &home.root->transform() : nullptr);
-    o.transform().SetPosition(center);
-    auto& box = o.AddComponent<BoxCollider>();
-    box.size = size;
-    box.isTrigger = true;
-    return o;
-}
-
-SceneObject& AreaAtHerHead(Scene& scene, SceneObject& woman, const char* name) {
-    SceneObject* head = Descendant(woman, "Head");
-    SceneObject& o = scene.CreateObject(name, head ? &head->transform() : &woman.transform());
-    o.transform().SetLocalPosition({0, 0.09f, 0.05f});
-    auto& sphere = o.AddComponent<SphereCollider>();
-    sphere.radius = 0.28f;
-    sphere.isTrigger = true;
-    return o;
-}
-
-// The collider that stands for her in presence areas: the one on her belly.
-SceneObject* HerBody(SceneObject& woman) {
-    return Descendant(woman, "HitBelly");
 }
 
 void MakeCarryable(SceneObject& item) {
@@ -87,77 +47,30 @@ SceneObject& Garment(Scene& scene, const HomeMarkers& home, const char* name, gl
     return o;
 }
 
+// What some main tasks need of the home beyond the references their level entry wires by path:
+// items to carry, her garments on the bathroom floor and the shower door standing open. A main task not named
+// here is its component and its entry's wiring only.
 std::map<std::string, MainTaskBuilder>& Builders() {
     static std::map<std::string, MainTaskBuilder> builders = {
-        {"Level0MainTask",
-         [](SceneObject& holder, const MainTaskContext& c) {
-             auto& task = holder.AddComponent<Level0MainTask>();
-             task.tvSwitch = On<TVSwitch>(c.home.tvSwitch);
-             task.lightSwitch = On<LightSwitch>(c.home.lightSwitch);
-         }},
-        {"Level1MainTask",
-         [](SceneObject& holder, const MainTaskContext& c) {
-             auto& task = holder.AddComponent<Level1MainTask>();
-             task.fireSwitch = On<FireSwitch>(c.home.stoveFireTrigger);
-             task.fanSwitch = On<FanSwitch>(c.home.fanSwitch);
-         }},
-        {"Level2MainTask",
-         [](SceneObject& holder, const MainTaskContext&) { holder.AddComponent<Level2MainTask>(); }},
-        {"Level3MainTask",
-         [](SceneObject& holder, const MainTaskContext& c) {
-             Scene& scene = holder.scene();
-             auto& task = holder.AddComponent<Level3MainTask>();
-             task.doorSwitch = On<DoorSwitch>(c.home.showerDoorSwitch);
-             // Won once the mosquito follows her into the bathroom; she stops beside the tub.
-             if (c.home.bathRoomArea) task.checkPlayerInArea = &Area(*c.home.bathRoomArea, &c.mosquito);
-             SceneObject& tubSide =
-                 BoxArea(scene, c.home, "BesideTheTubArea", {4.85f, 0.9f, 2.0f}, {0.8f, 1.8f, 0.8f});
-             task.checkWomanInArea = &Area(tubSide, HerBody(c.woman));
-             // Out of the way until the level runs (its task switches them on).
-             c.home.bathRoomArea->SetActive(false);
-             tubSide.SetActive(false);
-         }},
         {"Level4MainTask",
-         [](SceneObject& holder, const MainTaskContext& c) {
-             Scene& scene = holder.scene();
-             auto& task = holder.AddComponent<Level4MainTask>();
+         [](SceneObject&, const MainTaskContext& c) {
              if (c.home.shampooBottle) MakeCarryable(*c.home.shampooBottle);
-             SceneObject& face = AreaAtHerHead(scene, c.woman, "ShampooAtHerFaceArea");
-             task.shampooBottleInArea = &Area(face, c.home.shampooBottle.get());
-             face.SetActive(false);
-             if (c.home.showerArea) task.womanInShowerArea = &Area(*c.home.showerArea, HerBody(c.woman));
-             task.bathubSwitch = On<BathubSwitch>(c.home.bathtubTap);
-             task.shampooBottle = c.home.shampooBottle;
-             task.bathRoomLight = c.home.bathRoomLight;
-             task.showerEffect = c.home.showerEffect;
              // The shower stands open for her.
              if (auto* door = On<Door>(c.home.showerDoor).get()) door->open = true;
          }},
         {"Level5MainTask",
          [](SceneObject& holder, const MainTaskContext& c) {
              Scene& scene = holder.scene();
-             auto& task = holder.AddComponent<Level5MainTask>();
+             auto* task = holder.GetComponent<Level5MainTask>();
              if (auto* door = On<Door>(c.home.showerDoor).get()) door->open = true;
-             if (c.home.bathtubWaterArea) {
-                 // One area in the water per garment of hers lying about the bathroom.
-                 SceneObject& shirt =
-                     Garment(scene, c.home, "HerShirt", {3.0f, 0.03f, 2.2f}, {0.95f, 0.7f, 0.78f, 1});
-                 SceneObject& shorts =
-                     Garment(scene, c.home, "HerShorts", {3.4f, 0.03f, 4.6f}, {0.55f, 0.7f, 0.95f, 1});
-                 glm::vec3 at = c.home.bathtubWaterArea->transform().position();
-                 glm::vec3 size = c.home.bathtubWaterArea->GetComponent<BoxCollider>()->size;
-                 for (SceneObject* garment : {&shirt, &shorts})
-                     task.clothesInWaterArea.push_back(
-                         &Area(BoxArea(scene, c.home, "ClothesInWaterArea", at, size), garment));
-             }
+             // Her garments lying about the bathroom, each watched by its own area in the water.
+             SceneObject* garments[] = {
+                 &Garment(scene, c.home, "HerShirt", {3.0f, 0.03f, 2.2f}, {0.95f, 0.7f, 0.78f, 1}),
+                 &Garment(scene, c.home, "HerShorts", {3.4f, 0.03f, 4.6f}, {0.55f, 0.7f, 0.95f, 1})};
+             for (size_t i = 0; i < task->clothesInWaterArea.size() && i < std::size(garments); ++i)
+                 if (task->clothesInWaterArea[i]) task->clothesInWaterArea[i]->Watch(garments[i]);
              if (c.home.soap) MakeCarryable(*c.home.soap);
-             task.soapInHeadArea =
-                 &Area(AreaAtHerHead(scene, c.woman, "SoapAtHerHeadArea"), c.home.soap.get());
-             task.soap = c.home.soap;
-             task.bathRoomLight = c.home.bathRoomLight;
          }},
-        {"BattleMainTask",
-         [](SceneObject& holder, const MainTaskContext&) { holder.AddComponent<BattleMainTask>(); }},
     };
     return builders;
 }
@@ -169,20 +82,28 @@ void RegisterMainTask(const std::string& type, MainTaskBuilder build) {
 }
 
 bool HasMainTask(const std::string& type) {
-    return Builders().count(type) != 0;
+    return MainTasks::Has(type) || Builders().count(type) != 0;
 }
 
 std::vector<std::string> MainTaskTypes() {
-    std::vector<std::string> names;
-    for (const auto& [name, build] : Builders()) names.push_back(name);
+    std::vector<std::string> names = MainTasks::Names();
+    for (const auto& [name, build] : Builders())
+        if (!MainTasks::Has(name)) names.push_back(name);
+    std::sort(names.begin(), names.end());
     return names;
 }
 
-bool BuildMainTask(const std::string& type, SceneObject& holder, const MainTaskContext& context) {
+Component* BuildMainTask(const std::string& type, SceneObject& holder, const MainTaskContext& context,
+                         const std::function<void(Component&)>& wire) {
+    Component* task = MainTasks::Add(type, holder);
+    if (task && wire) wire(*task);
     auto found = Builders().find(type);
-    if (found == Builders().end()) return false;
-    found->second(holder, context);
-    return true;
+    if (found != Builders().end()) found->second(holder, context);
+    if (!task) {
+        task = dynamic_cast<Component*>(holder.GetComponent<IMainTask>());
+        if (task && wire) wire(*task);
+    }
+    return task;
 }
 
 } // namespace nb

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "content/ui/ScreenWidgets.h"
+#include "content/ui/Theme.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/DataFile.h"
 #include "engine/core/Screen.h"
-#include "engine/prefs/PreferenceStore.h"
 #include "engine/ui/UiFactory.h"
 #include "game/frontend/AsyncLoadScene.h"
 #include "game/frontend/RecommendUI.h"
@@ -34,28 +34,10 @@ using glm::vec2;
 using glm::vec3;
 using glm::vec4;
 
-// Night palette: deep blue panels, moonlight text, rose for blood, teal for the mosquito's tools.
-const vec4 kPanel{0.08f, 0.10f, 0.22f, 0.94f};
-const vec4 kPanelEdge{0.30f, 0.36f, 0.62f, 1};
-const vec4 kBackdrop{0.02f, 0.02f, 0.08f, 0.6f};
-const vec4 kText{0.95f, 0.94f, 1.0f, 1};
-const vec4 kMoon{1.0f, 0.84f, 0.45f, 1};
-const vec4 kRose{1.0f, 0.43f, 0.51f, 1};
-const vec4 kTeal{0.43f, 0.76f, 1.0f, 1};
-const vec4 kButton{0.22f, 0.27f, 0.52f, 1};
-const vec4 kGood{0.40f, 0.82f, 0.62f, 1};
-const vec4 kInk{0.06f, 0.07f, 0.16f, 1};      // text on light fills
-const vec4 kHalo{0.02f, 0.02f, 0.08f, 0.85f}; // the outline of light text over the home
-
 // Where the mosquito's body sits on screen, seen from the back camera: the rings circle it there.
 const vec2 kMosquitoOnScreen{0, -40};
 
-const vec2 kTopLeft{0, 1}, kTopRight{1, 1}, kBottomLeft{0, 0}, kBottomRight{1, 0}, kCentre{0.5f, 0.5f},
-    kTop{0.5f, 1};
-
-vec4 Alpha(vec4 c, float a) {
-    return vec4(vec3(c), a);
-}
+using namespace theme;
 
 float RelativeLuminance(vec3 c) {
     auto linear = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
@@ -131,12 +113,6 @@ SpriteRef Ring(int thickness) {
 }
 
 // ---- building blocks --------------------------------------------------------------------------
-
-SceneObject& FullScreen(Scene& scene, const std::string& name, SceneObject& parent) {
-    RectTransform& rect = ui::CreateRect(scene, name, parent, kCentre, vec2(0), vec2(0));
-    rect.Stretch();
-    return rect.object();
-}
 
 Image& Backdrop(Scene& scene, SceneObject& parent) {
     Image& image = ui::CreateImage(scene, "Backdrop", parent, kCentre, vec2(0), vec2(0), kBackdrop);
@@ -577,17 +553,17 @@ SceneObject& PauseScreen(Scene& scene, SceneObject& canvas) {
 
     pause.musicImg = {SwitchPicture(false), SwitchPicture(true)};
     pause.soundImg = pause.musicImg;
-    PreferenceStore& prefs = PreferenceStore::Global();
-    auto toggle = [&](const std::string& name, const std::string& caption, float y, int on) -> Button& {
+    // The switches' pictures follow the audio manager once the screen starts.
+    auto toggle = [&](const std::string& name, const std::string& caption, float y) -> Button& {
         TextLabel& label =
             ui::CreateLabel(scene, name + "Label", card, kCentre, vec2(-150, y), vec2(300, 70), caption, 40);
         label.color = kText;
         Button& b = ui::CreateButton(scene, name, card, kCentre, vec2(150, y), vec2(160, 80), "", vec4(1));
-        b.image()->sprite = SwitchPicture(on == 1);
+        b.image()->sprite = SwitchPicture(true);
         return b;
     };
-    pause.musicClickButton = &toggle("MusicButton", "音乐", -40, prefs.GetInt("Music", 1));
-    pause.soundClickButton = &toggle("SoundButton", "音效", -140, prefs.GetInt("Sound", 1));
+    pause.musicClickButton = &toggle("MusicButton", "音乐", -40);
+    pause.soundClickButton = &toggle("SoundButton", "音效", -140);
 
     TextLabel& speedLabel = ui::CreateLabel(scene, "CameraSpeedLabel", card, kCentre, vec2(-250, -250),
                                             vec2(300, 60), "视角速度", 36);

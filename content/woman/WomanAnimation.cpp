@@ -9,6 +9,7 @@
 #include "content/woman/WomanPrefab.h"
 #include "engine/anim/AnimationClip.h"
 #include "engine/core/Transform.h"
+#include "game/woman/WomanParameters.h"
 
 namespace nb {
 
@@ -92,7 +93,7 @@ ClipPtr MakeClip(const std::string& name, float length, bool loop,
     if (mask.hitWeight) {
         AnimationClip::Keys<float> k;
         for (auto& [t, p] : keys) k.push_back({t, p.hitWeight});
-        clip->Parameter("HitWeight", k, Interpolation::Linear);
+        clip->Parameter(WomanParameters::HitWeight, k, Interpolation::Linear);
     }
     return clip;
 }
@@ -439,10 +440,8 @@ ClipPtr WalkArms() {
 
 std::shared_ptr<AnimatorController> MakeController() {
     auto c = std::make_shared<AnimatorController>();
-    c->AddReal("Forward").AddReal("HitWeight");
-    for (const char* b : {"InBed", "Dead", "WipeFace", "ToBathtub", "Scrub", "DigOut", "ToWave",
-                          "SleepAttack", "ToRightSleep", "ToClimbSleep"})
-        c->AddBool(b);
+    c->AddReal(WomanParameters::Forward).AddReal(WomanParameters::HitWeight);
+    for (const char* b : WomanParameters::kBools) c->AddBool(b);
 
     AnimatorLayer& base = c->AddLayer("Base");
     base.AddState("Move", Idle());
@@ -468,52 +467,54 @@ std::shared_ptr<AnimatorController> MakeController() {
     base.AddState("Hello", Hello());
     base.DefaultState("Move");
 
-    base.AddAnyStateTransition("Dead").When("Dead", true).Duration(0.2f);
-    base.AddTransition("Move", "GoBed").When("InBed", true).Duration(0.2f);
+    base.AddAnyStateTransition("Dead").When(WomanParameters::Dead, true).Duration(0.2f);
+    base.AddTransition("Move", "GoBed").When(WomanParameters::InBed, true).Duration(0.2f);
     base.AddTransition("GoBed", "SleepUp").ExitTime(1).Duration(0.3f);
     // Getting up wins over every other change while she lies.
     for (const char* lying : {"GoBed", "SleepUp", "SleepRight", "SleepClimb", "SleepUpWave", "SleepRightWave",
                               "SleepUpAttack", "SleepRightAttack"})
-        base.AddTransition(lying, "OutBed").When("InBed", false).Duration(0.4f);
+        base.AddTransition(lying, "OutBed").When(WomanParameters::InBed, false).Duration(0.4f);
     base.AddTransition("OutBed", "Move").ExitTime(1).Duration(0.2f);
     for (const char* from : {"SleepUp", "SleepClimb"}) {
-        base.AddTransition(from, "SleepUpWave").When("ToWave", true).Duration(0.25f);
-        base.AddTransition(from, "SleepUpAttack").When("SleepAttack", true).Duration(0.3f);
+        base.AddTransition(from, "SleepUpWave").When(WomanParameters::ToWave, true).Duration(0.25f);
+        base.AddTransition(from, "SleepUpAttack").When(WomanParameters::SleepAttack, true).Duration(0.3f);
     }
-    base.AddTransition("SleepRight", "SleepRightWave").When("ToWave", true).Duration(0.25f);
-    base.AddTransition("SleepRight", "SleepRightAttack").When("SleepAttack", true).Duration(0.3f);
-    base.AddTransition("SleepUp", "SleepRight").When("ToRightSleep", true).Duration(1.0f);
-    base.AddTransition("SleepUp", "SleepClimb").When("ToClimbSleep", true).Duration(1.2f);
+    base.AddTransition("SleepRight", "SleepRightWave").When(WomanParameters::ToWave, true).Duration(0.25f);
+    base.AddTransition("SleepRight", "SleepRightAttack")
+        .When(WomanParameters::SleepAttack, true)
+        .Duration(0.3f);
+    base.AddTransition("SleepUp", "SleepRight").When(WomanParameters::ToRightSleep, true).Duration(1.0f);
+    base.AddTransition("SleepUp", "SleepClimb").When(WomanParameters::ToClimbSleep, true).Duration(1.2f);
     base.AddTransition("SleepRight", "SleepClimb")
-        .When("ToClimbSleep", true)
-        .When("ToRightSleep", false)
+        .When(WomanParameters::ToClimbSleep, true)
+        .When(WomanParameters::ToRightSleep, false)
         .Duration(1.2f);
     base.AddTransition("SleepRight", "SleepUp")
-        .When("ToRightSleep", false)
-        .When("ToClimbSleep", false)
+        .When(WomanParameters::ToRightSleep, false)
+        .When(WomanParameters::ToClimbSleep, false)
         .Duration(1.0f);
-    base.AddTransition("SleepClimb", "SleepRight").When("ToRightSleep", true).Duration(1.2f);
+    base.AddTransition("SleepClimb", "SleepRight").When(WomanParameters::ToRightSleep, true).Duration(1.2f);
     base.AddTransition("SleepClimb", "SleepUp")
-        .When("ToRightSleep", false)
-        .When("ToClimbSleep", false)
+        .When(WomanParameters::ToRightSleep, false)
+        .When(WomanParameters::ToClimbSleep, false)
         .Duration(1.2f);
     base.AddTransition("SleepUpWave", "SleepUp").ExitTime(1).Duration(0.25f);
     base.AddTransition("SleepRightWave", "SleepRight").ExitTime(1).Duration(0.25f);
     base.AddTransition("SleepUpAttack", "SleepUp").ExitTime(1).Duration(0.3f);
     base.AddTransition("SleepRightAttack", "SleepRight").ExitTime(1).Duration(0.3f);
     base.AddTransition("BeAttack", "Move").ExitTime(1).Duration(0.15f);
-    base.AddTransition("Move", "WipeFace").When("WipeFace", true).Duration(0.3f);
-    base.AddTransition("WipeFace", "Move").When("WipeFace", false).Duration(0.3f);
-    base.AddTransition("Move", "ToBathtub").When("ToBathtub", true).Duration(0.2f);
+    base.AddTransition("Move", "WipeFace").When(WomanParameters::WipeFace, true).Duration(0.3f);
+    base.AddTransition("WipeFace", "Move").When(WomanParameters::WipeFace, false).Duration(0.3f);
+    base.AddTransition("Move", "ToBathtub").When(WomanParameters::ToBathtub, true).Duration(0.2f);
     base.AddTransition("ToBathtub", "InBathtub").ExitTime(1).Duration(0.3f);
-    base.AddTransition("InBathtub", "BathWipeFace").When("WipeFace", true).Duration(0.3f);
-    base.AddTransition("BathWipeFace", "InBathtub").When("WipeFace", false).Duration(0.3f);
+    base.AddTransition("InBathtub", "BathWipeFace").When(WomanParameters::WipeFace, true).Duration(0.3f);
+    base.AddTransition("BathWipeFace", "InBathtub").When(WomanParameters::WipeFace, false).Duration(0.3f);
     for (const char* from : {"InBathtub", "BathWipeFace"})
-        base.AddTransition(from, "OutBathtub").When("ToBathtub", false).Duration(0.3f);
+        base.AddTransition(from, "OutBathtub").When(WomanParameters::ToBathtub, false).Duration(0.3f);
     base.AddTransition("OutBathtub", "Move").ExitTime(1).Duration(0.2f);
-    base.AddTransition("Move", "Scrub").When("Scrub", true).Duration(0.3f);
-    base.AddTransition("Scrub", "Move").When("Scrub", false).Duration(0.3f);
-    base.AddTransition("Move", "DigOut").When("DigOut", true).Duration(0.4f);
+    base.AddTransition("Move", "Scrub").When(WomanParameters::Scrub, true).Duration(0.3f);
+    base.AddTransition("Scrub", "Move").When(WomanParameters::Scrub, false).Duration(0.3f);
+    base.AddTransition("Move", "DigOut").When(WomanParameters::DigOut, true).Duration(0.4f);
     base.AddTransition("Hello", "Idel").ExitTime(0.85f).Duration(0.3f);
 
     AnimatorLayer& hand = c->AddLayer("HandAttack", 0);

@@ -5,15 +5,9 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
-#include "engine/core/Transform.h"
+#include "game/woman/WomanParameters.h"
 
 namespace nb {
-
-void BoneAttachment::OnLateFrame() {
-    if (!bone) return;
-    transform().SetPosition(bone->position());
-    transform().SetRotation(bone->rotation());
-}
 
 void WalkBlend::OnFrame() {
     Animator* animator = GetComponent<Animator>();
@@ -22,7 +16,7 @@ void WalkBlend::OnFrame() {
     float target = standing ? 1.0f : 0.0f;
     float step = Time::deltaTime / 0.25f;
     gate = target > gate ? std::min(target, gate + step) : std::max(target, gate - step);
-    float forward = std::clamp(animator->GetFloat("Forward"), 0.0f, 1.0f);
+    float forward = std::clamp(animator->GetFloat(WomanParameters::Forward), 0.0f, 1.0f);
     float walk = forward * gate;
     animator->SetLayerWeight(4, walk);
     float busy =

@@ -41,14 +41,18 @@ Scene& Component::scene() const {
     return object_->scene();
 }
 
-std::string Component::TypeName() const {
-    const char* mangled = typeid(*this).name();
+std::string ShortTypeName(const std::type_info& type) {
+    const char* mangled = type.name();
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
                                                      std::free);
     std::string name = status == 0 ? demangled.get() : mangled;
     size_t colon = name.rfind("::");
     return colon == std::string::npos ? name : name.substr(colon + 2);
+}
+
+std::string Component::TypeName() const {
+    return ShortTypeName(typeid(*this));
 }
 
 void Component::RefreshDispatch() {

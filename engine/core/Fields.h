@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -35,8 +36,21 @@ struct FieldError : std::runtime_error {
 
 // How references are written and read: as the scene path of their object.
 std::string PathOfObject(const Object* target);
-// The object a path names in the active scene; throws FieldError naming the missing part.
+// The object a path names in the active scene (or the one a PathsInScene names); throws
+// FieldError naming the missing part.
 SceneObject* ResolveObjectPath(const Json& value);
+// While it lives, paths are looked up in `scene` instead of the active one: a scene being built
+// can wire its objects' references by path before it is active.
+class PathsInScene {
+public:
+    explicit PathsInScene(const Scene& scene);
+    ~PathsInScene();
+    PathsInScene(const PathsInScene&) = delete;
+    PathsInScene& operator=(const PathsInScene&) = delete;
+
+private:
+    const Scene* previous_;
+};
 template <class T> T* ResolveRefTarget(const Json& value); // defined with SceneObject
 
 template <class T> struct FieldCodec;
@@ -165,6 +179,8 @@ void LoadFields(const Json& object, const std::function<void(Fields&)>& describe
 // At most a short excerpt of a value, for error messages: a huge or deeply nested value must not
 // end up whole in a message.
 std::string Excerpt(const Json& value);
+// A type's own name as a message shows it ("TVSwitch"), without its namespaces.
+std::string ShortTypeName(const std::type_info& type);
 
 // ---- codecs -------------------------------------------------------------------------------------
 
@@ -290,7 +306,7 @@ template <class T> struct FieldCodec<Ref<T>> {
         }
         if (!j.is_string()) throw FieldError("expected an object path or null, got " + Excerpt(j));
         T* target = ResolveRefTarget<T>(j);
-        if (!target) throw FieldError("no " + std::string(typeid(T).name()) + " on " + Excerpt(j));
+        if (!target) throw FieldError("no " + ShortTypeName(typeid(T)) + " on " + Excerpt(j));
         r = Ref<T>(target);
     }
 };

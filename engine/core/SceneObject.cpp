@@ -1,5 +1,7 @@
 #include "engine/core/SceneObject.h"
 
+#include <utility>
+
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 
@@ -95,9 +97,18 @@ std::string PathOfObject(const Object* target) {
     return "";
 }
 
+namespace {
+const Scene* pathScene = nullptr; // set by PathsInScene
+} // namespace
+
+PathsInScene::PathsInScene(const Scene& scene) : previous_(std::exchange(pathScene, &scene)) {}
+PathsInScene::~PathsInScene() {
+    pathScene = previous_;
+}
+
 SceneObject* ResolveObjectPath(const Json& value) {
     std::string path = value.get<std::string>();
-    SceneObject* object = SceneManager::Active().Find(path);
+    SceneObject* object = (pathScene ? *pathScene : SceneManager::Active()).Find(path);
     if (!object) throw FieldError("no object at " + Excerpt(value));
     return object;
 }

@@ -301,7 +301,10 @@ void Upload(const Mesh& mesh) {
     g.dirty = false;
 }
 
-struct Item {
+} // namespace
+
+// One thing to draw this frame: a renderer or a static batch, with what the passes work out for it.
+struct RenderItem {
     MeshRenderer* renderer = nullptr; // null for a static batch
     const Mesh* mesh = nullptr;
     const Mesh* low = nullptr; // lighter copy: drawn for the shadow, and for the view from afar
@@ -320,6 +323,10 @@ struct Item {
     bool receivesCharacterShadow = false; // lies where the characters' shadows can fall
     std::array<uint8_t, RenderSystem::kMaxPointLights> lights{};
 };
+
+namespace {
+
+using Item = RenderItem;
 
 float DistanceToBox(const glm::vec3& p, const Bounds& b) {
     return glm::distance(p, glm::clamp(p, b.min, b.max));
@@ -404,22 +411,72 @@ bool PrepareRenderResources(std::string* error) {
     return Prepare(error);
 }
 
-void RenderSystem::Render() {
-    drawCalls_ = 0;
-    if (!Prepare(nullptr)) return;
-    Resources& r = R();
-
-    std::vector<Camera*> cameras;
-    for (Camera* c : scene->FindComponents<Camera>())
-        if (c->enabled()) cameras.push_back(c);
-    std::stable_sort(cameras.begin(), cameras.end(),
-                     [](Camera* a, Camera* b) { return a->depth < b->depth; });
-
+// What one frame draws, gathered once and read by every pass.
+struct RenderSystem::Frame {
+    std::vector<Camera*> cameras; // enabled, by depth
     std::vector<Item> items;
     // Bone matrices of every skinned item this frame, worked out once for the shadow and every camera.
     SkinPalette palette;
-    Bounds sceneBounds;
+    Bounds sceneBounds; // round every shadow caster
     bool anyCaster = false;
+    Light* sun = nullptr;
+    std::vector<Light*> points;
+    std::vector<glm::vec4> lightPositionRange;
+    std::vector<glm::vec3> lightColors;
+    glm::vec3 sunDirection{0, -1, 0}, sunColor{0}, bakedSunColor{0};
+    // The shadow pass's result, for the cameras' passes.
+    bool shadowOn = false;
+    glm::mat4 shadowMatrix{1};
+    // Everything lands outside the characters' map (and so unshadowed by it) until it is drawn.
+    glm::mat4 characterMatrix =
+        glm::translate(glm::mat4(1), glm::vec3(2)) * glm::scale(glm::mat4(1), glm::vec3(0));
+    float characterTexelWorld = 0;
+    // Where the screen cameras draw, for the post pass.
+    RenderTexture* scaled = nullptr;
+    bool smoothing = false, drewScaled = false, multisampled = false, drewMultisampled = false;
+    int screenW = 0, screenH = 0;
+};
+
+// One camera's pass: what its items are drawn with.
+struct RenderSystem::View {
+    glm::vec3 eye{0};
+    glm::mat4 viewProjection{1};
+    const Texture* target = nullptr; // the texture being drawn into, which must not be read
+    float pixelsPerMetre = 0;        // pixels of the view's height that a metre covers, one metre away
+    LitProgram* current = nullptr;
+};
+
+void RenderSystem::Render() {
+    drawCalls_ = 0;
+    if (!Prepare(nullptr)) return;
+    Frame f;
+    Gather(f);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // Our meshes wind clockwise as seen from the front once projected left-handed.
+    glFrontFace(GL_CW);
+    glDisable(GL_BLEND);
+    RenderShadows(f);
+    PrepareScreenTargets(f);
+    for (Camera* camera : f.cameras) RenderCamera(f, *camera);
+    RenderPost(f);
+    LeavePlainState();
+}
+
+// The cameras, the items to draw (single renderers and static batches), the lights, and the lamps
+// that reach each item.
+void RenderSystem::Gather(Frame& f) {
+    for (Camera* c : scene->FindComponents<Camera>())
+        if (c->enabled()) f.cameras.push_back(c);
+    std::stable_sort(f.cameras.begin(), f.cameras.end(),
+                     [](Camera* a, Camera* b) { return a->depth < b->depth; });
+
+    std::vector<Item>& items = f.items;
+    SkinPalette& palette = f.palette;
+    Bounds& sceneBounds = f.sceneBounds;
+    bool& anyCaster = f.anyCaster;
     auto add = [&](Item item) {
         if (item.castShadows) {
             if (!anyCaster)
@@ -488,8 +545,8 @@ void RenderSystem::Render() {
         add(item);
     }
 
-    Light* sun = nullptr;
-    std::vector<Light*> points;
+    Light*& sun = f.sun;
+    std::vector<Light*>& points = f.points;
     for (Light* l : scene->FindComponents<Light>()) {
         if (!l->enabled()) continue;
         if (l->type == LightType::Directional) {
@@ -500,8 +557,8 @@ void RenderSystem::Render() {
     }
 
     // Each object gets the lamps whose range reaches its box, nearest first (relative to range).
-    std::vector<glm::vec4> lightPositionRange;
-    std::vector<glm::vec3> lightColors;
+    std::vector<glm::vec4>& lightPositionRange = f.lightPositionRange;
+    std::vector<glm::vec3>& lightColors = f.lightColors;
     for (Light* l : points) {
         lightPositionRange.push_back(glm::vec4(l->transform().position(), 1 / std::max(l->range, 1e-3f)));
         lightColors.push_back(l->color * l->intensity);
@@ -521,23 +578,28 @@ void RenderSystem::Render() {
         item.lightCount = int(reaching.size());
         for (size_t i = 0; i < reaching.size(); ++i) item.lights[i] = reaching[i].second;
     }
+    if (sun) {
+        f.sunDirection = glm::normalize(sun->transform().forward());
+        f.sunColor = sun->color * sun->intensity;
+    }
+    f.bakedSunColor = sun && sun->baked ? glm::vec3(0) : f.sunColor; // on lightmapped surfaces
+}
 
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    // Our meshes wind clockwise as seen from the front once projected left-handed.
-    glFrontFace(GL_CW);
-    glDisable(GL_BLEND);
-
-    // ---- shadow maps ----
+// The sun's shadow maps: what stands still over the whole home, and what moves fitted round the
+// characters near the main camera; marks the items their shadows can fall on.
+void RenderSystem::RenderShadows(Frame& f) {
+    Resources& r = R();
+    const std::vector<Camera*>& cameras = f.cameras;
+    std::vector<Item>& items = f.items;
+    SkinPalette& palette = f.palette;
+    const Bounds& sceneBounds = f.sceneBounds;
+    Light* sun = f.sun;
     EnsureShadowMap(shadowMapSize, characterShadowSize);
-    bool shadowOn = sun && sun->shadows && anyCaster;
-    glm::mat4 shadowMatrix(1);
-    // Everything lands outside the characters' map (and so unshadowed by it) until it is drawn.
-    glm::mat4 characterMatrix =
-        glm::translate(glm::mat4(1), glm::vec3(2)) * glm::scale(glm::mat4(1), glm::vec3(0));
-    float characterTexelWorld = 0;
+    f.shadowOn = sun && sun->shadows && f.anyCaster;
+    bool shadowOn = f.shadowOn;
+    glm::mat4& shadowMatrix = f.shadowMatrix;
+    glm::mat4& characterMatrix = f.characterMatrix;
+    float& characterTexelWorld = f.characterTexelWorld;
     // Where the characters' shadows can fall, in the light's view: only what lies there reads their map.
     glm::mat4 characterLightView(1);
     ShadowReach reach;
@@ -686,169 +748,203 @@ void RenderSystem::Render() {
     if (!reach.empty())
         for (Item& item : items)
             item.receivesCharacterShadow = reach.Reaches(item.bounds.Transformed(characterLightView));
+}
 
-    // ---- cameras ----
-    glm::vec3 sunDirection = sun ? glm::normalize(sun->transform().forward()) : glm::vec3(0, -1, 0);
-    glm::vec3 sunColor = sun ? sun->color * sun->intensity : glm::vec3(0);
-    glm::vec3 bakedSunColor = sun && sun->baked ? glm::vec3(0) : sunColor; // on lightmapped surfaces
-
-    if (cameras.empty()) {
+// Below full scale, cameras that draw on the screen draw into a smaller picture that is then
+// stretched over the window; with multisampling, into a multisampled one.
+void RenderSystem::PrepareScreenTargets(Frame& f) {
+    Resources& r = R();
+    if (f.cameras.empty()) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, Screen::width, Screen::height);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-
-    // Below full scale, cameras that draw on the screen draw into a smaller picture that is then
-    // stretched over the window.
     float scale = std::clamp(renderScale, 0.25f, 1.0f);
-    RenderTexture* scaled = nullptr;
-    bool smoothing = edgeSmoothing && msaaSamples <= 1 && PrepareSmoothing(r);
-    if (scale < 1 || smoothing) {
+    f.smoothing = edgeSmoothing && msaaSamples <= 1 && PrepareSmoothing(r);
+    if (scale < 1 || f.smoothing) {
         int sw = std::max(1, int(Screen::width * scale)), sh = std::max(1, int(Screen::height * scale));
         if (!r.scaled || r.scaled->width() != sw || r.scaled->height() != sh)
             r.scaled = std::make_unique<RenderTexture>(sw, sh);
-        scaled = r.scaled.get();
+        f.scaled = r.scaled.get();
     }
-    bool drewScaled = false;
-    const int screenW = scaled ? scaled->width() : Screen::width,
-              screenH = scaled ? scaled->height() : Screen::height;
-    bool multisampled = msaaSamples > 1 && PrepareMultisampled(r.msaa, screenW, screenH, msaaSamples);
-    bool drewMultisampled = false;
+    f.screenW = f.scaled ? f.scaled->width() : Screen::width;
+    f.screenH = f.scaled ? f.scaled->height() : Screen::height;
+    f.multisampled = msaaSamples > 1 && PrepareMultisampled(r.msaa, f.screenW, f.screenH, msaaSamples);
+}
 
-    for (Camera* camera : cameras) {
-        ++pass_;
-        int targetW = Screen::width, targetH = Screen::height;
-        if (camera->targetTexture) {
-            if (!camera->targetTexture->Bind()) continue;
-            targetW = camera->targetTexture->width();
-            targetH = camera->targetTexture->height();
-        } else if (multisampled) {
-            glBindFramebuffer(GL_FRAMEBUFFER, r.msaa.framebuffer);
-            targetW = screenW;
-            targetH = screenH;
-            drewMultisampled = true;
-        } else if (scaled && scaled->Bind()) {
-            targetW = scaled->width();
-            targetH = scaled->height();
-            drewScaled = true;
-        } else {
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+// One camera: its target and viewport cleared, then its visible items, opaque near to far and
+// see-through far to near.
+void RenderSystem::RenderCamera(Frame& f, Camera& camera) {
+    Resources& r = R();
+    RenderTexture* scaled = f.scaled;
+    const bool multisampled = f.multisampled;
+    const int screenW = f.screenW, screenH = f.screenH;
+    bool& drewScaled = f.drewScaled;
+    bool& drewMultisampled = f.drewMultisampled;
+    ++pass_;
+    int targetW = Screen::width, targetH = Screen::height;
+    if (camera.targetTexture) {
+        if (!camera.targetTexture->Bind()) return;
+        targetW = camera.targetTexture->width();
+        targetH = camera.targetTexture->height();
+    } else if (multisampled) {
+        glBindFramebuffer(GL_FRAMEBUFFER, r.msaa.framebuffer);
+        targetW = screenW;
+        targetH = screenH;
+        drewMultisampled = true;
+    } else if (scaled && scaled->Bind()) {
+        targetW = scaled->width();
+        targetH = scaled->height();
+        drewScaled = true;
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    // After the target: making a render texture binds its colour on the active unit.
+    glActiveTexture(GL_TEXTURE5);
+    glBindTexture(GL_TEXTURE_2D, r.characterTexture);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, r.staticTexture);
+    // Textures made or updated from here on bind on unit 0, never over a shadow map (WebGL
+    // refuses to draw with a colour texture where a shadow sampler reads).
+    glActiveTexture(GL_TEXTURE0);
+    int x = int(camera.rect.x * targetW + 0.5f), y = int(camera.rect.y * targetH + 0.5f);
+    int w = std::max(1, int(camera.rect.z * targetW + 0.5f)),
+        h = std::max(1, int(camera.rect.w * targetH + 0.5f));
+    glViewport(x, y, w, h);
+    glScissor(x, y, w, h);
+    glEnable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    const glm::vec4& bg = camera.backgroundColor;
+    glClearColor(bg.x, bg.y, bg.z, bg.w);
+    glClear((camera.clearColor ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT);
+
+    View view;
+    view.target = camera.targetTexture ? camera.targetTexture->texture().get() : nullptr;
+    view.eye = camera.eyePosition();
+    view.viewProjection = camera.projectionMatrix() * camera.worldToCameraMatrix();
+    const glm::vec3& eye = view.eye;
+    const glm::mat4& viewProjection = view.viewProjection;
+
+    view.pixelsPerMetre = float(h) * camera.projectionMatrix()[1][1] * 0.5f;
+    auto planes = FrustumPlanes(viewProjection);
+    std::vector<Item*> opaque, transparent;
+    for (Item& item : f.items) {
+        if (!Visible(planes, item.bounds)) continue;
+        // To the far side of the box: floors and walls go after what stands on and before them.
+        item.distance = glm::distance(item.bounds.center(), eye) + glm::length(item.bounds.size()) * 0.5f;
+        (item.material->blended() ? transparent : opaque).push_back(&item);
+    }
+    // Near to far lets the depth test skip hidden pixels; see-through things go far to near.
+    std::sort(opaque.begin(), opaque.end(), [](Item* a, Item* b) { return a->distance < b->distance; });
+    std::sort(transparent.begin(), transparent.end(),
+              [](Item* a, Item* b) { return a->distance > b->distance; });
+    RenderOpaque(f, view, opaque);
+    RenderTransparent(f, view, transparent);
+}
+
+void RenderSystem::RenderOpaque(Frame& f, View& view, const std::vector<Item*>& opaque) {
+    for (const Item* item : opaque) DrawItem(f, view, *item);
+}
+
+void RenderSystem::RenderTransparent(Frame& f, View& view, const std::vector<Item*>& transparent) {
+    if (transparent.empty()) return;
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (const Item* item : transparent) DrawItem(f, view, *item);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+// Programs get this camera's uniforms the first time it uses them.
+bool RenderSystem::UseProgram(const Frame& f, View& view, bool textured, int count,
+                              const shaders::SurfaceFeatures& surface) {
+    const glm::vec3& eye = view.eye;
+    const glm::mat4& viewProjection = view.viewProjection;
+    LitProgram*& current = view.current;
+    const bool shadowOn = f.shadowOn;
+    const glm::mat4& shadowMatrix = f.shadowMatrix;
+    const glm::mat4& characterMatrix = f.characterMatrix;
+    const float characterTexelWorld = f.characterTexelWorld;
+    const glm::vec3 &sunDirection = f.sunDirection, &sunColor = f.sunColor, &bakedSunColor = f.bakedSunColor;
+    LitProgram* p = LitVariant(count, shadowOn, textured, fogDensity > 0, surface);
+    if (!p) return false;
+    if (p != current) glUseProgram(p->id);
+    current = p;
+    if (p->pass == pass_) return true;
+    p->pass = pass_;
+    glUniformMatrix4fv(p->viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform3fv(p->cameraPosition, 1, glm::value_ptr(eye));
+    glUniform3fv(p->ambient, 1, glm::value_ptr(ambientColor));
+    glUniform3fv(p->fogColor, 1, glm::value_ptr(fogColor));
+    glUniform1f(p->fogDensity, fogDensity);
+    glUniformMatrix4fv(p->shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix));
+    glUniform1f(p->shadowNormalOffset, shadowOn ? 0.02f : 0.0f);
+    glUniformMatrix4fv(p->characterShadowMatrix, 1, GL_FALSE, glm::value_ptr(characterMatrix));
+    glUniform1f(p->characterShadowNormalOffset, characterTexelWorld * 1.5f);
+    glUniform3fv(p->directionalDirection, 1, glm::value_ptr(sunDirection));
+    glUniform3fv(p->directionalColor, 1, glm::value_ptr(surface.lightmap ? bakedSunColor : sunColor));
+    return true;
+}
+
+void RenderSystem::DrawItem(const Frame& f, View& view, const Item& item) {
+    const Texture* target = view.target;
+    const glm::vec3& eye = view.eye;
+    const float pixelsPerMetre = view.pixelsPerMetre;
+    const std::vector<glm::vec4>& lightPositionRange = f.lightPositionRange;
+    const std::vector<glm::vec3>& lightColors = f.lightColors;
+    const SkinPalette& palette = f.palette;
+    const Material& material = *item.material;
+    MaterialTextures textures{TextureOf(material.texture, target), TextureOf(material.normalTexture, target),
+                              TextureOf(material.emissiveTexture, target)};
+    shaders::SurfaceFeatures surface{item.skin >= 0,           textures.normal != 0,
+                                     textures.emissive != 0,   material.alphaMode == AlphaMode::Mask,
+                                     item.lightmap != nullptr, material.rimColor != glm::vec3(0)};
+    surface.characterShadow = item.receivesCharacterShadow;
+    if (!UseProgram(f, view, textures.color != 0, item.lightCount, surface)) return;
+    LitProgram* current = view.current;
+    if (item.lightCount > 0) {
+        std::array<glm::vec4, kMaxPointLights> positionRange;
+        std::array<glm::vec3, kMaxPointLights> colors;
+        for (int i = 0; i < item.lightCount; ++i) {
+            positionRange[i] = lightPositionRange[item.lights[i]];
+            colors[i] = lightColors[item.lights[i]];
         }
-        // After the target: making a render texture binds its colour on the active unit.
-        glActiveTexture(GL_TEXTURE5);
-        glBindTexture(GL_TEXTURE_2D, r.characterTexture);
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, r.staticTexture);
-        // Textures made or updated from here on bind on unit 0, never over a shadow map (WebGL
-        // refuses to draw with a colour texture where a shadow sampler reads).
+        glUniform4fv(current->pointPositionRange, item.lightCount, glm::value_ptr(positionRange[0]));
+        glUniform3fv(current->pointColor, item.lightCount, glm::value_ptr(colors[0]));
+    }
+    if (item.skin >= 0) {
+        glUniformMatrix4fv(current->joints, GLsizei(item.renderer->bones.size()), GL_FALSE,
+                           glm::value_ptr(palette.matrices()[size_t(item.skin)]));
+    } else {
+        glUniformMatrix4fv(current->model, 1, GL_FALSE, glm::value_ptr(item.model));
+        glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
+        glUniformMatrix3fv(current->normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+    }
+    SetMaterial(*current, material, textures);
+    if (item.lightmap) {
+        glActiveTexture(GL_TEXTURE4);
+        glBindTexture(GL_TEXTURE_2D, item.lightmap->Id());
         glActiveTexture(GL_TEXTURE0);
-        const Texture* target = camera->targetTexture ? camera->targetTexture->texture().get() : nullptr;
-        int x = int(camera->rect.x * targetW + 0.5f), y = int(camera->rect.y * targetH + 0.5f);
-        int w = std::max(1, int(camera->rect.z * targetW + 0.5f)),
-            h = std::max(1, int(camera->rect.w * targetH + 0.5f));
-        glViewport(x, y, w, h);
-        glScissor(x, y, w, h);
-        glEnable(GL_SCISSOR_TEST);
-        glDepthMask(GL_TRUE);
-        const glm::vec4& bg = camera->backgroundColor;
-        glClearColor(bg.x, bg.y, bg.z, bg.w);
-        glClear((camera->clearColor ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT);
-
-        glm::vec3 eye = camera->eyePosition();
-        glm::mat4 viewProjection = camera->projectionMatrix() * camera->worldToCameraMatrix();
-
-        // Programs get this camera's uniforms the first time it uses them.
-        LitProgram* current = nullptr;
-        auto use = [&](bool textured, int count, const shaders::SurfaceFeatures& surface) {
-            LitProgram* p = LitVariant(count, shadowOn, textured, fogDensity > 0, surface);
-            if (!p) return false;
-            if (p != current) glUseProgram(p->id);
-            current = p;
-            if (p->pass == pass_) return true;
-            p->pass = pass_;
-            glUniformMatrix4fv(p->viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-            glUniform3fv(p->cameraPosition, 1, glm::value_ptr(eye));
-            glUniform3fv(p->ambient, 1, glm::value_ptr(ambientColor));
-            glUniform3fv(p->fogColor, 1, glm::value_ptr(fogColor));
-            glUniform1f(p->fogDensity, fogDensity);
-            glUniformMatrix4fv(p->shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix));
-            glUniform1f(p->shadowNormalOffset, shadowOn ? 0.02f : 0.0f);
-            glUniformMatrix4fv(p->characterShadowMatrix, 1, GL_FALSE, glm::value_ptr(characterMatrix));
-            glUniform1f(p->characterShadowNormalOffset, characterTexelWorld * 1.5f);
-            glUniform3fv(p->directionalDirection, 1, glm::value_ptr(sunDirection));
-            glUniform3fv(p->directionalColor, 1, glm::value_ptr(surface.lightmap ? bakedSunColor : sunColor));
-            return true;
-        };
-
-        // Pixels of the view's height that a metre covers, one metre away.
-        const float pixelsPerMetre = float(h) * camera->projectionMatrix()[1][1] * 0.5f;
-        auto planes = FrustumPlanes(viewProjection);
-        std::vector<Item*> opaque, transparent;
-        for (Item& item : items) {
-            if (!Visible(planes, item.bounds)) continue;
-            // To the far side of the box: floors and walls go after what stands on and before them.
-            item.distance = glm::distance(item.bounds.center(), eye) + glm::length(item.bounds.size()) * 0.5f;
-            (item.material->blended() ? transparent : opaque).push_back(&item);
-        }
-        // Near to far lets the depth test skip hidden pixels; see-through things go far to near.
-        std::sort(opaque.begin(), opaque.end(), [](Item* a, Item* b) { return a->distance < b->distance; });
-        std::sort(transparent.begin(), transparent.end(),
-                  [](Item* a, Item* b) { return a->distance > b->distance; });
-        auto draw = [&](const Item& item) {
-            const Material& material = *item.material;
-            MaterialTextures textures{TextureOf(material.texture, target),
-                                      TextureOf(material.normalTexture, target),
-                                      TextureOf(material.emissiveTexture, target)};
-            shaders::SurfaceFeatures surface{item.skin >= 0,           textures.normal != 0,
-                                             textures.emissive != 0,   material.alphaMode == AlphaMode::Mask,
-                                             item.lightmap != nullptr, material.rimColor != glm::vec3(0)};
-            surface.characterShadow = item.receivesCharacterShadow;
-            if (!use(textures.color != 0, item.lightCount, surface)) return;
-            if (item.lightCount > 0) {
-                std::array<glm::vec4, kMaxPointLights> positionRange;
-                std::array<glm::vec3, kMaxPointLights> colors;
-                for (int i = 0; i < item.lightCount; ++i) {
-                    positionRange[i] = lightPositionRange[item.lights[i]];
-                    colors[i] = lightColors[item.lights[i]];
-                }
-                glUniform4fv(current->pointPositionRange, item.lightCount, glm::value_ptr(positionRange[0]));
-                glUniform3fv(current->pointColor, item.lightCount, glm::value_ptr(colors[0]));
-            }
-            if (item.skin >= 0) {
-                glUniformMatrix4fv(current->joints, GLsizei(item.renderer->bones.size()), GL_FALSE,
-                                   glm::value_ptr(palette.matrices()[size_t(item.skin)]));
-            } else {
-                glUniformMatrix4fv(current->model, 1, GL_FALSE, glm::value_ptr(item.model));
-                glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
-                glUniformMatrix3fv(current->normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-            }
-            SetMaterial(*current, material, textures);
-            if (item.lightmap) {
-                glActiveTexture(GL_TEXTURE4);
-                glBindTexture(GL_TEXTURE_2D, item.lightmap->Id());
-                glActiveTexture(GL_TEXTURE0);
-                glUniform1f(current->lightmapScale, item.lightmapScale);
-            }
-            bool small =
-                item.low && pixelsPerMetre < item.lowBelowPixelsPerMetre * DistanceToBox(eye, item.bounds);
-            if (material.doubleSided) glDisable(GL_CULL_FACE);
-            DrawMesh(small ? *item.low : *item.mesh);
-            if (material.doubleSided) glEnable(GL_CULL_FACE);
-            ++drawCalls_;
-        };
-        for (Item* item : opaque) draw(*item);
-        if (!transparent.empty()) {
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            glDepthMask(GL_FALSE);
-            for (Item* item : transparent) draw(*item);
-            glDepthMask(GL_TRUE);
-            glDisable(GL_BLEND);
-        }
+        glUniform1f(current->lightmapScale, item.lightmapScale);
     }
+    bool small = item.low && pixelsPerMetre < item.lowBelowPixelsPerMetre * DistanceToBox(eye, item.bounds);
+    if (material.doubleSided) glDisable(GL_CULL_FACE);
+    DrawMesh(small ? *item.low : *item.mesh);
+    if (material.doubleSided) glEnable(GL_CULL_FACE);
+    ++drawCalls_;
+}
 
-    if (drewMultisampled) {
+// The screen cameras' picture: the multisampled one resolved, the smaller one smoothed or
+// stretched over the window.
+void RenderSystem::RenderPost(Frame& f) {
+    Resources& r = R();
+    RenderTexture* scaled = f.scaled;
+    const bool smoothing = f.smoothing;
+    const int screenW = f.screenW, screenH = f.screenH;
+    bool drewScaled = f.drewScaled;
+    if (f.drewMultisampled) {
         // Resolving needs equal sizes: into the scaled picture first when there is one.
         glDisable(GL_SCISSOR_TEST);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, r.msaa.framebuffer);
@@ -882,7 +978,9 @@ void RenderSystem::Render() {
                               GL_COLOR_BUFFER_BIT, GL_LINEAR);
         }
     }
+}
 
+void RenderSystem::LeavePlainState() {
     // Leave a plain state for whatever draws next (the user interface).
     glBindVertexArray(0);
     glUseProgram(0);

@@ -1,10 +1,18 @@
 #pragma once
+#include <vector>
+
 #include <glm/glm.hpp>
 
 #include "engine/core/Scene.h"
 #include "engine/render/StaticBatches.h"
 
 namespace nb {
+
+class Camera;
+struct RenderItem;
+namespace shaders {
+struct SurfaceFeatures;
+}
 
 // Draws the scene's 3D content: shadow maps from the first directional light, then every enabled
 // camera in depth order into its target. Made by the first camera, light or renderer of a scene.
@@ -48,6 +56,21 @@ public:
     const StaticBatches& staticBatches() const { return batches_; }
 
 private:
+    // The frame's passes, in the order Render() runs them; each can be read (and timed) alone.
+    struct Frame;
+    struct View;
+    void Gather(Frame& f);
+    void RenderShadows(Frame& f);
+    void PrepareScreenTargets(Frame& f);
+    void RenderCamera(Frame& f, Camera& camera);
+    void RenderOpaque(Frame& f, View& view, const std::vector<RenderItem*>& opaque);
+    void RenderTransparent(Frame& f, View& view, const std::vector<RenderItem*>& transparent);
+    bool UseProgram(const Frame& f, View& view, bool textured, int count,
+                    const shaders::SurfaceFeatures& surface);
+    void DrawItem(const Frame& f, View& view, const RenderItem& item);
+    void RenderPost(Frame& f);
+    static void LeavePlainState();
+
     StaticBatches batches_;
     int drawCalls_ = 0;
     static inline int pass_ = 0; // counts camera passes, across scenes (the GL programs are shared)

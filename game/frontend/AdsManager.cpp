@@ -4,11 +4,7 @@
 #include "engine/core/InstanceSlots.h"
 #include "engine/core/SceneManager.h"
 #include "engine/ui/Control.h"
-#include "game/frontend/MainMenuUI.h"
-#include "game/frontend/MainMenuUIManager.h"
-#include "game/frontend/PlayerShopUI.h"
-#include "game/frontend/SelectLevelUI.h"
-#include "game/frontend/WomanShopUI.h"
+#include "game/shared/Rewards.h"
 #include "game/tasks/TaskUI.h"
 
 namespace nb {
@@ -19,15 +15,6 @@ namespace {
 
 void CallBridge(std::string_view method, std::string_view argument = {}) {
     CurrentAdBridge().Call(method, argument);
-}
-
-template <class T> T* ScreenOf(const Ref<SceneObject>& panel) {
-    return panel ? panel->GetComponent<T>() : nullptr;
-}
-
-template <class T> T* MenuScreen(Ref<SceneObject> MainMenuUIManager::*panel) {
-    MainMenuUIManager* menu = MainMenuUIManager::instance.get();
-    return menu ? ScreenOf<T>(menu->*panel) : nullptr;
 }
 
 // The task panel of the level on show, if a level is on show.
@@ -98,24 +85,8 @@ std::string AdsManager::RewardCaption(std::string_view type) {
 }
 
 void AdsManager::WatchVideoAdGetPropCallBack(const std::string& type) {
-    // Each reward acts on the screen as it is now (the skin on show, the garment on her).
-    if (type == "UnlockPlayerSkin") {
-        if (auto* shop = MenuScreen<PlayerShopUI>(&MainMenuUIManager::playerShopUI)) shop->UnlockCallBack();
-    } else if (type == "UnlockUpBodySkin") {
-        if (auto* wardrobe = MenuScreen<WomanShopUI>(&MainMenuUIManager::womanShopUI))
-            wardrobe->UnlockUpBodySkinCallBack();
-    } else if (type == "UnlockDownBodySkin") {
-        if (auto* wardrobe = MenuScreen<WomanShopUI>(&MainMenuUIManager::womanShopUI))
-            wardrobe->UnlockDownBodySkinCallBack();
-    } else if (type == "UnlockLevel") {
-        if (auto* select = MenuScreen<SelectLevelUI>(&MainMenuUIManager::selectLevelUI))
-            select->UnlockLevelCallBack();
-    } else if (type == "UnlockMainTaskTip") {
-        // The hint of the level on show opens for the rest of this level; nothing is stored.
-        if (TaskUI* panel = LevelTaskPanel()) panel->unlockCurrentLevelTip = true;
-    } else if (type == "UnlockBattleMode") {
-        if (auto* menu = MenuScreen<MainMenuUI>(&MainMenuUIManager::mainMenuUI)) menu->UnlockBattleMode();
-    }
+    // Each reward acts on its screen as it is now (the skin on show, the garment on her).
+    Rewards::Grant(type);
 }
 
 void AdsManager::Describe(Fields& f) {

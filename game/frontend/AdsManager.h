@@ -18,7 +18,7 @@ namespace nb {
 
 // The game's caller of the ad bridge: banner and interstitial adverts on chosen buttons and on
 // chosen objects becoming active, rewarded adverts by reward name, and the reward coming back,
-// which unlocks what its name stands for on the screens on show at that moment.
+// handed to the handler its screen put under that name (game/shared/Rewards.h).
 class AdsManager final : public Component {
 public:
     static inline Ref<AdsManager> instance;

@@ -9,8 +9,9 @@
 #include "engine/ui/Control.h"
 #include "engine/ui/TextLabel.h"
 #include "game/frontend/MainMenuUIManager.h"
-#include "game/frontend/SelectLevelUI.h"
 #include "game/shared/AudioManager.h"
+#include "game/shared/LevelProgress.h"
+#include "game/shared/Rewards.h"
 #include "game/shared/ScreenPictures.h"
 
 namespace nb {
@@ -35,6 +36,7 @@ void SetPicture(const Ref<Button>& button, const std::vector<SpriteRef>& picture
 } // namespace
 
 void MainMenuUI::OnStart() {
+    Rewards::On("UnlockBattleMode", *this, [this] { UnlockBattleMode(); });
     if (startGameButton.size() > 0) Bind(startGameButton[0], [this] { StartTaskMode(); });
     if (startGameButton.size() > 1) Bind(startGameButton[1], [this] { StartBattleMode(); });
     BindManager(soundClickButton, &MainMenuUIManager::Sound);
@@ -47,7 +49,11 @@ void MainMenuUI::OnStart() {
     Bind(quitConfirmButton, [] { Application::RequestQuit(); });
     ShowQuitCard(false);
     // The switches show what is stored, not whatever picture the scene drew them with.
-    if (AudioManager* audio = AudioManager::instance.get()) ShowSwitches(audio->sound, audio->music);
+    if (AudioManager* audio = AudioManager::instance.get()) {
+        ShowSwitches(audio->sound, audio->music);
+        heard.push_back(
+            audio->switched.Connect(*this, [this, audio] { ShowSwitches(audio->sound, audio->music); }));
+    }
     ShowStoreNotice();
 }
 
@@ -95,23 +101,17 @@ void MainMenuUI::ShowSwitches(int sound, int music) {
 void MainMenuUI::StartTaskMode() {
     MainMenuUIManager* manager = MainMenuUIManager::instance.get();
     if (!manager) return;
-    SelectLevelUI* select =
-        manager->selectLevelUI ? manager->selectLevelUI->GetComponent<SelectLevelUI>() : nullptr;
-    int levels = select ? static_cast<int>(select->selectButtons.size()) : 0;
-    PreferenceStore& prefs = PreferenceStore::Global();
     // Level 0 is always playable, so the scan never stores -1, even before level select wrote it.
-    for (int k = 1; k < levels; ++k)
-        if (prefs.GetInt("UnlockLevel" + std::to_string(k), 0) == 0) {
-            prefs.SetInt("SelectLevel", k - 1);
-            prefs.Save();
+    for (int k = 1; k < levelCount; ++k)
+        if (!LevelProgress::IsUnlocked(k)) {
+            LevelProgress::Choose(k - 1);
             break;
         }
     manager->StartGame("TaskMode");
 }
 
 void MainMenuUI::StartBattleMode() {
-    PreferenceStore::Global().SetInt("SelectLevel", 0);
-    PreferenceStore::Global().Save();
+    LevelProgress::Choose(0);
     if (MainMenuUIManager* manager = MainMenuUIManager::instance.get()) manager->StartGame("BattleMode");
 }
 
@@ -123,6 +123,7 @@ void MainMenuUI::UnlockBattleMode() {
 
 void MainMenuUI::Describe(Fields& f) {
     f("startGameButton", startGameButton);
+    f("levelCount", levelCount);
     f("soundClickButton", soundClickButton);
     f("musicClickButton", musicClickButton);
     f("playerShopButton", playerShopButton);

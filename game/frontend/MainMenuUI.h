@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Signal.h"
 #include "engine/ui/Sprite.h"
 
 namespace nb {
@@ -32,6 +33,7 @@ public:
     Ref<SceneObject> quitCard;
     Ref<Button> quitConfirmButton;
     Ref<Button> quitCancelButton;
+    int levelCount = 0; // the game's task levels, as the scene read them
 
     void OnStart() override;
     void Describe(Fields& f) override;
@@ -49,6 +51,9 @@ public:
     // Esc (Android's back, the pad's B), once a frame from the menu's manager: closes the quit
     // card, or goes back from a sub-screen, or asks whether to quit.
     void HandleBackKey();
+
+private:
+    std::vector<Connection> heard;
 };
 
 } // namespace nb

@@ -7,7 +7,6 @@
 #include "engine/core/InstanceSlots.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "engine/prefs/PreferenceStore.h"
 #include "game/frontend/AsyncLoadScene.h"
 #include "game/frontend/MainMenuUI.h"
 #include "game/frontend/RecommendState.h"
@@ -105,33 +104,21 @@ void MainMenuUIManager::StartGame(const std::string& sceneName) {
 void MainMenuUIManager::Music() {
     AudioManager* audio = AudioManager::instance.get();
     if (!audio) return WarnOnce("there is no AudioManager");
-    int value = audio->music == 1 ? 0 : 1;
-    audio->music = value;
+    audio->FlipMusic();
     if (audioSource) {
-        if (value == 0)
+        if (audio->music != 1)
             audioSource->Pause();
         else if (audioSource->isPaused())
             audioSource->UnPause();
         else // the menu started silent: its tune was never begun
             audio->PlayMusic(*audioSource, "BGM");
     }
-    PreferenceStore& prefs = PreferenceStore::Global();
-    prefs.SetInt("Music", value);
-    prefs.Save();
-    if (MainMenuUI* menu = mainMenuUI ? mainMenuUI->GetComponent<MainMenuUI>() : nullptr)
-        menu->ShowSwitches(audio->sound, value);
 }
 
 void MainMenuUIManager::Sound() {
     AudioManager* audio = AudioManager::instance.get();
     if (!audio) return WarnOnce("there is no AudioManager");
-    int value = audio->sound != 1 ? 1 : 0;
-    audio->sound = value;
-    PreferenceStore& prefs = PreferenceStore::Global();
-    prefs.SetInt("Sound", value);
-    prefs.Save();
-    if (MainMenuUI* menu = mainMenuUI ? mainMenuUI->GetComponent<MainMenuUI>() : nullptr)
-        menu->ShowSwitches(value, audio->music);
+    audio->FlipSound();
 }
 
 void MainMenuUIManager::Describe(Fields& f) {

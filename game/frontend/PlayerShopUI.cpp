@@ -9,6 +9,7 @@
 #include "engine/ui/TextLabel.h"
 #include "game/frontend/AdsManager.h"
 #include "game/frontend/MainMenuUIManager.h"
+#include "game/shared/Rewards.h"
 
 namespace nb {
 
@@ -35,6 +36,7 @@ void PlayerShopUI::OnStart() {
         });
     if (befromButton) befromButton->onClick.AddListener([this] { Beform(); });
     if (nextButton) nextButton->onClick.AddListener([this] { Next(); });
+    Rewards::On("UnlockPlayerSkin", *this, [this] { UnlockCallBack(); });
     animator = GetComponent<Animator>();
     if (animator) animator->StartPlayback();
     PreferenceStore& prefs = PreferenceStore::Global();

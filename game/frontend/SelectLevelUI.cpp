@@ -3,32 +3,24 @@
 #include <string>
 
 #include "engine/anim/Animator.h"
-#include "engine/prefs/PreferenceStore.h"
 #include "engine/ui/Control.h"
 #include "game/frontend/AdsManager.h"
 #include "game/frontend/MainMenuUIManager.h"
+#include "game/shared/LevelProgress.h"
+#include "game/shared/Rewards.h"
 
 namespace nb {
 
-namespace {
-
-std::string UnlockKey(int level) {
-    return "UnlockLevel" + std::to_string(level);
-}
-
-} // namespace
-
 void SelectLevelUI::OnStart() {
-    PreferenceStore& prefs = PreferenceStore::Global();
-    prefs.SetInt("UnlockLevel0", 1);
-    prefs.Save();
+    Rewards::On("UnlockLevel", *this, [this] { UnlockLevelCallBack(); });
+    LevelProgress::Unlock(0);
     if (auto* animator = GetComponent<Animator>()) animator->StartPlayback();
     if (backButton)
         backButton->onClick.AddListener([] {
             if (MainMenuUIManager::instance) MainMenuUIManager::instance->SelectLevel();
         });
     for (int j = 0; j < static_cast<int>(selectButtons.size()); ++j) {
-        ShowLock(j, prefs.GetInt(UnlockKey(j), 0) != 1);
+        ShowLock(j, !LevelProgress::IsUnlocked(j));
         if (selectButtons[j]) selectButtons[j]->onClick.AddListener([this, j] { PressLevel(j); });
     }
 }
@@ -41,15 +33,14 @@ void SelectLevelUI::ShowLock(int level, bool shown) {
 
 void SelectLevelUI::PressLevel(int level) {
     selectLevelIndex = level;
-    if (PreferenceStore::Global().GetInt(UnlockKey(level), 0) == 1)
+    if (LevelProgress::IsUnlocked(level))
         SelectLevel();
     else
         UnlockLevel();
 }
 
 void SelectLevelUI::SelectLevel() {
-    PreferenceStore::Global().SetInt("SelectLevel", selectLevelIndex);
-    PreferenceStore::Global().Save(); // every choice the player makes outlives a killed app
+    LevelProgress::Choose(selectLevelIndex);
     if (MainMenuUIManager::instance) MainMenuUIManager::instance->StartGame("TaskMode");
 }
 
@@ -61,9 +52,7 @@ void SelectLevelUI::UnlockLevelCallBack() {
     // Closes the dialog rather than flipping it: one closed before the reward came stays closed.
     if (MainMenuUIManager* menu = MainMenuUIManager::instance.get(); menu && menu->unlockLevelUI)
         menu->unlockLevelUI->SetActive(false);
-    PreferenceStore& prefs = PreferenceStore::Global();
-    prefs.SetInt(UnlockKey(selectLevelIndex), 1);
-    prefs.Save();
+    LevelProgress::Unlock(selectLevelIndex);
     ShowLock(selectLevelIndex, false);
 }
 

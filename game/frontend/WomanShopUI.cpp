@@ -7,7 +7,9 @@
 #include "engine/ui/Control.h"
 #include "game/frontend/AdsManager.h"
 #include "game/frontend/MainMenuUIManager.h"
+#include "game/shared/Rewards.h"
 #include "game/shared/ScreenPictures.h"
+#include "game/shared/WardrobeCatalogue.h"
 #include "game/woman/ChangingClothes.h"
 #include "game/woman/Mosaic.h"
 
@@ -32,12 +34,16 @@ void SetShown(const Ref<Button>& button, bool shown) {
 } // namespace
 
 void WomanShopUI::OnStart() {
+    Rewards::On("UnlockUpBodySkin", *this, [this] { UnlockUpBodySkinCallBack(); });
+    Rewards::On("UnlockDownBodySkin", *this, [this] { UnlockDownBodySkinCallBack(); });
     PreferenceStore& prefs = PreferenceStore::Global();
-    prefs.SetInt("UnlockUpBodySkin8", 1);
-    prefs.SetInt("UnlockDownBodySkin3", 1);
-    if (prefs.GetInt("UpBodySkinSet", -1) == -1) prefs.SetInt("UpBodySkinSet", 8);
+    // What she wears first is hers from the start.
+    const WardrobeCatalogue& wardrobe = WardrobeCatalogue::Get();
+    prefs.SetInt(Key("UnlockUpBodySkin", wardrobe.firstTop()), 1);
+    prefs.SetInt(Key("UnlockDownBodySkin", wardrobe.firstBottom()), 1);
+    if (prefs.GetInt("UpBodySkinSet", -1) == -1) prefs.SetInt("UpBodySkinSet", wardrobe.firstTop());
     // Only a first visit gets the starting lower garment; one taken off (-1) stays off.
-    if (!prefs.HasKey("DownBodySkinSet")) prefs.SetInt("DownBodySkinSet", 3);
+    if (!prefs.HasKey("DownBodySkinSet")) prefs.SetInt("DownBodySkinSet", wardrobe.firstBottom());
     prefs.Save();
     currentUpBodySelect = prefs.GetInt("UpBodySkinSet", 0);
     currentDownBodySelect = prefs.GetInt("DownBodySkinSet", 0);

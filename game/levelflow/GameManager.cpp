@@ -8,6 +8,8 @@
 #include "game/player/PlayerAttr.h"
 #include "game/player/PlayerManager.h"
 #include "game/shared/GameEvent.h"
+#include "game/shared/LevelProgress.h"
+#include "game/shared/WardrobeCatalogue.h"
 #include "game/tasks/TaskManager.h"
 #include "game/woman/ChangingClothes.h"
 #include "game/woman/Mosaic.h"
@@ -21,14 +23,7 @@ GameManager::~GameManager() = default;
 
 void GameManager::OnWake() {
     instance = this;
-    PreferenceStore& prefs = PreferenceStore::Global();
-    if (level == -1) level = prefs.GetInt("SelectLevel", 0);
-    // A win of the last level stores the number after it; play the last level again then.
-    if (gameMode == GameMode::Task && levelCount() > 0 && (level >= levelCount() || level < 0)) {
-        int stored = level;
-        level = level < 0 ? 0 : levelCount() - 1;
-        Log("level " + std::to_string(stored) + " does not exist; playing level " + std::to_string(level));
-    }
+    if (level == -1) level = LevelProgress::PlayableLevel(gameMode == GameMode::Task ? levelCount() : 0);
     GameEvent::Clear();
     PlaceAtLevelStart();
 }
@@ -49,6 +44,14 @@ void GameManager::PlaceAtLevelStart() {
 
 void GameManager::OnStart() {
     taskSystem = TaskManager::instance;
+    if (PlayerManager* mosquito = player ? player->GetComponent<PlayerManager>() : nullptr)
+        heard.push_back(mosquito->died.Connect(*this, [this] { EndAsLoss(); }));
+}
+
+void GameManager::EndAsLoss() {
+    if (gameEnd) return;
+    gameEnd = true;
+    levelLost.Emit();
 }
 
 void GameManager::FirstFrame() {
@@ -71,8 +74,10 @@ void GameManager::Dress(SceneObject& her, const WomanStart& start) {
     auto* clothes = her.GetComponent<ChangingClothes>();
     if (!clothes) return;
     PreferenceStore& prefs = PreferenceStore::Global();
-    clothes->SetClothes(start.clothes.value_or(prefs.GetInt("UpBodySkinSet", -1)));
-    clothes->SetTrousers(start.trousers.value_or(prefs.GetInt("DownBodySkinSet", -1)));
+    clothes->SetClothes(start.clothes ? WardrobeCatalogue::Get().TopIndex(*start.clothes)
+                                      : prefs.GetInt("UpBodySkinSet", -1));
+    clothes->SetTrousers(start.trousers ? WardrobeCatalogue::Get().BottomIndex(*start.trousers)
+                                        : prefs.GetInt("DownBodySkinSet", -1));
     if (clothes->clothesIndex == -1)
         if (auto* mosaic = her.GetComponent<Mosaic>()) mosaic->OpenMosaic();
 }
@@ -86,11 +91,6 @@ void GameManager::OnFrame() {
         WarnOnce("the scene lacks the mosquito, the task system or the screens");
         return;
     }
-    if (playerManager->hp() <= 0) {
-        gameEnd = true;
-        levelLost.Emit();
-        return;
-    }
     if (!taskSystem->mainTaskOk) return;
     for (const TaskManager::Tasking& t : taskSystem->taskings)
         if (!t.ok) return;
@@ -100,10 +100,8 @@ void GameManager::OnFrame() {
     // The task levels unlock one another; a battle won leaves them as they are.
     if (gameMode == GameMode::Task) {
         level = level + 1;
-        PreferenceStore& prefs = PreferenceStore::Global();
-        prefs.SetInt("UnlockLevel" + std::to_string(level), 1);
-        prefs.SetInt("SelectLevel", level);
-        prefs.Save();
+        LevelProgress::Unlock(level);
+        LevelProgress::Choose(level);
     }
     levelWon.Emit();
 }

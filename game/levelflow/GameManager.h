@@ -20,7 +20,7 @@ class GameManager final : public Component, public ILevel {
 public:
     static inline Ref<GameManager> instance;
 
-    int level = -1; // -1: take it from the store ("SelectLevel") when waking
+    int level = -1; // as the scene hands it on; -1: the stored choice (LevelProgress), taken when waking
     GameMode gameMode = GameMode::Task;
     Ref<SceneObject> player;
     Ref<SceneObject> woman;
@@ -61,6 +61,8 @@ private:
     void FirstFrame();
     void PlaceAtLevelStart();
     void Dress(SceneObject& woman, const WomanStart& start);
+    void EndAsLoss();
+    std::vector<Connection> heard;
     Ref<TaskManager> taskSystem;
     bool gameEnd = false;
     bool start = true;

@@ -4,6 +4,7 @@
 
 #include "engine/ui/Control.h"
 #include "game/levelflow/GamePlayUIManager.h"
+#include "game/shared/AudioManager.h"
 #include "game/shared/ScreenPictures.h"
 
 namespace nb {
@@ -25,6 +26,21 @@ void GamePauseUI::OnStart() {
     Bind(musicClickButton, &GamePlayUIManager::Music);
     Bind(soundClickButton, &GamePlayUIManager::Sound);
     Bind(closeButton, &GamePlayUIManager::GamePlay);
+    ShowSwitches();
+    if (AudioManager* audio = AudioManager::instance.get())
+        heard.push_back(audio->switched.Connect(*this, [this] { ShowSwitches(); }));
+}
+
+void GamePauseUI::ShowSwitches() {
+    AudioManager* audio = AudioManager::instance.get();
+    if (!audio) return;
+    auto show = [](const Ref<Button>& button, const std::vector<SpriteRef>& pictures, int value) {
+        Image* image = button ? button->image() : nullptr;
+        size_t index = value == 1 ? 1 : 0;
+        if (image && index < pictures.size()) image->sprite = pictures[index];
+    };
+    show(musicClickButton, musicImg, audio->music);
+    show(soundClickButton, soundImg, audio->sound);
 }
 
 void GamePauseUI::OnFrame() {

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Signal.h"
 #include "engine/ui/Sprite.h"
 
 namespace nb {
@@ -9,7 +10,8 @@ namespace nb {
 class Button;
 class Slider;
 
-// The pause screen: wires its buttons to the screens manager and applies the camera-speed slider.
+// The pause screen: wires its buttons to the screens manager, shows the sound and music switches
+// and applies the camera-speed slider.
 class GamePauseUI final : public Component {
 public:
     Ref<Button> mainMenuButton;
@@ -24,6 +26,10 @@ public:
     void OnStart() override;
     void OnFrame() override;
     void Describe(Fields& f) override;
+
+private:
+    void ShowSwitches();
+    std::vector<Connection> heard;
 };
 
 } // namespace nb

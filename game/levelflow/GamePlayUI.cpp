@@ -55,7 +55,8 @@ void GamePlayUI::OnStart() {
         });
     if (tipsAnima) tipsAnima->object().SetActive(false);
     if (playerManager) {
-        lastHp = playerManager->hp();
+        ShowHp(playerManager->hp());
+        heard.push_back(playerManager->hpChanged.Connect(*this, [this](int hp) { ShowHp(hp); }));
         heard.push_back(playerManager->attacked.Connect(*this, [this](int) {
             if (hpAnima) hpAnima->Play("UIHpBeAttack", 0, 0);
         }));
@@ -73,7 +74,7 @@ void GamePlayUI::OnStart() {
 void GamePlayUI::OnFrame() {
     if (!playerManager && Missing("PlayerManager.instance")) return;
     UpdateButton();
-    UpdateHp();
+    UpdateFoundWarning();
     UpdateTips();
     UpdateSmokingSlider();
     UpdateUpCameraRaw();
@@ -100,20 +101,16 @@ void GamePlayUI::UpdateButton() {
     }
 }
 
-void GamePlayUI::UpdateHp() {
-    int hp = playerManager->hp();
+void GamePlayUI::ShowHp(int hp) {
     if (hpImg) hpImg->fillAmount = Share(static_cast<float>(hp), static_cast<float>(playerManager->maxHp));
     if (hpText && hp != shownHp) {
         shownHp = hp;
         hpText->text = "生命 ";
         hpText->text.append(std::to_string(hp));
     }
-    if (hp < lastHp) {
-        lastHp = hp;
-        if (hpAnima) hpAnima->Play("UIHpBeAttack", 0);
-    } else if (hp > lastHp) {
-        lastHp = hp;
-    }
+}
+
+void GamePlayUI::UpdateFoundWarning() {
     if (playerManager->beFind && hpAnima) {
         AnimatorStateInfo info = hpAnima->GetCurrentStateInfo(0);
         if (!info.IsName("UIHpBeFind") && !info.IsName("UIHpBeAttack")) hpAnima->Play("UIHpBeFind", 0);
@@ -211,7 +208,6 @@ void GamePlayUI::Describe(Fields& f) {
     f("lastMobildYSpeed", lastMobildYSpeed);
     f("womanHp", womanHp);
     f("showTips", showTips);
-    f("lastHp", lastHp);
     f("playerManager", playerManager);
 }
 

@@ -45,7 +45,9 @@ public:
 
 private:
     void UpdateButton();
-    void UpdateHp();
+    void ShowHp(int hp);
+    // While she has seen the mosquito, the hit-point bar warns (a hit's own animation goes first).
+    void UpdateFoundWarning();
     void UpdateTips();
     void UpdateSmokingSlider();
     void UpdateUpCameraRaw();
@@ -53,7 +55,6 @@ private:
     bool Missing(const char* what);
 
     bool showTips = false;
-    int lastHp = 0;
     int shownHp = -1; // what hpText says
     Ref<PlayerManager> playerManager;
     std::vector<Connection> heard;

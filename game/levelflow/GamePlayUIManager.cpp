@@ -6,16 +6,13 @@
 #include "engine/core/InstanceSlots.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
-#include "engine/prefs/PreferenceStore.h"
 #include "engine/ui/Control.h"
 #include "game/frontend/AsyncLoadScene.h"
 #include "game/frontend/RecommendState.h"
 #include "game/frontend/RecommendUI.h"
 #include "game/levelflow/GameManager.h"
-#include "game/levelflow/GamePauseUI.h"
 #include "game/levelflow/GamePlayUI.h"
 #include "game/player/MobileVisionInput.h"
-#include "game/player/PlayerManager.h"
 #include "game/shared/AudioManager.h"
 #include "game/tasks/TaskManager.h"
 #include "game/tasks/TaskUI.h"
@@ -28,11 +25,6 @@ namespace {
 
 void SetShown(const Ref<SceneObject>& object, bool shown) {
     if (SceneObject* o = object.get()) o->SetActive(shown);
-}
-
-void SetPicture(const Ref<Button>& button, const std::vector<SpriteRef>& pictures, int index) {
-    Image* image = button ? button->image() : nullptr;
-    if (image && index >= 0 && index < static_cast<int>(pictures.size())) image->sprite = pictures[index];
 }
 
 } // namespace
@@ -54,15 +46,13 @@ void GamePlayUIManager::OnStart() {
     Listen();
 }
 
-// The level's news that these screens show: its end, the mosquito's death, a task done, and the
+// The level's news that these screens show: its end, a task done, and the
 // recommendation panel's buttons.
 void GamePlayUIManager::Listen() {
     if (GameManager* game = GameManager::instance.get()) {
         heard.push_back(game->levelWon.Connect(*this, [this] { GameWin(); }));
         heard.push_back(game->levelLost.Connect(*this, [this] { GameLose(); }));
     }
-    if (PlayerManager* mosquito = PlayerManager::instance.get())
-        heard.push_back(mosquito->died.Connect(*this, [this] { GameLose(); }));
     if (TaskManager* tasks = TaskManager::instance.get())
         heard.push_back(tasks->taskDone.Connect(*this, [this](const std::string&) {
             if (AudioManager::instance && audioSource)
@@ -132,19 +122,12 @@ void GamePlayUIManager::Music() {
         Missing("AudioManager.instance");
         return;
     }
-    int value;
-    if (audio->music == 1) {
-        if (audioSource) audioSource->Pause();
-        value = 0;
-    } else {
-        if (audioSource) audioSource->UnPause();
-        value = 1;
-    }
-    audio->music = value;
-    PreferenceStore::Global().SetInt("Music", value);
-    PreferenceStore::Global().Save(); // a switch must outlive a killed app
-    if (GamePauseUI* pause = gamePauseUI ? gamePauseUI->GetComponent<GamePauseUI>() : nullptr)
-        SetPicture(pause->musicClickButton, pause->musicImg, value);
+    audio->FlipMusic();
+    if (!audioSource) return;
+    if (audio->music == 1)
+        audioSource->UnPause();
+    else
+        audioSource->Pause();
 }
 
 void GamePlayUIManager::Sound() {
@@ -153,12 +136,7 @@ void GamePlayUIManager::Sound() {
         Missing("AudioManager.instance");
         return;
     }
-    int value = audio->sound != 1 ? 1 : 0;
-    audio->sound = value;
-    PreferenceStore::Global().SetInt("Sound", value);
-    PreferenceStore::Global().Save(); // a switch must outlive a killed app
-    if (GamePauseUI* pause = gamePauseUI ? gamePauseUI->GetComponent<GamePauseUI>() : nullptr)
-        SetPicture(pause->soundClickButton, pause->soundImg, value);
+    audio->FlipSound();
 }
 
 void GamePlayUIManager::SetCameraSpeed(float value) {
@@ -210,17 +188,12 @@ void GamePlayUIManager::Recommend() {
 }
 
 void GamePlayUIManager::GameWin() {
-    // A level ends once: a fatal hit after the win (or a win after the loss) changes nothing.
-    if (levelEnded) return;
-    levelEnded = true;
     SetShown(gamePlayUI, false);
     SetShown(gameWinUI, true);
     PlayTune("GameWin");
 }
 
 void GamePlayUIManager::GameLose() {
-    if (levelEnded) return;
-    levelEnded = true;
     SetShown(gamePlayUI, false);
     SetShown(gameLoseUI, true);
     PlayTune("GameLose");
@@ -268,7 +241,6 @@ void GamePlayUIManager::Describe(Fields& f) {
     f("gameTaskUI", gameTaskUI);
     f("recommendUI", recommendUI);
     f("audioSource", audioSource);
-    f("levelEnded", levelEnded);
     auto method = [&f](const char* name, auto action) {
         f.Method(name, [action](const Json&) {
             action();

@@ -25,7 +25,6 @@ public:
     Ref<SceneObject> gameTaskUI;  // carries an Animator with "UIShowTaskUI"
     Ref<SceneObject> recommendUI; // inactive at start
     Ref<AudioSource> audioSource; // taken from this object when waking
-    bool levelEnded = false;      // the win or the loss screen has come up
 
     void OnWake() override;
     void OnStart() override;

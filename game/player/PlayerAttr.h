@@ -24,6 +24,7 @@ struct PlayerAttr {
     float smokingTime = 4; // seconds per completed draw
     float speed = .01f;    // both flight gains
     int attack = 1;        // sting damage
+    Json look;             // how assets/mosquito.py draws its model (read there; kept as it is here)
 
     // Applies the skin to the mosquito (hit points, flight gains, sting damage, model).
     void InitPlayer(SceneObject& player) const;
@@ -35,6 +36,7 @@ struct PlayerAttr {
         f("smokingTime", smokingTime, SkinLimits::minSmokingTime, SkinLimits::maxSmokingTime);
         f("speed", speed, SkinLimits::minSpeed, SkinLimits::maxSpeed);
         f("attack", attack, 0, SkinLimits::attack);
+        f("look", look);
     }
 };
 

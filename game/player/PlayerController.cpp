@@ -141,7 +141,6 @@ void PlayerController::Dead() {
         if (playerRigidbody) playerRigidbody->useGravity = true;
         if (playerManager) playerManager->SetEnabled(false);
         scene().Destroy(*this);
-        if (playerManager) playerManager->died.Emit();
         return;
     }
     animator->Play("Dead", 0);

@@ -57,7 +57,6 @@ void PlayerManager::OnFrame() {
             fleeTimer = 0;
             flee = true;
             beFind = false;
-            escaped.Emit();
         }
     }
 }
@@ -108,9 +107,8 @@ void PlayerManager::InSmoking() {
         staSmokingTime = 0;
         if (CurrentMode() == GameMode::Task && TaskManager::instance)
             TaskManager::instance->SetTasking(skin->bloodType, 1);
-        _hp = std::max(0, std::min(SaturatingAdd(_hp, kHealPerDraw), maxHp));
         drawCompleted.Emit(skin->bloodType);
-        hpChanged.Emit(_hp);
+        ChangeHp(std::max(0, std::min(SaturatingAdd(_hp, kHealPerDraw), maxHp)));
         return;
     }
     if (inSmoking) {
@@ -210,16 +208,24 @@ void PlayerManager::Attack() {
 
 void PlayerManager::BeAttack(int damage) {
     if (die) return;
-    // Hit points stay within 0 and maxHp, whatever the hit: a negative one heals.
-    _hp = std::clamp(SaturatingSub(_hp, damage), 0, std::max({_hp, maxHp, 0}));
     attacked.Emit(damage);
     if (playerController) playerController->BeAttack();
-    hpChanged.Emit(_hp);
     if (CurrentMode() == GameMode::Task && inSmoking) {
         if (playerController) playerController->StopSmoking();
         inSmoking = false;
     }
-    if (_hp <= 0) {
+    // Hit points stay within 0 and maxHp, whatever the hit: a negative one heals.
+    ChangeHp(std::clamp(SaturatingSub(_hp, damage), 0, std::max({_hp, maxHp, 0})));
+}
+
+void PlayerManager::SetHp(int value) {
+    ChangeHp(value);
+}
+
+void PlayerManager::ChangeHp(int value) {
+    _hp = value;
+    hpChanged.Emit(_hp);
+    if (_hp <= 0 && !die) {
         die = true;
         died.Emit();
     }
@@ -242,13 +248,11 @@ void PlayerManager::Found() {
     flee = false;
     beFind = true;
     fleeTimer = 0;
-    found.Emit();
 }
 
 void PlayerManager::Fill() {
     beFind = false;
     flee = true;
-    escaped.Emit();
 }
 
 void PlayerManager::StopHolding() {
@@ -282,9 +286,9 @@ void PlayerManager::Describe(Fields& f) {
     f("backCamera", backCamera);
     f("upCamera", upCamera);
     f("maxHp", maxHp);
-    f("_hp", _hp);
-    f.Property(
-        "hp", [this] { return _hp; }, [this](int value) { _hp = value; });
+    for (const char* name : {"_hp", "hp"})
+        f.Property(
+            name, [this] { return _hp; }, [this](int value) { SetHp(value); });
     f("attack", attack);
     f("attackTime", attackTime);
     f("staAttackTime", staAttackTime);

@@ -47,17 +47,15 @@ public:
     bool findHoldItme = false;
     bool findSwitchItem = false;
 
-    // What happens to the mosquito, for whoever shows or answers it (the screens, the woman).
+    // What happens to the mosquito, for whoever shows or answers it (the screens, the level).
     Signal<int> attacked;            // a hit landed, with its damage
-    Signal<int> hpChanged;           // the hit points now, after a hit or a draw's heal
+    Signal<int> hpChanged;           // the hit points now, whatever changed them
     Signal<BloodType> drawCompleted; // a draw from this body part completed
-    Signal<> died;                   // at the killing hit, and again once the fall has played through
-    Signal<> found;
-    Signal<> escaped;
+    Signal<> died;                   // once, when its hit points reach 0
 
     // IDestructibleObjects
     int hp() const override { return _hp; }
-    void SetHp(int value) override { _hp = value; }
+    void SetHp(int value) override;
     void BeAttack(int attack) override;
 
     void ChangeFBX(int fbxIndex);
@@ -89,6 +87,8 @@ private:
     void Holding();
     void Switch();
     void RestoreBackCamera();
+    // Every change of the hit points goes through here: it tells who shows them, and dies at 0.
+    void ChangeHp(int value);
 
     float changeBackCameraPos = .25f;
     float lastChangeBackCameraPos = .25f;

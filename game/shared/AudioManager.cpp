@@ -15,6 +15,20 @@ void AudioManager::OnWake() {
     music = PreferenceStore::Global().GetInt("Music", 1);
 }
 
+void AudioManager::FlipSound() {
+    sound = sound == 1 ? 0 : 1;
+    PreferenceStore::Global().SetInt("Sound", sound);
+    PreferenceStore::Global().Save();
+    switched.Emit();
+}
+
+void AudioManager::FlipMusic() {
+    music = music == 1 ? 0 : 1;
+    PreferenceStore::Global().SetInt("Music", music);
+    PreferenceStore::Global().Save();
+    switched.Emit();
+}
+
 void AudioManager::PlayMusic(AudioSource& musicPlayer, const std::string& name) {
     if (music != 1 || musicPlayer.isPlaying()) return;
     auto clip = AudioClip::Load(name);

@@ -2,21 +2,28 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/Signal.h"
 
 namespace nb {
 
 class AudioSource;
 
-// The sound-effects and music switches; clips play only while their switch is on.
+// The sound-effects and music switches, kept in the store; clips play only while their switch is
+// on. The screens show the switches and flip them through here.
 class AudioManager final : public Component {
 public:
     static inline Ref<AudioManager> instance;
 
-    int sound = 1; // 1: on
-    int music = 1; // 1: on
+    int sound = 1;     // 1: on
+    int music = 1;     // 1: on
+    Signal<> switched; // a switch was flipped
 
     void OnWake() override;
     void Describe(Fields& f) override;
+
+    // Turns the switch over and stores it at once: a switch must outlive a killed app.
+    void FlipSound();
+    void FlipMusic();
 
     // Plays the clip on the source unless music is off or the source is already playing.
     void PlayMusic(AudioSource& musicPlayer, const std::string& name);

@@ -16,10 +16,12 @@ struct MosquitoStart {
 
 // How she starts a level; what a level leaves out is hers to choose (her bed, her stored garments).
 struct WomanStart {
-    std::string spawn;          // a route marker of the home; empty: where the scene puts her
-    std::string state;          // her first behaviour state by name; empty: the mode's own
-    std::optional<int> clothes; // garments the level fixes; unset: the stored choice
-    std::optional<int> trousers;
+    std::string spawn; // a route marker of the home; empty: where the scene puts her
+    std::string state; // her first behaviour state by name; empty: the mode's own
+    // Garments the level fixes, by their names in the wardrobe catalogue ("none": bare); unset:
+    // the stored choice.
+    std::optional<std::string> clothes;
+    std::optional<std::string> trousers;
     void Describe(Fields& f) {
         f("spawn", spawn);
         f("state", state);
@@ -37,6 +39,8 @@ struct LevelEntry {
     MosquitoStart mosquito;
     WomanStart woman;
     std::vector<std::string> routeMarkers; // the home's markers that her errands in this level use
+    // The main task's references to the home, each field by its scene path ("Home/TvSwitch").
+    Json wiring = Json::object();
     void Describe(Fields& f) {
         f("sideTasks", sideTasks);
         f("mainTask", mainTask);
@@ -45,6 +49,7 @@ struct LevelEntry {
         f("mosquito", mosquito);
         f("woman", woman);
         f("routeMarkers", routeMarkers);
+        f("wiring", wiring);
     }
     // Every marker the level names, its spawns included.
     std::vector<std::string> MarkerNames() const;

@@ -5,6 +5,7 @@
 #include "engine/ui/Control.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextLabel.h"
+#include "game/shared/Rewards.h"
 
 namespace nb {
 
@@ -18,6 +19,8 @@ void TaskUI::OnStart() {
     if (Animator* animator = GetComponent<Animator>()) animator->StartPlayback();
     if (tipButton) tipButton->onClick.AddListener([this] { ShowTip(); });
     unlockCurrentLevelTip = false;
+    // The hint of the level on show opens for the rest of this level; nothing is stored.
+    Rewards::On("UnlockMainTaskTip", *this, [this] { unlockCurrentLevelTip = true; });
 }
 
 void TaskUI::BuildRows() {

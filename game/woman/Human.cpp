@@ -17,6 +17,7 @@
 #include "game/shared/Interfaces.h"
 #include "game/woman/LMath.h"
 #include "game/woman/NavMeshAI.h"
+#include "game/woman/WomanParameters.h"
 
 namespace nb {
 
@@ -123,16 +124,16 @@ void Human::Move() {
         return;
     }
     if (meshAgent->remainingDistance() > 0 && !current.IsName("Move")) animator->Play("Move", 0);
-    float forward = animator->GetFloat("Forward");
+    float forward = animator->GetFloat(WomanParameters::Forward);
     if (NavMeshAI::Arrived(*meshAgent)) {
-        animator->SetFloat("Forward", glm::mix(forward, 0.0f, Clamp01(4 * Time::deltaTime)));
+        animator->SetFloat(WomanParameters::Forward, glm::mix(forward, 0.0f, Clamp01(4 * Time::deltaTime)));
         return;
     }
     // Footsteps are a sound effect: the sound switch gates them, not the music switch.
     if (audioSource && AudioManager::instance)
         AudioManager::instance->PlaySoundUnlessPlaying(*audioSource, "HumanWalk");
     meshAgent->speed = settings.walkSpeed;
-    animator->SetFloat("Forward", glm::mix(forward, 1.0f, Clamp01(Time::deltaTime)));
+    animator->SetFloat(WomanParameters::Forward, glm::mix(forward, 1.0f, Clamp01(Time::deltaTime)));
 }
 
 void Human::GoPlayer() {

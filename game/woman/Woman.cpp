@@ -22,6 +22,7 @@
 #include "game/woman/LookTarget.h"
 #include "game/woman/MainTaskInteractive.h"
 #include "game/woman/NavMeshAI.h"
+#include "game/woman/WomanParameters.h"
 
 namespace nb {
 
@@ -174,7 +175,7 @@ void Woman::StartIn(const std::string& stateName) {
         return;
     }
     state = *start;
-    SetBool("InBed", false);
+    SetBool(WomanParameters::InBed, false);
     if (Animator* animator = Model()) animator->Play("Move", 0, 0);
     PlayFace("Idel", 0);
 }
@@ -191,7 +192,7 @@ void Woman::Frame() {
     Animator* animator = Model();
     switch (state) {
     case State::Dead:
-        SetBool("Dead", true);
+        SetBool(WomanParameters::Dead, true);
         PlayFace("Faint");
         return;
     case State::GoBathRoom:
@@ -205,8 +206,8 @@ void Woman::Frame() {
         return;
     case State::GoShowerRoom:
         PlayFace("Faint");
-        SetBool("WipeFace", false);
-        SetBool("ToBathtub", false);
+        SetBool(WomanParameters::WipeFace, false);
+        SetBool(WomanParameters::ToBathtub, false);
         _human.Move();
         if (ai && !ai->run && animator && animator->GetCurrentStateInfo(0).IsName("Move") && game)
             GoAlong(game->RouteMarker("toShowerPath"), "toShowerPath");
@@ -215,19 +216,19 @@ void Woman::Frame() {
         return;
     case State::InShowerRoom:
         PlayFace("Scrub");
-        SetBool("Scrub", true);
+        SetBool(WomanParameters::Scrub, true);
         if (agent) agent->isStopped = true;
         if (ai) ai->run = false;
         return;
     case State::WipeFace:
-        SetBool("WipeFace", true);
+        SetBool(WomanParameters::WipeFace, true);
         PlayFace("Faint");
         return;
     case State::GoBathtub:
         if (!game || !GoAlong(game->RouteMarker("toBathPath"), "toBathPath")) return;
         if (Arrived()) {
             ResetRotation();
-            SetBool("ToBathtub", true);
+            SetBool(WomanParameters::ToBathtub, true);
             state = State::InBathtub;
         }
         return;
@@ -235,13 +236,13 @@ void Woman::Frame() {
         return;
     case State::ToDigOut:
         PlayFace("OpenEye");
-        SetBool("Scrub", false);
+        SetBool(WomanParameters::Scrub, false);
         if (!game || !GoAlong(game->RouteMarker("toBathPath"), "toBathPath")) return;
         if (agent) agent->SetEnabled(true);
         _human.Move();
         if (Arrived()) {
             ResetRotation();
-            SetBool("DigOut", true);
+            SetBool(WomanParameters::DigOut, true);
         }
         return;
     case State::Interactive:
@@ -259,6 +260,42 @@ void Woman::Frame() {
     }
 }
 
+// ---- what the main tasks ask of her -------------------------------------------------------------
+
+void Woman::GoAndReach(Transform& point, InteractionObject* target, bool wait) {
+    state = State::Interactive;
+    _human.SetMeshAIPath({&point});
+    if (wait && _human.meshAI) _human.meshAI->run = false;
+    if (auto* reach = GetComponent<MainTaskInteractive>()) reach->target = target;
+}
+
+void Woman::GoToBathroom(Transform* bath) {
+    state = State::GoBathRoom;
+    if (bath) _human.SetMeshAIPath({bath});
+}
+
+void Woman::StopHere() {
+    state = State::Interactive;
+    _human.StopMove();
+}
+
+void Woman::WipeFace() {
+    state = State::WipeFace;
+}
+
+void Woman::GoToShower(bool endWalk) {
+    if (endWalk) _human.StopMove();
+    state = State::GoShowerRoom;
+}
+
+void Woman::DigOut() {
+    state = State::ToDigOut;
+}
+
+void Woman::Faint() {
+    state = State::Dead;
+}
+
 void Woman::InteractiveFrame() {
     NavMeshAI* ai = _human.meshAI.get();
     NavAgent* agent = _human.meshAgent.get();
@@ -268,8 +305,8 @@ void Woman::InteractiveFrame() {
         return;
     }
     if (_human.sleep) {
-        if (animator->GetBool("InBed")) PlayFace("OpenEye");
-        animator->SetBool("InBed", false);
+        if (animator->GetBool(WomanParameters::InBed)) PlayFace("OpenEye");
+        animator->SetBool(WomanParameters::InBed, false);
         if (animator->GetCurrentStateInfo(0).IsName("Move")) {
             _human.sleep = false;
             if (ai->GetFixedLength() > 0) ai->ExecutionPath(0);
@@ -283,7 +320,8 @@ void Woman::InteractiveFrame() {
             if (auto* task = GetComponent<MainTaskInteractive>()) task->InteractionTarget();
         }
     } else {
-        animator->SetFloat("Forward", glm::mix(animator->GetFloat("Forward"), 0.0f, Time::deltaTime));
+        animator->SetFloat(WomanParameters::Forward,
+                           glm::mix(animator->GetFloat(WomanParameters::Forward), 0.0f, Time::deltaTime));
         auto* task = GetComponent<MainTaskInteractive>();
         InteractionSystem* hands = task ? task->interactionSystem.get() : nullptr;
         if (!hands || !hands->IsInInteraction()) {
@@ -349,7 +387,7 @@ void Woman::FindPlayer() {
         if (changingFace) {
             if (changingFace->IsPlaying("Boxing") && changingFace->GetCurrentAnimaNormalTime() > 1)
                 PlayFace("Attack");
-            else if (animator->GetFloat("HitWeight") >= 0.5f)
+            else if (animator->GetFloat(WomanParameters::HitWeight) >= 0.5f)
                 PlayFace("Boxing", 0);
         }
         // Her hand swings only at what it can reach: from 0.9 m off at any height it met only air.
@@ -409,7 +447,7 @@ void Woman::GoSleep() {
     ResetRotation();
     if (_human.meshAI) _human.meshAI->run = false;
     if (_human.meshAgent) _human.meshAgent->isStopped = true;
-    SetBool("InBed", true);
+    SetBool(WomanParameters::InBed, true);
     _human.sleep = true;
 }
 
@@ -424,10 +462,10 @@ void Woman::SleepFindPlayer() {
     AnimatorStateInfo current = animator->GetCurrentStateInfo(0);
 
     if (IsAny(next, {"SleepUp", "SleepRight", "SleepClimb", "OutBed"})) {
-        if (animator->GetBool("ToWave"))
-            animator->SetBool("ToWave", false);
-        else if (animator->GetBool("SleepAttack"))
-            animator->SetBool("SleepAttack", false);
+        if (animator->GetBool(WomanParameters::ToWave))
+            animator->SetBool(WomanParameters::ToWave, false);
+        else if (animator->GetBool(WomanParameters::SleepAttack))
+            animator->SetBool(WomanParameters::SleepAttack, false);
     }
 
     if (IsAny(current, {"SleepRightWave", "SleepUpWave"}) && current.normalizedTime > 0.5f) player->BeWave();
@@ -443,9 +481,9 @@ void Woman::SleepFindPlayer() {
             enduranceTimer = 0;
             --enduranceCount;
             if (Random::Range(0, 1001) >= 701)
-                animator->SetBool("SleepAttack", true);
+                animator->SetBool(WomanParameters::SleepAttack, true);
             else
-                animator->SetBool("ToWave", true);
+                animator->SetBool(WomanParameters::ToWave, true);
         }
     }
 
@@ -460,8 +498,8 @@ void Woman::SleepFindPlayer() {
     }
 
     if (enduranceCount == 0) {
-        if (animator->GetBool("InBed")) PlayFace("OpenEye");
-        animator->SetBool("InBed", false);
+        if (animator->GetBool(WomanParameters::InBed)) PlayFace("OpenEye");
+        animator->SetBool(WomanParameters::InBed, false);
     }
 
     if (next.IsName("Move")) {
@@ -486,22 +524,22 @@ void Woman::Sleeping() {
              changingFace->GetCurrentAnimaNormalTime() > 1)
         PlayFace("Sleeping");
 
-    if (animator->GetBool("ToRightSleep") && !current.IsName("SleepRight")) return;
-    if (animator->GetBool("ToClimbSleep") && !current.IsName("SleepClimb")) return;
+    if (animator->GetBool(WomanParameters::ToRightSleep) && !current.IsName("SleepRight")) return;
+    if (animator->GetBool(WomanParameters::ToClimbSleep) && !current.IsName("SleepClimb")) return;
     if (Random::Range(0.0f, 1000.0f) <= 998.5f) return;
-    if (animator->GetBool("SleepAttack") || animator->GetBool("ToWave")) return;
+    if (animator->GetBool(WomanParameters::SleepAttack) || animator->GetBool(WomanParameters::ToWave)) return;
     switch (Random::Range(0, 3)) {
     case 0:
-        animator->SetBool("ToRightSleep", false);
-        animator->SetBool("ToClimbSleep", false);
+        animator->SetBool(WomanParameters::ToRightSleep, false);
+        animator->SetBool(WomanParameters::ToClimbSleep, false);
         break;
     case 1:
-        animator->SetBool("ToRightSleep", true);
-        animator->SetBool("ToClimbSleep", false);
+        animator->SetBool(WomanParameters::ToRightSleep, true);
+        animator->SetBool(WomanParameters::ToClimbSleep, false);
         break;
     default:
-        animator->SetBool("ToRightSleep", false);
-        animator->SetBool("ToClimbSleep", true);
+        animator->SetBool(WomanParameters::ToRightSleep, false);
+        animator->SetBool(WomanParameters::ToClimbSleep, true);
         break;
     }
 }
@@ -523,8 +561,10 @@ std::vector<std::string> Woman::ConfigurationWarnings() const {
     ExpectAnimator(
         w, model ? model->object().GetComponent<Animator>() : nullptr, "her model's Animator",
         {"Move", "Dead", "BeAttack", "StandAttack", "GoBed", "SleepClimb", "SleepRight", "SleepUp"},
-        {"Forward", "InBed", "Dead", "WipeFace", "ToBathtub", "Scrub", "DigOut", "SleepAttack", "ToWave",
-         "ToRightSleep", "ToClimbSleep"});
+        {WomanParameters::Forward, WomanParameters::InBed, WomanParameters::Dead, WomanParameters::WipeFace,
+         WomanParameters::ToBathtub, WomanParameters::Scrub, WomanParameters::DigOut,
+         WomanParameters::SleepAttack, WomanParameters::ToWave, WomanParameters::ToRightSleep,
+         WomanParameters::ToClimbSleep});
     auto* face = GetComponent<ChangingFace>();
     ExpectSet(w, face != nullptr, "ChangingFace");
     if (face)
@@ -540,8 +580,10 @@ void Woman::Describe(Fields& f) {
     f.Property(
         "state", [this] { return static_cast<int>(state); },
         [this](int v) {
-            if (v < 0 || v > static_cast<int>(State::ToDigOut))
-                throw FieldError("no such state: " + std::to_string(v) + " (0 to 13)");
+            constexpr int count = static_cast<int>(std::size(EnumNames<State>::names));
+            if (v < 0 || v >= count)
+                throw FieldError("no such state: " + std::to_string(v) + " (0 to " +
+                                 std::to_string(count - 1) + ")");
             state = static_cast<State>(v);
         });
     f.Property(

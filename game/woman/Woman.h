@@ -10,6 +10,7 @@ namespace nb {
 
 class Animator;
 class Bag;
+class InteractionObject;
 class ChangingFace;
 class PlayerManager;
 
@@ -70,6 +71,20 @@ public:
     void SetHp(int value) override { _hp = value < 0 ? 0 : value; }
     void BeAttack(int attack) override;
 
+    // What a level's main task asks of her; each puts her in the state that does it.
+    // Walks to `point` and reaches for `target` with her right hand; `wait` keeps her where she is
+    // until her path follower runs again.
+    void GoAndReach(Transform& point, InteractionObject* target, bool wait);
+    void GoToBathroom(Transform* bath); // walks to the bathroom, on to the shower's door
+    void StopHere();                    // stands where she is, out of her routine
+    void WipeFace();                    // wipes the shampoo from her face
+    void GoToShower(bool endWalk);      // for the shower; `endWalk` ends a walk under way (to the tub)
+    void DigOut();                      // climbs out of the bath after what fell in
+    void Faint();                       // falls down as in defeat
+    bool isDown() const { return state == State::Dead; }
+    bool isHunting() const { return state == State::GoPlayer; }
+    bool isShowering() const { return state == State::InShowerRoom; }
+
     void FindPlayer();
     void GoSleep();
     void SleepFindPlayer();
@@ -114,5 +129,6 @@ private:
 
 } // namespace nb
 
+// Her states by name, in their order: the one list of them (their numbers are their places).
 NB_ENUM_NAMES(nb::Woman::State, "GoBed", "InBed", "GoPlayer", "Interactive", "Dead", "ToSleep", "GoBathRoom",
               "InBathRoom", "GoShowerRoom", "InShowerRoom", "WipeFace", "GoBathtub", "InBathtub", "ToDigOut");

@@ -21,6 +21,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "game/shared/HumanSkin.h"
 #include "game/shared/Interfaces.h"
+#include "game/shared/WardrobeCatalogue.h"
 #include "game/woman/ChangingClothes.h"
 #include "game/woman/Human.h"
 #include "game/woman/NavMeshAI.h"
@@ -185,10 +186,11 @@ TEST_F(WomanInHome, HerBodyPartsAndWardrobe) {
         EXPECT_NE(std::find(seen.begin(), seen.end(), t), seen.end()) << EnumName(t);
     auto* clothes = world.woman->GetComponent<ChangingClothes>();
     ASSERT_NE(clothes, nullptr);
-    EXPECT_GE(clothes->clothes.size(), 14u);
-    EXPECT_GE(clothes->trousers.size(), 4u);
-    EXPECT_EQ(clothes->clothes[13]->name, "BathTowel");
-    clothes->SetTrousers(3);
+    const WardrobeCatalogue& wardrobe = WardrobeCatalogue::Get();
+    ASSERT_EQ(clothes->clothes.size(), wardrobe.tops.size());
+    ASSERT_EQ(clothes->trousers.size(), wardrobe.bottoms.size());
+    EXPECT_EQ(clothes->clothes[size_t(wardrobe.TopIndex("BathTowel"))]->name, "BathTowel");
+    clothes->SetTrousers(wardrobe.firstBottom());
     EXPECT_FALSE(clothes->foot->activeSelf());
     clothes->SetTrousers(-1);
     EXPECT_TRUE(clothes->foot->activeSelf());
@@ -236,8 +238,8 @@ TEST_F(WomanInHome, HerBlanketLiesOverHerInEachPose) {
     ASSERT_TRUE(bed && bed->turnedBack);
     ASSERT_EQ(bed->spreads.size(), 3u);
     EXPECT_GE(bed->underneath.size(), 7u); // her body, five bottoms, the briefs
-    world.woman->GetComponent<ChangingClothes>()->SetClothes(8);
-    world.woman->GetComponent<ChangingClothes>()->SetTrousers(3);
+    world.woman->GetComponent<ChangingClothes>()->SetClothes(WardrobeCatalogue::Get().firstTop());
+    world.woman->GetComponent<ChangingClothes>()->SetTrousers(WardrobeCatalogue::Get().firstBottom());
     Frames(3);
     EXPECT_TRUE(bed->turnedBack->activeSelf());
 

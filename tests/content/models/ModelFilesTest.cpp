@@ -140,10 +140,15 @@ const char* const kWomanBones[] = {
     "Pelvis",       "Spine",    "Chest",         "Neck",          "Head",      "LeftUpperArm",
     "LeftLowerArm", "LeftHand", "RightUpperArm", "RightLowerArm", "RightHand", "LeftUpperLeg",
     "LeftLowerLeg", "LeftFoot", "RightUpperLeg", "RightLowerLeg", "RightFoot"};
-const char* const kTops[] = {"WhiteTee",   "PinkTank",    "YellowCami",     "BlueHoodie", "BlackCrop",
-                             "RedSweater", "MintTee",     "LavenderPajama", "RoseTop",    "GreySportsBra",
-                             "NavyTunic",  "WhiteBlouse", "OrangeTank",     "BathTowel"};
-const char* const kBottoms[] = {"DenimShorts", "PleatedSkirt", "PajamaPants", "NavyShorts", "BlackLeggings"};
+// Her garments' names in the catalogue's order (content/data/wardrobe.json, which woman.py reads).
+std::vector<std::string> Garments(const char* kind) {
+    std::ifstream in("content/data/wardrobe.json");
+    json catalogue = json::parse(in, nullptr, false);
+    std::vector<std::string> names;
+    if (catalogue.is_object() && catalogue.contains(kind))
+        for (const json& g : catalogue[kind]) names.push_back(g.value("name", ""));
+    return names;
+}
 
 class WomanModel : public ::testing::Test {
 protected:
@@ -201,16 +206,19 @@ TEST_F(WomanModel, WardrobeHoldsEveryGarmentInItsOrder) {
     std::vector<std::string> names;
     for (const json& c : wardrobe["children"])
         names.push_back(file_.doc["nodes"][c.get<int>()].value("name", ""));
-    std::vector<std::string> want(std::begin(kTops), std::end(kTops));
-    want.insert(want.end(), std::begin(kBottoms), std::end(kBottoms));
+    const std::vector<std::string> tops = Garments("tops"), bottoms = Garments("bottoms");
+    ASSERT_FALSE(tops.empty());
+    ASSERT_FALSE(bottoms.empty());
+    std::vector<std::string> want = tops;
+    want.insert(want.end(), bottoms.begin(), bottoms.end());
     EXPECT_EQ(names, want);
-    for (size_t i = 0; i < std::size(kTops); ++i) {
-        EXPECT_EQ(Node(kTops[i])["extras"].value("garment", ""), "top");
-        EXPECT_EQ(Node(kTops[i])["extras"].value("index", -1), int(i));
+    for (size_t i = 0; i < tops.size(); ++i) {
+        EXPECT_EQ(Node(tops[i])["extras"].value("garment", ""), "top");
+        EXPECT_EQ(Node(tops[i])["extras"].value("index", -1), int(i));
     }
-    for (size_t i = 0; i < std::size(kBottoms); ++i) {
-        EXPECT_EQ(Node(kBottoms[i])["extras"].value("garment", ""), "bottom");
-        EXPECT_EQ(Node(kBottoms[i])["extras"].value("index", -1), int(i));
+    for (size_t i = 0; i < bottoms.size(); ++i) {
+        EXPECT_EQ(Node(bottoms[i])["extras"].value("garment", ""), "bottom");
+        EXPECT_EQ(Node(bottoms[i])["extras"].value("index", -1), int(i));
     }
     for (const std::string& name : want)
         EXPECT_TRUE(Node(name).contains("skin")) << name << " is not skinned";
@@ -221,8 +229,8 @@ TEST_F(WomanModel, StaysWithinBudgets) {
     EXPECT_GT(body, 0);
     EXPECT_LE(body, 8000);
     EXPECT_LE(MeshTriangles(file_, "Hair") + std::max(0, MeshTriangles(file_, "HairLocks")), 3000);
-    for (const char* g : kTops) EXPECT_LE(MeshTriangles(file_, g), 2000) << g;
-    for (const char* g : kBottoms) EXPECT_LE(MeshTriangles(file_, g), 2000) << g;
+    for (const char* kind : {"tops", "bottoms"})
+        for (const std::string& g : Garments(kind)) EXPECT_LE(MeshTriangles(file_, g), 2000) << g;
     ExpectSmallTextures(file_, "woman.glb");
 }
 

@@ -15,6 +15,7 @@
 #include "engine/prefs/PreferenceStore.h"
 #include "game/levelflow/GameManager.h"
 #include "game/player/PlayerManager.h"
+#include "game/shared/WardrobeCatalogue.h"
 #include "game/tasks/TaskManager.h"
 #include "game/woman/ChangingClothes.h"
 #include "game/woman/Woman.h"
@@ -121,8 +122,10 @@ TEST_F(LevelScenes, EachLevelStartsAsItsEntrySays) {
             EXPECT_EQ(animator.GetBool("InBed"), !battle);
         }
         auto* clothes = Game().woman->GetComponent<ChangingClothes>();
-        EXPECT_EQ(clothes->clothesIndex, entry.woman.clothes.value_or(-1));
-        EXPECT_EQ(clothes->trousersIndex, entry.woman.trousers.value_or(-1));
+        const WardrobeCatalogue& wardrobe = WardrobeCatalogue::Get();
+        EXPECT_EQ(clothes->clothesIndex, entry.woman.clothes ? wardrobe.TopIndex(*entry.woman.clothes) : -1);
+        EXPECT_EQ(clothes->trousersIndex,
+                  entry.woman.trousers ? wardrobe.BottomIndex(*entry.woman.trousers) : -1);
 
         // The task system picked this entry's side tasks and main-task holder, and no other.
         size_t sideTasks = entry.sideTasks.empty() ? 0 : LoadDataFile<Task>(entry.sideTasks).tasks.size();
@@ -147,7 +150,7 @@ TEST_F(LevelScenes, ASeventhLevelIsOneEntryAndItsMainTask) {
                                 {"mainTask", "SeventhLevelTask"},
                                 {"hint", "带小姐姐去客厅"},
                                 {"mosquito", {{"spawn", "bathRoomSpawn"}}},
-                                {"woman", {{"spawn", "livingRoomSpawn"}, {"clothes", 2}}},
+                                {"woman", {{"spawn", "livingRoomSpawn"}, {"clothes", "YellowCami"}}},
                                 {"routeMarkers", {"sleepPath", "livingRoomSpawn"}}});
     Override({{"data/levels.json", levels.dump(2)},
               {"data/tasks/level6.json",
@@ -161,7 +164,8 @@ TEST_F(LevelScenes, ASeventhLevelIsOneEntryAndItsMainTask) {
     EXPECT_LT(
         Horizontal(Game().woman->transform().position(), Game().RouteMarker("livingRoomSpawn")->position()),
         0.05f);
-    EXPECT_EQ(Game().woman->GetComponent<ChangingClothes>()->clothesIndex, 2);
+    EXPECT_EQ(Game().woman->GetComponent<ChangingClothes>()->clothesIndex,
+              WardrobeCatalogue::Get().TopIndex("YellowCami"));
     ASSERT_EQ(Tasks().taskings.size(), 1u);
     EXPECT_EQ(Tasks().taskings[0].task->taskTip, "在脸上吸血");
     auto* mainTask = dynamic_cast<SeventhLevelTask*>(Tasks().currentMainTask());
@@ -197,8 +201,23 @@ TEST_F(LevelScenes, AFaultyLevelListNamesTheFileAndTheField) {
          "BattleMainTask, Level0MainTask"},
         {"no levels", [](Json& j) { j["levels"] = Json::array(); },
          "data/levels.json: levels: the task mode needs"},
-        {"garment not a number", [](Json& j) { j["levels"][4]["woman"]["clothes"] = "towel"; },
-         ": levels: [4]: woman: clothes: expected a number"},
+        {"garment by number", [](Json& j) { j["levels"][4]["woman"]["clothes"] = 13; },
+         ": levels: [4]: woman: clothes: expected a text"},
+        {"garment the wardrobe lacks", [](Json& j) { j["levels"][4]["woman"]["clothes"] = "towel"; },
+         "data/levels.json: levels[4].woman.clothes: \"towel\" is no top in data/wardrobe.json"},
+        {"bottom the wardrobe lacks", [](Json& j) { j["levels"][5]["woman"]["trousers"] = "BathTowel"; },
+         "data/levels.json: levels[5].woman.trousers: \"BathTowel\" is no bottom in data/wardrobe.json"},
+        {"wiring to nothing", [](Json& j) { j["levels"][3]["wiring"]["doorSwitch"] = "Home/GardenGate"; },
+         "data/levels.json: levels[3].wiring.doorSwitch: no object at \"Home/GardenGate\""},
+        {"wiring a field the task lacks",
+         [](Json& j) {
+             j["levels"][0]["wiring"]["tvSwtich"] = "Home/TvSwitch";
+             j["levels"][0]["wiring"].erase("tvSwitch");
+         },
+         "data/levels.json: levels[0].wiring: unknown field \"tvSwtich\""},
+        {"wiring an object without what the field needs",
+         [](Json& j) { j["levels"][0]["wiring"]["tvSwitch"] = "Home/LightSwitch"; },
+         "data/levels.json: levels[0].wiring: tvSwitch: no TVSwitch on \"Home/LightSwitch\""},
         {"side-task file missing", [](Json& j) { j["levels"][2]["sideTasks"] = "data/tasks/nope.json"; },
          "data/levels.json: levels[2].sideTasks: data/tasks/nope.json: not found"},
     };

@@ -1,5 +1,6 @@
 // Her prefab built from a model file: a small generated one that carries every kind of named node
 // and extra the prefab turns into components, and the committed woman.glb once it is there.
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "content/woman/WomanPrefab.h"
 #include "engine/anim/Animator.h"
+#include "engine/core/DataFile.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
@@ -18,6 +20,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/shared/HumanSkin.h"
+#include "game/shared/WardrobeCatalogue.h"
 #include "game/woman/ChangingClothes.h"
 #include "game/woman/ChangingFace.h"
 #include "game/woman/HumanWeapon.h"
@@ -43,10 +46,10 @@ std::set<std::string> StateNames() {
     return names;
 }
 
-// "Model" with her bones (as the stand-in nests them), a skinned body, `tops` and 5 bottoms
-// (written in reverse so only their index can order them), bare feet, a cover, three hit zones,
+// "Model" with her bones, a skinned body, the catalogue's first `tops` tops and all its bottoms
+// (written in reverse so only the catalogue can order them), bare feet, a cover, three hit zones,
 // her eye, hand holds and hitting hand, a face plane, and one clip per state turning the chest.
-GlbBuilder WomanFile(int tops = 14, const char* skipBone = nullptr) {
+GlbBuilder WomanFile(int tops = WardrobeCatalogue::Get().topCount(), const char* skipBone = nullptr) {
     GlbBuilder b;
     std::map<std::string, int> node;
     auto add = [&](const std::string& name, const std::string& parent, json extra = json::object()) {
@@ -84,10 +87,11 @@ GlbBuilder WomanFile(int tops = 14, const char* skipBone = nullptr) {
         return n;
     };
     add("Body", "Model", skinned());
+    const WardrobeCatalogue& wardrobe = WardrobeCatalogue::Get();
     for (int i = tops - 1; i >= 0; --i)
-        add("Top" + std::to_string(i), "Model", skinned({{"garment", "top"}, {"index", i}}));
-    for (int i = 4; i >= 0; --i)
-        add("Bottom" + std::to_string(i), "Model", skinned({{"garment", "bottom"}, {"index", i}}));
+        add(wardrobe.tops[size_t(i)].name, "Model", skinned({{"garment", "top"}}));
+    for (int i = wardrobe.bottomCount() - 1; i >= 0; --i)
+        add(wardrobe.bottoms[size_t(i)].name, "Model", skinned({{"garment", "bottom"}}));
     add("BareFeet", "Model", skinned());
     add("ChestCover", "Model", skinned({{"cover", true}}));
     if (node.count("Chest"))
@@ -162,16 +166,21 @@ TEST_F(WomanModelTest, PrefabTurnsTheFilesNodesIntoHerParts) {
     Transform& model = *woman.transform().Find("Model");
     EXPECT_TRUE(model.Find("Body")->object().GetComponent<MeshRenderer>()->skinned());
 
-    // Garments in index order, all hidden but the worn ones; bare feet only without a bottom.
+    // Garments in the catalogue's order, all hidden but the worn ones; bare feet only without a bottom.
+    const WardrobeCatalogue& wardrobe = WardrobeCatalogue::Get();
     auto* clothes = woman.GetComponent<ChangingClothes>();
     ASSERT_TRUE(clothes);
-    ASSERT_EQ(clothes->clothes.size(), 14u);
-    ASSERT_EQ(clothes->trousers.size(), 5u);
-    for (size_t i = 0; i < 14; ++i) EXPECT_EQ(clothes->clothes[i]->name, "Top" + std::to_string(i));
-    EXPECT_EQ(clothes->trousers[3]->name, "Bottom3");
-    clothes->SetClothes(13);
-    clothes->SetTrousers(-1);
-    for (size_t i = 0; i < 14; ++i) EXPECT_EQ(clothes->clothes[i]->activeSelf(), i == 13) << i;
+    ASSERT_EQ(clothes->clothes.size(), wardrobe.tops.size());
+    ASSERT_EQ(clothes->trousers.size(), wardrobe.bottoms.size());
+    for (size_t i = 0; i < wardrobe.tops.size(); ++i)
+        EXPECT_EQ(clothes->clothes[i]->name, wardrobe.tops[i].name);
+    for (size_t i = 0; i < wardrobe.bottoms.size(); ++i)
+        EXPECT_EQ(clothes->trousers[i]->name, wardrobe.bottoms[i].name);
+    const int towel = wardrobe.TopIndex("BathTowel");
+    clothes->SetClothes(towel);
+    clothes->SetTrousers(WardrobeCatalogue::kNone);
+    for (int i = 0; i < wardrobe.topCount(); ++i)
+        EXPECT_EQ(clothes->clothes[size_t(i)]->activeSelf(), i == towel) << i;
     EXPECT_TRUE(clothes->foot->activeSelf());
     EXPECT_EQ(clothes->foot.get(), &model.Find("BareFeet")->object());
 
@@ -216,32 +225,33 @@ TEST_F(WomanModelTest, PrefabTurnsTheFilesNodesIntoHerParts) {
     EXPECT_NEAR(animator->GetFloat("HitWeight"), 0.5f, 0.02f);
 }
 
-// A file that lacks a bone she needs, or too few garments, is named in the log; she is still built.
-TEST_F(WomanModelTest, FaultsInTheFileAreLoggedAndSheStillStands) {
-    struct Case {
-        const char* name;
-        GlbBuilder file;
-        const char* logged;
-        size_t tops; // garments she ends up with
-    };
-    const Case cases[] = {
-        {"missing bone", WomanFile(14, "LeftFoot"), "models/woman.glb: needs the bone \"LeftFoot\"", 14},
-        {"fewer tops", WomanFile(3),
-         "models/woman.glb: has 3 tops and 5 bottoms; the wardrobe offers 14 and 5", 3},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::vector<std::string> lines;
-        LogSink previous = SetLogSink([&](std::string_view line) { lines.emplace_back(line); });
-        SceneObject& woman = Build(c.file);
-        SetLogSink(previous);
-        bool found = false;
-        for (const std::string& line : lines) found = found || line.find(c.logged) != std::string::npos;
-        EXPECT_TRUE(found) << c.logged;
-        EXPECT_EQ(woman.GetComponent<ChangingClothes>()->clothes.size(), c.tops);
-        EXPECT_TRUE(woman.transform().Find("Model/" + WomanBonePath("Head")));
-        SceneManager::Shutdown();
+// A file that lacks a bone she needs is a content error naming the file and the bone; one that
+// lacks a garment is named in the log, and she is built with the garments she has keeping their
+// numbers.
+TEST_F(WomanModelTest, FaultsInTheFileAreNamed) {
+    try {
+        Build(WomanFile(WardrobeCatalogue::Get().topCount(), "LeftFoot"));
+        ADD_FAILURE() << "built without her left foot";
+    } catch (const DataFileError& e) {
+        EXPECT_NE(std::string(e.what()).find("models/woman.glb: needs the bone \"LeftFoot\""),
+                  std::string::npos)
+            << e.what();
     }
+    SceneManager::Shutdown();
+
+    std::vector<std::string> lines;
+    LogSink previous = SetLogSink([&](std::string_view line) { lines.emplace_back(line); });
+    SceneObject& woman = Build(WomanFile(3));
+    SetLogSink(previous);
+    std::string logged = "models/woman.glb: has no top \"" + WardrobeCatalogue::Get().tops[3].name +
+                         "\" of data/wardrobe.json";
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+        return l.find(logged) != std::string::npos;
+    })) << logged;
+    auto* clothes = woman.GetComponent<ChangingClothes>();
+    EXPECT_EQ(clothes->clothes.size(), WardrobeCatalogue::Get().tops.size());
+    EXPECT_EQ(clothes->clothes[2]->name, WardrobeCatalogue::Get().tops[2].name);
+    SceneManager::Shutdown();
 }
 
 // The committed model has a clip for every state her controller plays, on every layer, and her

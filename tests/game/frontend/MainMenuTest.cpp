@@ -7,8 +7,8 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "game/frontend/AsyncLoadScene.h"
-#include "game/shared/AudioManager.h"
 #include "game/frontend/MainMenuUI.h"
+#include "game/shared/AudioManager.h"
 #include "tests/game/frontend/MenuFixture.h"
 
 namespace nb::test {

@@ -82,6 +82,28 @@ TEST_F(GameManagerTest, TheMosquitoDyingAfterAWinShowsNoLoss) {
     EXPECT_TRUE(win->activeSelf());
 }
 
+// However the mosquito comes to die, and whatever follows, the screens hear of the loss once.
+TEST_F(GameManagerTest, ALossIsToldOnce) {
+    for (bool byHit : {true, false}) {
+        Build(std::vector<Task>(6));
+        Frame();
+        int losses = 0, wins = 0;
+        Connection lost = game->levelLost.Connect(*game, [&losses] { ++losses; });
+        Connection won = game->levelWon.Connect(*game, [&wins] { ++wins; });
+        if (byHit)
+            mosquito->BeAttack(1000);
+        else
+            mosquito->SetHp(0);
+        mosquito->BeAttack(5);
+        mosquito->SetHp(-1);
+        mainTasks[0]->SetOk(true);
+        Frame(120);
+        EXPECT_EQ(losses, 1) << byHit;
+        EXPECT_EQ(wins, 0) << byHit;
+        EXPECT_TRUE(lose->activeSelf());
+    }
+}
+
 TEST_F(GameManagerTest, ABattleWonLeavesTheLevelKeysAlone) {
     Prefs().SetInt("SelectLevel", 3);
     // Six levels and the battle's slot after them.

@@ -160,6 +160,7 @@ TEST_P(SwitchTest, TogglesStoreAndSaveTheSwitchAndShowItsPicture) {
         (c.music ? screen.musicClickButton : screen.soundClickButton) = button;
         (c.music ? screen.musicImg : screen.soundImg) = {off, on};
     });
+    pause->SetActive(true);
     Frame();
     AudioSource& source = *manager->audioSource;
     source.clip = nullptr;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/ui/Graphic.h"
 #include "game/frontend/RecommendUI.h"
 #include "game/levelflow/GameManager.h"
 #include "game/levelflow/GamePlayUI.h"
@@ -31,6 +32,7 @@ public:
         Build([this](Scene& scene) {
             game = &scene.CreateObject("Game").AddComponent<GameManager>();
             mosquito = &scene.CreateObject("Player").AddComponent<PlayerManager>();
+            game->player = mosquito->object();
             tasks = &scene.CreateObject("Tasks").AddComponent<TaskManager>();
             panel = &recommend->AddComponent<RecommendUI>();
             ui = &hud->AddComponent<GamePlayUI>();
@@ -56,7 +58,7 @@ TEST_F(ScreensListenTest, EachPieceOfNewsReachesItsScreen) {
         {"level won", [](auto& t) { t.game->levelWon.Emit(); }, [](auto& t) { return t.win->activeSelf(); }},
         {"level lost", [](auto& t) { t.game->levelLost.Emit(); },
          [](auto& t) { return t.lose->activeSelf(); }},
-        {"mosquito died", [](auto& t) { t.mosquito->died.Emit(); },
+        {"mosquito died, through the level", [](auto& t) { t.mosquito->died.Emit(); },
          [](auto& t) { return t.lose->activeSelf(); }},
         {"task done", [](auto& t) { t.tasks->taskDone.Emit("完成"); },
          [](auto& t) {
@@ -92,6 +94,46 @@ TEST_F(ScreensListenTest, NewsAfterTheScreensAreGoneFindsNobody) {
     tasks->taskDone.Emit("完成");
     EXPECT_EQ(game->levelLost.HandlerCount(), 0u);
     EXPECT_EQ(mosquito->attacked.HandlerCount(), 0u);
+}
+
+// Each hit starts the bar's hit animation once; a change of hit points that is no hit (a heal, a
+// script's write) moves the bar without it.
+TEST_F(ScreensListenTest, AHitShowsItsAnimationOnceAndTheBarFollowsEveryChange) {
+    auto controller = std::make_shared<AnimatorController>();
+    AnimatorLayer& layer = controller->AddLayer("Base");
+    for (const char* state : {"UIHpIdle", "UIHpBeAttack", "UIHpAdd"}) {
+        auto clip = std::make_shared<AnimationClip>(state, 0.5f);
+        clip->events.push_back({0, state, {}});
+        layer.AddState(state, clip);
+    }
+    hpAnima->SetController(controller);
+    int hitsShown = 0;
+    hpAnima->AddEventListener(
+        [&hitsShown](const AnimationEvent& e) { hitsShown += e.name == "UIHpBeAttack"; });
+    Image& bar = SceneManager::Active().CreateObject("Bar", &hud->transform()).AddComponent<Image>();
+    ui->hpImg = bar;
+    mosquito->maxHp = 10;
+    mosquito->SetHp(10);
+    Frame(5);
+    hud->SetActive(true); // the level opened on its task panel
+    EXPECT_FLOAT_EQ(bar.fillAmount, 1.0f);
+
+    mosquito->BeAttack(2);
+    Frame(60);
+    EXPECT_EQ(hitsShown, 1);
+    EXPECT_FLOAT_EQ(bar.fillAmount, 0.8f);
+
+    mosquito->SetHp(5);
+    Frame(60);
+    EXPECT_EQ(hitsShown, 1);
+    EXPECT_FLOAT_EQ(bar.fillAmount, 0.5f);
+
+    mosquito->BeAttack(1);
+    Frame(10);
+    mosquito->BeAttack(1); // the second restarts it
+    Frame(60);
+    EXPECT_EQ(hitsShown, 3);
+    EXPECT_FLOAT_EQ(bar.fillAmount, 0.3f);
 }
 
 // The gameplay side reads the level through ILevel, without including the level flow.

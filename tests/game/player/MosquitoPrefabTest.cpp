@@ -21,8 +21,8 @@ TEST_F(PlayerTest, PrefabCarriesWhatTheLevelExpects) {
     ASSERT_NE(capsule, nullptr);
     EXPECT_LT(capsule->height / 2, PlayerManager::kMouthRay); // the mouth reaches past the body
     EXPECT_NE(player->GetComponent<AudioSource>(), nullptr);
-    ASSERT_EQ(manager->FBX.size(), static_cast<size_t>(kMosquitoModelCount));
-    for (int i = 0; i < kMosquitoModelCount; ++i) {
+    ASSERT_EQ(manager->FBX.size(), static_cast<size_t>(MosquitoModelCount()));
+    for (int i = 0; i < MosquitoModelCount(); ++i) {
         SceneObject& model = player->Child(i);
         EXPECT_EQ(model.name, std::to_string(i));
         EXPECT_EQ(manager->FBX[i].get(), &model);
@@ -64,7 +64,7 @@ TEST_F(PlayerTest, ModelsLeanIntoTheFlight) {
 
 TEST_F(PlayerTest, SkinsDifferAndApplyToTheMosquito) {
     std::vector<PlayerAttr> skins = LoadMosquitoSkins();
-    ASSERT_EQ(skins.size(), static_cast<size_t>(kMosquitoModelCount));
+    ASSERT_EQ(skins.size(), static_cast<size_t>(MosquitoModelCount()));
     std::set<std::string> names;
     std::set<float> speeds;
     std::set<int> hps;
@@ -84,7 +84,7 @@ TEST_F(PlayerTest, SkinsDifferAndApplyToTheMosquito) {
     EXPECT_EQ(controller->forwardSpeed, skin.speed);
     EXPECT_EQ(controller->turnSpeed, skin.speed);
     EXPECT_EQ(manager->smokingTime, skin.smokingTime);
-    for (int i = 0; i < kMosquitoModelCount; ++i) EXPECT_EQ(player->Child(i).activeSelf(), i == skin.id);
+    for (int i = 0; i < MosquitoModelCount(); ++i) EXPECT_EQ(player->Child(i).activeSelf(), i == skin.id);
     EXPECT_EQ(controller->animator.get(), player->Child(skin.id).GetComponent<Animator>());
     // A model number that does not exist shows the first model.
     PlayerAttr broken = skin;

@@ -108,20 +108,22 @@ TEST_F(PlayerTest, BeAttackSkipsPhysicsStepsUntilTheHitAnimationEnds) {
     EXPECT_GT(body->velocity().z, 0.05f);
 }
 
-TEST_F(PlayerTest, DeathFallsOnlyAfterTheAnimationThenCallsUpTheLoss) {
+TEST_F(PlayerTest, DeathFallsOnlyAfterTheAnimationAndIsToldOnce) {
     Load(-1);
     Frames(1);
+    int deaths = 0;
+    Connection heard = manager->died.Connect(*manager, [&deaths] { ++deaths; });
     manager->SetHp(0);
+    EXPECT_EQ(deaths, 1);
     Frames(5);
     EXPECT_TRUE(animator().GetCurrentStateInfo(0).IsName("Dead"));
     EXPECT_FALSE(body->useGravity);
     EXPECT_NE(player->GetComponent<PlayerController>(), nullptr);
-    EXPECT_FALSE(loseScreen->activeSelf());
     Frames(70); // the 1.2 s death animation has played through
     EXPECT_TRUE(body->useGravity);
     EXPECT_FALSE(manager->enabled());
     EXPECT_EQ(player->GetComponent<PlayerController>(), nullptr);
-    EXPECT_TRUE(loseScreen->activeSelf());
+    EXPECT_EQ(deaths, 1);
     float y = player->transform().position().y;
     Frames(20);
     EXPECT_LT(player->transform().position().y, y - 0.01f);

@@ -185,9 +185,11 @@ TEST_F(PlayerTest, EscapesAfterThreeThenFourToThirteenSeconds) {
     EXPECT_EQ(manager->fleeTime, 3.0f + firstGrowth + secondGrowth);
 }
 
-TEST_F(PlayerTest, FatalHitDiesOnceAndCallsUpTheLoss) {
+TEST_F(PlayerTest, FatalHitDiesOnce) {
     Load(-1);
     Frames(1);
+    int deaths = 0;
+    Connection heard = manager->died.Connect(*manager, [&deaths] { ++deaths; });
     manager->SetHp(4);
     manager->BeAttack(3);
     EXPECT_EQ(manager->hp(), 1);
@@ -196,9 +198,10 @@ TEST_F(PlayerTest, FatalHitDiesOnceAndCallsUpTheLoss) {
     manager->BeAttack(1);
     EXPECT_EQ(manager->hp(), 0);
     EXPECT_TRUE(manager->dead());
-    EXPECT_TRUE(loseScreen->activeSelf());
     manager->BeAttack(5);
     EXPECT_EQ(manager->hp(), 0);
+    Frames(90); // its fall plays through
+    EXPECT_EQ(deaths, 1);
 }
 
 TEST_F(PlayerTest, HitInTaskModeKnocksTheMosquitoOffTheSkin) {

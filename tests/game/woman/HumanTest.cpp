@@ -301,7 +301,7 @@ TEST_F(HumanTest, MissingPartsAreLoggedOnceAndSkipped) {
     EXPECT_EQ(human, 1);
     EXPECT_GE(path, 1);
     EXPECT_EQ(path, static_cast<int>(pathFaults.size())); // each of the follower's faults once
-    EXPECT_EQ(bare->hp(), 99); // the record's 100, less the sting
+    EXPECT_EQ(bare->hp(), 99);                            // the record's 100, less the sting
 }
 
 TEST(HumanRecordTest, LoadsTheWomanDataFile) {

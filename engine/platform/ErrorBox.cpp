@@ -33,7 +33,10 @@ bool ShowInGameFont(const std::string& title, const std::string& message) {
     options.height = 540;
     std::string error;
     auto loop = WindowedLoop::Open(options, &error);
-    if (!loop) return false;
+    if (!loop) {
+        std::fprintf(stderr, "nightbite: the error box's window could not be opened: %s\n", error.c_str());
+        return false;
+    }
     bool dismissed = false;
     SceneManager::Register("ErrorBox", [&](Scene& scene) {
         Canvas& canvas = ui::CreateCanvas(scene, "ErrorBox");

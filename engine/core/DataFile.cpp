@@ -25,9 +25,9 @@ std::string LineAndColumn(const std::string& text, size_t byte) {
     return std::to_string(line) + ":" + std::to_string(column);
 }
 
-// The byte where brackets first nest deeper than the limit, if they do. Checked before parsing so
-// that no value that deep is ever built (freeing or printing one would recurse that deep).
-std::optional<size_t> TooDeepAt(const std::string& text) {
+} // namespace
+
+std::optional<size_t> TooDeepAt(std::string_view text, int maxDepth) {
     int depth = 0;
     bool inString = false;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -40,13 +40,15 @@ std::optional<size_t> TooDeepAt(const std::string& text) {
         } else if (c == '"') {
             inString = true;
         } else if (c == '[' || c == '{') {
-            if (++depth > kMaxJsonDepth) return i;
-        } else if (c == ']' || c == '}') {
-            --depth;
+            if (++depth > maxDepth) return i;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth; // a stray closer cannot buy room for deeper nesting later
         }
     }
     return std::nullopt;
 }
+
+namespace {
 
 // Builds the value as the library's own parser does, but keeps where an error happened: a number
 // too large for a double is reported without a position otherwise.

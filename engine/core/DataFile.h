@@ -1,6 +1,8 @@
 #pragma once
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "engine/core/Fields.h"
 
@@ -14,6 +16,10 @@ struct DataFileError : FieldError {
 
 // How deep arrays and objects may nest in a data file; deeper is an error.
 constexpr int kMaxJsonDepth = 64;
+
+// The byte where arrays and objects first nest deeper than `maxDepth`, if they do: checked before
+// parsing, so that no value that deep is ever built (building, freeing or printing one recurses).
+std::optional<size_t> TooDeepAt(std::string_view text, int maxDepth = kMaxJsonDepth);
 
 // Parses JSON text; an error (a syntax error, nesting beyond kMaxJsonDepth, a number too large for
 // a double) names `name`, the line and the column.

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/DataFile.h"
+
 namespace nb {
 
 namespace {
@@ -82,25 +84,9 @@ std::string_view ModelJsonOf(const std::vector<uint8_t>& bytes, bool binary) {
 }
 
 void CheckJsonDepth(std::string_view json, int maxDepth) {
-    int depth = 0;
-    bool inString = false;
-    for (size_t i = 0; i < json.size(); ++i) {
-        char c = json[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > maxDepth)
-                throw ModelFileFault("its JSON nests deeper than " + std::to_string(maxDepth) +
-                                     " levels (at byte " + std::to_string(i) + ")");
-        } else if ((c == ']' || c == '}') && depth > 0) {
-            --depth;
-        }
-    }
+    if (auto at = TooDeepAt(json, maxDepth))
+        throw ModelFileFault("its JSON nests deeper than " + std::to_string(maxDepth) + " levels (at byte " +
+                             std::to_string(*at) + ")");
 }
 
 void CheckModelJson(std::string_view json) {

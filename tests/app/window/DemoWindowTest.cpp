@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/app/window/Shell.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -9,13 +11,7 @@
 
 namespace {
 
-int Shell(const std::string& command, std::string& out) {
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    out.clear();
-    char buf[4096];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    return WEXITSTATUS(pclose(p));
-}
+using nb::test::Shell;
 
 } // namespace
 

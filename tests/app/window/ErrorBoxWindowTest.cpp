@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/app/window/Shell.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -9,13 +11,7 @@
 
 namespace {
 
-int Shell(const std::string& command, std::string& out) {
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    out.clear();
-    char buf[4096];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    return WEXITSTATUS(pclose(p));
-}
+using nb::test::Shell;
 
 } // namespace
 
@@ -26,11 +22,16 @@ TEST(ErrorBoxWindow, ABrokenModelIsShownAndSigtermEndsTheGame) {
     auto dir = std::filesystem::temp_directory_path() / ("nb_error_box_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir / "models");
     std::ofstream(dir / "models/home.glb") << "";
-    // Started, given time to show the box, then told to end as a desktop's session would.
-    std::string game =
-        std::string(NIGHTBITE_EXE) + " --prefs " + (dir / "prefs.db").string() + " --scene TaskMode";
-    std::string script = game + " & pid=$!; sleep 4; kill -0 $pid && echo still up; kill -TERM $pid; "
-                                "wait $pid; echo ended with $?";
+    // Started; once it has said what is wrong (a slow machine takes a while) the box has a second
+    // to come up, then the game is told to end as a desktop's session would.
+    std::string log = (dir / "out.txt").string();
+    std::string game = std::string(NIGHTBITE_EXE) + " --prefs " + (dir / "prefs.db").string() +
+                       " --scene TaskMode >" + log + " 2>&1";
+    std::string script =
+        game + " & pid=$!; i=0; until grep -q \"^nightbite: \" " + log +
+        " || [ $i -ge 600 ]; do sleep 0.1; i=$((i+1)); done; sleep 1; kill -0 $pid && echo still up; "
+        "kill -TERM $pid; wait $pid; echo ended with $?; cat " +
+        log;
     std::string out;
     Shell("NB_RESOURCES=" + dir.string() + ":" + NB_DEFAULT_RESOURCE_DIRS +
               " ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s \"-screen 0 1280x720x24\" sh -c '" + script + "'",

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/app/window/Shell.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -10,13 +12,7 @@
 
 namespace {
 
-int Shell(const std::string& command, std::string& out) {
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    out.clear();
-    char buf[4096];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    return WEXITSTATUS(pclose(p));
-}
+using nb::test::Shell;
 
 // --window sizes the window (a player's run quietly), the next run opens as the last one was left, and full
 // screen fills a display that has no window manager to do it (a bare X server).

@@ -91,11 +91,12 @@
       else if (text) status.textContent = "正在准备…";
     },
     loadingProgress: function (done, total, what) {
-      Module.loadingSeen.push({ done: done, total: total, what: what });
+      Module.loadingSeen.push({ done: done, total: total, what: what, at: performance.now() });
       showProgress(downloadShare + (1 - downloadShare) * done / total);
     },
     loadingSeen: [],
     onRuntimeInitialized: function () {
+      Module.loadingBegan = performance.now();
       showProgress(downloadShare);
       // A scenario is one of the levels' winning ones (attract/) or one of the page's own.
       const i = args.indexOf("--script");

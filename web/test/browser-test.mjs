@@ -156,10 +156,11 @@ try {
   const models = fs.readdirSync(path.join(repo, "content/models")).filter((f) => /\.(glb|gltf)$/.test(f)).sort();
   const expected = [...models.map((f) => "models/" + f), "fonts"];
   const loaded = await page.evaluate(() => ({
-    steps: Module.loadingSeen, percent: document.getElementById("bar").dataset.percent,
+    steps: Module.loadingSeen, began: Module.loadingBegan, percent: document.getElementById("bar").dataset.percent,
     hidden: getComputedStyle(document.getElementById("loading")).display === "none",
   }));
-  check(JSON.stringify(loaded.steps) === JSON.stringify(expected.map((what, i) => ({ done: i + 1, total: expected.length, what }))),
+  figures.loadingStepsMs = loaded.steps.map((s, i) => [s.what, Math.round(s.at - (i ? loaded.steps[i - 1].at : loaded.began))]);
+  check(JSON.stringify(loaded.steps.map(({ at, ...s }) => s)) === JSON.stringify(expected.map((what, i) => ({ done: i + 1, total: expected.length, what }))),
     `the models and fonts are read in order before the menu (${loaded.steps.map((s) => s.what).join(", ")})`);
   check(loaded.percent === "100" && loaded.hidden, `the loading bar reached 100 % (${loaded.percent}) and gave way to the menu`);
   figures.webgl = await page.evaluate(() => {

@@ -194,6 +194,13 @@ int main(int argc, char** argv) {
                 };
             }
             w.startScene = options.scene.empty() ? FirstScene() : options.scene;
+#ifdef __EMSCRIPTEN__
+            // The browser has no threads to read them meanwhile: they are read one a frame before
+            // the first scene, behind the page's loading bar, instead of freezing it when first used.
+            for (const std::string& model : ModelsBeingRead())
+                w.loading.push_back({model, [model] { FindModel(model); }});
+            w.loading.push_back({"fonts", [] { GlyphAtlas::Get().available(); }});
+#endif
             w.frames = options.frames;
             w.screenshotPath = options.screenshot;
             // A counted run says how soon its first frame was on screen (start-up time).

@@ -51,6 +51,14 @@
   const screenRatio = window.devicePixelRatio || 1;
   Object.defineProperty(window, "devicePixelRatio", { get: () => Math.min(screenRatio, 2), configurable: true });
 
+  const downloadShare = 0.7;
+  function showProgress(fraction) {
+    const percent = Math.round(100 * fraction);
+    bar.style.width = percent + "%";
+    bar.parentElement.dataset.percent = percent;
+    status.textContent = "正在加载… " + percent + "%";
+  }
+
   let args;
   try {
     args = gameArguments();
@@ -75,18 +83,25 @@
         Module.removeRunDependency("browser store");
       });
     }],
-    // emscripten reports "Downloading data... (loaded/total)" while the content comes in.
+    // One bar for the whole wait: the download fills most of it (emscripten reports "Downloading
+    // data... (loaded/total)"), the models the game reads before its first scene the rest.
     setStatus: function (text) {
       const m = text.match(/\((\d+(?:\.\d+)?)\/(\d+)\)/);
-      if (m) bar.style.width = (100 * Number(m[1]) / Number(m[2])).toFixed(1) + "%";
-      if (text) status.textContent = m ? "正在加载… " + Math.round(100 * Number(m[1]) / Number(m[2])) + "%" : "正在准备…";
+      if (m) showProgress(downloadShare * Number(m[1]) / Number(m[2]));
+      else if (text) status.textContent = "正在准备…";
     },
+    loadingProgress: function (done, total, what) {
+      Module.loadingSeen.push({ done: done, total: total, what: what, at: performance.now() });
+      showProgress(downloadShare + (1 - downloadShare) * done / total);
+    },
+    loadingSeen: [],
     onRuntimeInitialized: function () {
-      bar.style.width = "100%";
-      loading.style.display = "none";
+      Module.loadingBegan = performance.now();
+      showProgress(downloadShare);
       // A scenario is one of the levels' winning ones (attract/) or one of the page's own.
       const i = args.indexOf("--script");
       if (i >= 0) {
+        loading.style.display = "none"; // it draws nothing: its lines go to the console
         const name = args[i + 1];
         const found = ["/content/attract/", "/content/scenarios/"].map((d) => d + name + ".scenario")
           .find((path) => Module.FS.analyzePath(path).exists);
@@ -101,7 +116,11 @@
     },
     onAbort: function (what) { fail("游戏停止了：" + what); },
     gameFailed: function (message) { fail("游戏内容有误，无法继续：\n" + message); },
-    sceneShown: function (name) { document.body.dataset.scene = name; },
+    // The loading screen stays up until the first scene has been drawn.
+    sceneShown: function (name) {
+      document.body.dataset.scene = name;
+      if (!failure.textContent) loading.style.display = "none";
+    },
   };
 
   // Browsers start sound only after a touch, a click or a key.

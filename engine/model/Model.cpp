@@ -145,6 +145,13 @@ void PreloadModels(const std::string& folder) {
     }
 }
 
+std::vector<std::string> ModelsBeingRead() {
+    std::lock_guard<std::mutex> hold(BeingRead().lock);
+    std::vector<std::string> names;
+    for (const auto& [name, reading] : BeingRead().files) names.push_back(name);
+    return names;
+}
+
 void ForgetModels() {
     std::map<std::string, std::future<Cached>> reading;
     {

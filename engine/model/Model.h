@@ -77,6 +77,8 @@ std::string ModelError(const std::string& name);
 // Starts reading every model file (.glb, .gltf) of the resource folders' `folder` ("models"), each
 // on a thread of its own, so that FindModel later takes it read or waits for it. Main thread only.
 void PreloadModels(const std::string& folder);
+// The models PreloadModels queued that no FindModel has taken yet, by name in order.
+std::vector<std::string> ModelsBeingRead();
 void ForgetModels(); // tests: read files again
 
 // The glTF extras of an instantiated node, for content code that turns named nodes into components.

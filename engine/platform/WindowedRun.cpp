@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <utility>
 
 #include "engine/render/GlApi.h"
 #include <SDL.h>
@@ -128,10 +129,30 @@ bool SaveScreenshot(const std::string& path, std::string* error) {
 namespace {
 // The browser owns the loop: it calls a frame at each display refresh and this never returns (what
 // lives on the caller's stack is gone by then, so the loop is kept on the heap for good).
-[[noreturn]] void RunInBrowser(std::unique_ptr<WindowedLoop> loop) {
-    auto frame = [](void* running) {
+[[noreturn]] void RunInBrowser(std::unique_ptr<WindowedLoop> loop, const WindowedOptions& options) {
+    struct Running {
+        std::unique_ptr<WindowedLoop> loop;
+        std::vector<WindowedOptions::LoadingStep> loading;
+        size_t loaded = 0;
+        std::string startScene; // built once the loading is done
+    };
+    auto* running = new Running{std::move(loop), options.loading, 0, options.startScene};
+    auto frame = [](void* state) {
+        auto& r = *static_cast<Running*>(state);
         try {
-            if (!static_cast<WindowedLoop*>(running)->Step()) emscripten_cancel_main_loop();
+            // One loading step a frame: the page draws its bar between them.
+            if (r.loaded < r.loading.size()) {
+                const WindowedOptions::LoadingStep& step = r.loading[r.loaded++];
+                step.run();
+                EM_ASM(
+                    {
+                        if (Module.loadingProgress) Module.loadingProgress($0, $1, UTF8ToString($2));
+                    },
+                    int(r.loaded), int(r.loading.size()), step.what.c_str());
+                return;
+            }
+            if (!r.startScene.empty()) SceneManager::LoadSceneNow(std::exchange(r.startScene, {}));
+            if (!r.loop->Step()) emscripten_cancel_main_loop();
             // The page is told which scene plays (its tests wait for one).
             static std::string shown;
             if (const std::string& name = SceneManager::Active().name(); name != shown) {
@@ -153,7 +174,7 @@ namespace {
                 e.what());
         }
     };
-    emscripten_set_main_loop_arg(frame, loop.release(), 0, 1);
+    emscripten_set_main_loop_arg(frame, running, 0, 1);
     std::abort(); // not reached: the call above unwinds to the browser
 }
 } // namespace
@@ -183,10 +204,11 @@ int RunWindowed(const WindowedOptions& options) {
             if (hook) hook();
         }
     } closing{options.windowClosing};
-    if (!options.startScene.empty()) SceneManager::LoadSceneNow(options.startScene);
 #ifdef __EMSCRIPTEN__
-    RunInBrowser(std::move(loop));
+    RunInBrowser(std::move(loop), options);
 #endif
+    for (const WindowedOptions::LoadingStep& step : options.loading) step.run();
+    if (!options.startScene.empty()) SceneManager::LoadSceneNow(options.startScene);
 
     int frames = screenshot ? std::max(1, options.frames) : options.frames;
     int status = 0, done = 0;

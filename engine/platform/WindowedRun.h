@@ -2,6 +2,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace nb {
 
@@ -23,6 +24,14 @@ struct WindowedOptions {
     std::function<void()> firstFrameShown;
     // Called once the window is open, before the start scene is built, and before it closes.
     std::function<void()> windowOpened, windowClosing;
+    // Work done before the start scene is built, in order. In the browser each step runs in a
+    // frame of its own, and the page is told how far it is (Module.loadingProgress), so its loading
+    // bar moves while the models are read; elsewhere they run one after another at once.
+    struct LoadingStep {
+        std::string what;
+        std::function<void()> run;
+    };
+    std::vector<LoadingStep> loading;
 };
 
 // The window and the main loop, one frame at a time (for runs driven from outside, such as a

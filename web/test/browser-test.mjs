@@ -3,7 +3,7 @@
 //
 //   node web/test/browser-test.mjs PAGE_DIR OUT_DIR
 //
-// It checks that the menu is drawn (its mean luminance), taps 开始游戏 with real touch events and
+// It checks that the loading bar fills as the models are read, that the menu is drawn (its mean luminance), taps 开始游戏 with real touch events and
 // sees level 0 start, plays win_level_0 in the page and sees it won, then loads the page again and
 // finds the progress kept in the browser's store. Screenshots and the figures go to OUT_DIR.
 import { createRequire } from "module";
@@ -17,6 +17,7 @@ const require = createRequire(path.join(process.env.NB_WEB_NODE_MODULES || ".", 
 const puppeteer = require("puppeteer-core");
 
 const [pageDir, outDir] = process.argv.slice(2);
+const repo = path.resolve(path.dirname(new URL(import.meta.url).pathname), "../..");
 if (!pageDir || !outDir) throw new Error("usage: browser-test.mjs PAGE_DIR OUT_DIR");
 fs.mkdirSync(outDir, { recursive: true });
 const viewport = { width: 915, height: 412, isMobile: true, hasTouch: true, deviceScaleFactor: 1 };
@@ -151,6 +152,17 @@ try {
   await page.goto(base);
   await sceneShown(page, "MainMenu", 120000);
   figures.menuShownSeconds = (Date.now() - loadStart) / 1000;
+  // Every model file, then the fonts, read one a frame behind the loading bar before the menu.
+  const models = fs.readdirSync(path.join(repo, "content/models")).filter((f) => /\.(glb|gltf)$/.test(f)).sort();
+  const expected = [...models.map((f) => "models/" + f), "fonts"];
+  const loaded = await page.evaluate(() => ({
+    steps: Module.loadingSeen, began: Module.loadingBegan, percent: document.getElementById("bar").dataset.percent,
+    hidden: getComputedStyle(document.getElementById("loading")).display === "none",
+  }));
+  figures.loadingStepsMs = loaded.steps.map((s, i) => [s.what, Math.round(s.at - (i ? loaded.steps[i - 1].at : loaded.began))]);
+  check(JSON.stringify(loaded.steps.map(({ at, ...s }) => s)) === JSON.stringify(expected.map((what, i) => ({ done: i + 1, total: expected.length, what }))),
+    `the models and fonts are read in order before the menu (${loaded.steps.map((s) => s.what).join(", ")})`);
+  check(loaded.percent === "100" && loaded.hidden, `the loading bar reached 100 % (${loaded.percent}) and gave way to the menu`);
   figures.webgl = await page.evaluate(() => {
     const gl = document.createElement("canvas").getContext("webgl2");
     return gl ? gl.getParameter(gl.VERSION) : "none";

@@ -541,7 +541,9 @@ TEST_F(ModelTest, PreloadedModelsAreTheModelsFindModelReads) {
     LogSink previous = SetLogSink([&](std::string_view line) { logged.emplace_back(line); });
     PreloadModels("models");
     PreloadModels("models"); // twice reads nothing twice
+    EXPECT_EQ(ModelsBeingRead(), (std::vector<std::string>{"models/arm.glb", "models/broken.glb"}));
     auto arm = FindModel("models/arm.glb");
+    EXPECT_EQ(ModelsBeingRead(), std::vector<std::string>{"models/broken.glb"});
     EXPECT_TRUE(logged.empty());
     EXPECT_FALSE(FindModel("models/broken.glb"));
     EXPECT_FALSE(FindModel("models/broken.glb"));

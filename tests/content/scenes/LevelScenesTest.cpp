@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "content/scenes/LevelScenes.h"
-#include "content/scenes/MainTaskContent.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/DataFile.h"
 #include "engine/core/Resources.h"
@@ -14,6 +13,7 @@
 #include "engine/core/Time.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/levelflow/GameManager.h"
+#include "game/levels/LevelMainTask.h"
 #include "game/player/PlayerManager.h"
 #include "game/shared/WardrobeCatalogue.h"
 #include "game/tasks/TaskManager.h"
@@ -141,8 +141,8 @@ TEST_F(LevelScenes, EachLevelStartsAsItsEntrySays) {
 
 // A new level is one entry in the list and its main-task component: nothing else names it.
 TEST_F(LevelScenes, ASeventhLevelIsOneEntryAndItsMainTask) {
-    RegisterMainTask("SeventhLevelTask", [](SceneObject& holder, const MainTaskContext&) {
-        holder.AddComponent<SeventhLevelTask>();
+    MainTasks::Register("SeventhLevelTask", [](SceneObject& holder) -> Component& {
+        return holder.AddComponent<SeventhLevelTask>();
     });
     Json levels = GameLevels();
     ASSERT_EQ(levels["levels"].size(), 6u);

@@ -218,6 +218,8 @@ TEST_F(LevelScenes, AFaultyLevelListNamesTheFileAndTheField) {
         {"wiring an object without what the field needs",
          [](Json& j) { j["levels"][0]["wiring"]["tvSwitch"] = "Home/LightSwitch"; },
          "data/levels.json: levels[0].wiring: tvSwitch: no TVSwitch on \"Home/LightSwitch\""},
+        {"door open that is no door", [](Json& j) { j["levels"][4]["doorsOpen"].push_back("Home/Soap"); },
+         "data/levels.json: levels[4].doorsOpen[1]: no door at \"Home/Soap\""},
         {"side-task file missing", [](Json& j) { j["levels"][2]["sideTasks"] = "data/tasks/nope.json"; },
          "data/levels.json: levels[2].sideTasks: data/tasks/nope.json: not found"},
     };

@@ -14,6 +14,9 @@ its extras, all vectors in the game's axes:
   {"light": "point" | "directional", "color": [r, g, b], "intensity": i, "range": r,
    "baked": true, "enabled": false}                                              a lamp
   {"castShadows": false}                                                        its meshes cast none
+  {"carry": true, "tag": "Hold"}                                                the mosquito can carry it
+  {"watch": true}                                                               an area a main task reads
+  {"active": false}                                                             hidden until a level shows it
   {"lightmap": <texture>}                                                       its baked light
 The drawn meshes carry a second UV set for the lightmap baked here with Cycles (warm lamps, the
 cool moon through the windows, the dim blue night in every corner).
@@ -195,6 +198,10 @@ STUFF = {
     "TapHandle": stuff((0.85, 0.3, 0.3), 0.5),
     "Shampoo": stuff((0.95, 0.55, 0.7), 0.5),
     "Soap": stuff((0.98, 0.9, 0.55), 0.4),
+    "ShirtCotton": stuff((0.95, 0.7, 0.78), 0.03, texture=("fabric", 51, 56), metres=0.2),
+    "ShirtButton": stuff((0.98, 0.96, 0.92), 0.3),
+    "ShortsDenim": stuff((0.55, 0.7, 0.95), 0.03, texture=("fabric", 52, 40), metres=0.2),
+    "Waistband": stuff((0.4, 0.52, 0.78), 0.03, texture=("fabric", 53, 48), metres=0.1),
     "ShowerWater": stuff((0.7, 0.85, 1.0), 0.9, alpha=0.35, emission=(0.08, 0.1, 0.14)),
 }
 
@@ -311,6 +318,13 @@ def cone(radius, height, segments=24):
 def sphere(radius, segments=24, rings=16):
     v, f = bu.ellipsoid((0, 0, 0), (radius, radius, radius), segments, rings)
     return np.asarray(v), [list(face) for face in f], [True] * len(f)
+
+
+def cushion(size, exponent=0.35, segments=16, rings=8):
+    """A box with soft, rounded edges (a superellipsoid): folded cloth, a pillow."""
+    v, f = bu.ellipsoid((0, 0, 0), (1, 1, 1), segments, rings)
+    v = np.sign(v) * np.abs(v) ** exponent * (np.asarray(size, dtype=float) / 2)
+    return v, [list(face) for face in f], [True] * len(f)
 
 
 def capsule(radius, height, segments=24, rings=8):
@@ -654,7 +668,7 @@ class Home:
         self.part("FireLight", (0, 0.07, 0), parent="StoveBurner", castShadows=False, active=False, light="point",
                   color=[0.5, 0.65, 1.0], intensity=0.8, range=2.5).add(cone(0.07, 0.12, 14), "GasFlame")
         # The candle the mosquito can carry to the stove.
-        self.part("Candle", (3.7, 0.82, -1.6), tag="Hold", collider="box", size=[0.07, 0.12, 0.07]).add(
+        self.part("Candle", (3.7, 0.82, -1.6), carry=True, tag="Hold", collider="box", size=[0.07, 0.12, 0.07]).add(
             cylinder(0.03, 0.12, 12), "Wax")
         self.part("CandleFlame", (0, 0.09, 0), parent="Candle", tag="Fire", castShadows=False, collider="sphere",
                   radius=0.02, trigger=True).add(sphere(0.018, 10, 8), "CandleFlame")
@@ -785,10 +799,28 @@ class Home:
         self.part("BathtubTap", (5.575, 0.68, 1.2), tag="Switch", collider="box", size=[0.14, 0.12, 0.16]).add(
             box((0.05, 0.05, 0.14)), "Chrome")
         self.part("Handle#tap", (0, 0.045, -0.03), parent="BathtubTap").add(cylinder(0.035, 0.03, 12), "TapHandle")
-        self.part("ShampooBottle", (3.35, 0.98, 5.7), tag="Hold", collider="box", size=[0.08, 0.2, 0.08]).add(
+        self.part("ShampooBottle", (3.35, 0.98, 5.7), carry=True, tag="Hold", collider="box", size=[0.08, 0.2, 0.08]).add(
             capsule(0.035, 0.2, 12, 4), "Shampoo")
-        self.part("Soap", (3.8, 0.9, 5.7), collider="box", size=[0.09, 0.03, 0.06]).add(box((0.09, 0.03, 0.06)),
-                                                                                      "Soap")
+        self.part("Soap", (3.8, 0.9, 5.7), carry=True, tag="Hold", collider="box", size=[0.09, 0.03, 0.06]).add(
+            box((0.09, 0.03, 0.06)), "Soap")
+
+        # Her shirt and shorts, folded on the floor: the level that wants them shows them.
+        shirt = self.part("HerShirt", (3.0, 0.018, 2.2), euler=(0, 12, 0), carry=True, tag="Hold",
+                          collider="box", size=[0.22, 0.034, 0.16], active=False)
+        shirt.add(cushion((0.22, 0.026, 0.16)), "ShirtCotton")
+        # The sleeves folded in over the back, then the collar and the buttons of the front.
+        shirt.add(cushion((0.2, 0.01, 0.11), 0.3), "ShirtCotton", (0, 0.014, -0.012))
+        shirt.add(cushion((0.07, 0.012, 0.03), 0.4), "ShirtCotton", (-0.03, 0.02, 0.058), (0, 25, 0))
+        shirt.add(cushion((0.07, 0.012, 0.03), 0.4), "ShirtCotton", (0.03, 0.02, 0.058), (0, -25, 0))
+        for k in range(3):
+            shirt.add(cylinder(0.006, 0.004, 8), "ShirtButton", (0, 0.0205, 0.03 - 0.04 * k))
+        shorts = self.part("HerShorts", (3.4, 0.018, 4.6), euler=(0, -20, 0), carry=True, tag="Hold",
+                           collider="box", size=[0.2, 0.034, 0.17], active=False)
+        shorts.add(cushion((0.2, 0.026, 0.09)), "ShortsDenim", (0, 0, -0.035))
+        # The two legs part a little below the seat.
+        shorts.add(cushion((0.098, 0.024, 0.1)), "ShortsDenim", (-0.051, 0, 0.035), (0, -5, 0))
+        shorts.add(cushion((0.098, 0.024, 0.1)), "ShortsDenim", (0.051, 0, 0.035), (0, 5, 0))
+        shorts.add(cushion((0.205, 0.03, 0.03), 0.3), "Waistband", (0, 0.003, -0.07))
 
         # The shower room's glass door on its hinge, the switch beside it, and the falling water.
         self.part("ShowerDoor", (4.85, 0, 4.3))
@@ -1037,7 +1069,7 @@ def add_layout_nodes(g, home, lightmap_png):
     # Blender keeps true and false as 1 and 0.
     for node in g.json["nodes"]:
         extras = node.get("extras", {})
-        for key in ("castShadows", "trigger", "marker", "baked", "enabled", "interaction", "active"):
+        for key in ("castShadows", "trigger", "marker", "baked", "enabled", "interaction", "active", "carry"):
             if key in extras:
                 extras[key] = bool(extras[key])
     colliders = g.add_node("Colliders", "Home")

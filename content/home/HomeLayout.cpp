@@ -6,9 +6,11 @@
 #include "engine/model/Model.h"
 #include "engine/nav/NavMeshSource.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/tasks/CheckTargetInArea.h"
+#include "game/tasks/HoldItme.h"
 
 namespace nb {
 
@@ -109,6 +111,12 @@ void LayoutBuilder::Add(SceneObject& o, const Json& extras) {
     // A presence area a main task reads: it watches what the task gives it.
     if (r.Flag("watch", false)) o.AddComponent<CheckTargetInArea>();
     if (r.Has("tag")) o.tag = r.Text("tag");
+    // An item the mosquito can carry rests on its own body until it is picked up.
+    if (r.Flag("carry", false)) {
+        Rigidbody& body = o.AddComponent<Rigidbody>();
+        body.useGravity = true;
+        o.AddComponent<HoldItme>().rig = &body;
+    }
     if (r.Flag("interaction", false)) o.AddComponent<InteractionObject>();
     if (r.Flag("marker", false)) markers_[o.name] = o.transform();
     if (!r.Flag("castShadows", true)) {

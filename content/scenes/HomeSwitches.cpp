@@ -6,7 +6,6 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
-#include "game/tasks/HoldItme.h"
 #include "game/tasks/Switches.h"
 
 namespace nb {
@@ -19,14 +18,6 @@ Ref<InteractionObject> Target(const Ref<SceneObject>& o) {
 
 Ref<Animator> AnimatorOf(const Ref<SceneObject>& o) {
     return o ? o->GetComponent<Animator>() : nullptr;
-}
-
-// An item the mosquito can pick up; it rests on its own body until then.
-void Carryable(const Ref<SceneObject>& item) {
-    if (!item) return;
-    Rigidbody& body = item->AddComponent<Rigidbody>();
-    body.useGravity = true;
-    item->AddComponent<HoldItme>().rig = &body;
 }
 
 } // namespace
@@ -75,8 +66,6 @@ void AddHomeSwitches(Scene&, const HomeMarkers& home) {
         tap.switchAnima = AnimatorOf(home.bathtubTap);
         tap.waterLoseAnima = AnimatorOf(home.bathWater);
     }
-    Carryable(home.candle);
-    Carryable(home.shampooBottle);
 }
 
 } // namespace nb

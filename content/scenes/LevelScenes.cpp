@@ -7,7 +7,6 @@
 #include "content/player/Mosquito.h"
 #include "content/scenes/HomeSwitches.h"
 #include "content/scenes/MainMenuScene.h"
-#include "content/scenes/MainTaskContent.h"
 #include "content/ui/LevelScreens.h"
 #include "content/woman/BedCover.h"
 #include "content/woman/WomanLevel.h"
@@ -22,12 +21,14 @@
 #include "game/levelflow/GameManager.h"
 #include "game/levelflow/GamePlayUIManager.h"
 #include "game/levelflow/LevelAmbience.h"
+#include "game/levels/LevelMainTask.h"
 #include "game/player/MobileVisionInput.h"
 #include "game/player/PlayerAttr.h"
 #include "game/player/PlayerManager.h"
 #include "game/shared/AudioManager.h"
 #include "game/shared/LevelProgress.h"
 #include "game/shared/WardrobeCatalogue.h"
+#include "game/tasks/Switches.h"
 #include "game/tasks/TaskManager.h"
 #include "game/woman/Human.h"
 #include "game/woman/Woman.h"
@@ -86,9 +87,9 @@ void CheckWomanStarts(const LevelList& levels, const std::string& file) {
 void CheckMainTasks(const LevelList& levels, const std::string& file) {
     for (int slot = 0; slot < levels.slotCount(); ++slot) {
         const std::string& type = levels.AtSlot(slot)->mainTask;
-        if (HasMainTask(type)) continue;
+        if (MainTasks::Has(type)) continue;
         std::string known;
-        for (const std::string& name : MainTaskTypes()) known += (known.empty() ? "" : ", ") + name;
+        for (const std::string& name : MainTasks::Names()) known += (known.empty() ? "" : ", ") + name;
         throw DataFileError(Where(levels, file, slot) + ".mainTask: no main task \"" + type +
                             "\" (the main tasks are " + known + ")");
     }
@@ -107,24 +108,33 @@ void CheckWiring(const Scene& scene, const LevelList& levels, const std::string&
                 if (!path.is_string() || !scene.Find(path.get<std::string>()))
                     throw DataFileError(where + "." + field + ": no object at " + path.dump());
         }
+        const std::vector<std::string>& doors = levels.AtSlot(slot)->doorsOpen;
+        for (size_t i = 0; i < doors.size(); ++i) {
+            SceneObject* door = scene.Find(doors[i]);
+            if (!door || !door->GetComponent<Door>())
+                throw DataFileError(Where(levels, file, slot) + ".doorsOpen[" + std::to_string(i) +
+                                    "]: no door at \"" + doors[i] + "\"");
+        }
     }
 }
 
 // The played level's main task, with its references set from its entry: a field the task lacks,
 // or an object without what the field needs, is an error in the level list.
 void BuildPlayedMainTask(Scene& scene, const LevelList& levels, const std::string& file, int slot,
-                         SceneObject& holder, const MainTaskContext& context) {
+                         SceneObject& holder) {
     const LevelEntry& entry = *levels.AtSlot(slot);
-    BuildMainTask(entry.mainTask, holder, context, [&](Component& task) {
-        if (entry.wiring.empty()) return;
+    Component* task = MainTasks::Add(entry.mainTask, holder);
+    if (task && !entry.wiring.empty()) {
         PathsInScene paths(scene);
         try {
             LoadFields(
-                entry.wiring, [&task](Fields& f) { task.Describe(f); }, "");
+                entry.wiring, [task](Fields& f) { task->Describe(f); }, "");
         } catch (const FieldError& e) {
             throw DataFileError(Where(levels, file, slot) + ".wiring: " + e.what());
         }
-    });
+    }
+    // The doors the level wants open stand open from its first frame.
+    for (const std::string& path : entry.doorsOpen) scene.Find(path)->GetComponent<Door>()->open = true;
 }
 
 // The home's markers that the levels name; a name the home lacks is an error in the level list.
@@ -182,8 +192,7 @@ void BuildLevel(Scene& scene, GameMode mode) {
     // Only the level played gets its main task: the others would rearrange the home for nothing.
     int played = mode == GameMode::Battle ? levels.levelCount() : game.level;
     CheckWiring(scene, levels, levelFile);
-    BuildPlayedMainTask(scene, levels, levelFile, played, *tasks.mainTasks[size_t(played)],
-                        {home, woman, mosquito});
+    BuildPlayedMainTask(scene, levels, levelFile, played, *tasks.mainTasks[size_t(played)]);
 
     auto& look = scene.CreateObject("MobileVisionInput").AddComponent<MobileVisionInput>();
     look.target = mosquito.transform();

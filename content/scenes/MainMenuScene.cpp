@@ -43,7 +43,6 @@ namespace {
 using glm::vec2;
 using glm::vec3;
 using glm::vec4;
-using menu::RoundedFace;
 using namespace theme;
 
 // Where the camera stands for each view; every view looks down -Z at her corner of the room.
@@ -52,40 +51,6 @@ const vec3 kMenuLook{5, 180, 0}, kWardrobeLook{9, 180, 0}, kShopLook{6, 180, 0};
 const vec3 kSkinTable{2.42f, 0, -0.3f};
 
 // ---- user-interface pieces --------------------------------------------------------------------
-
-// A rounded face drawn at half the element's size, so its corners keep their shape.
-SpriteRef FaceFor(vec2 size, float radius) {
-    return RoundedFace(static_cast<int>(size.x / 2), static_cast<int>(size.y / 2), radius / 2);
-}
-
-SceneObject& Card(Scene& scene, SceneObject& parent, vec2 anchor, vec2 position, vec2 size,
-                  const std::string& title) {
-    Image& rim = ui::CreateImage(scene, "Card", parent, anchor, position, size + vec2(8), kPanelEdge,
-                                 FaceFor(size + vec2(8), 52));
-    Image& face =
-        ui::CreateImage(scene, "Face", rim.object(), kCentre, vec2(0), size, kPanel, FaceFor(size, 48));
-    face.raycastTarget = false;
-    if (!title.empty()) {
-        TextLabel& label = ui::CreateLabel(scene, "Title", rim.object(), kTop, vec2(0, -26),
-                                           vec2(size.x - 60, 84), title, 58);
-        label.color = kMoon;
-        label.bold = true;
-    }
-    return rim.object();
-}
-
-// A light button with dark text (contrast well above 4.5:1) and a rounded face of its own size.
-Button& MenuButton(Scene& scene, SceneObject& parent, const std::string& name, vec2 anchor, vec2 position,
-                   vec2 size, const std::string& caption, vec4 color = kTeal) {
-    Button& button = ui::CreateButton(scene, name, parent, anchor, position, size, caption, color);
-    button.image()->sprite = FaceFor(size, std::min(size.y, 120.0f) * 0.5f);
-    if (!caption.empty())
-        if (auto* label = button.object().Child(0).GetComponent<TextLabel>()) {
-            label->color = kInk;
-            label->fontSize = std::min(size.y * 0.42f, 46.0f);
-        }
-    return button;
-}
 
 Image& Icon(Scene& scene, SceneObject& parent, const std::string& name, vec2 anchor, vec2 position,
             float size, SpriteRef sprite, vec4 color = vec4(1)) {
@@ -263,7 +228,7 @@ SceneObject& MainMenuPanel(Scene& scene, SceneObject& canvas) {
 
     const vec2 size(460, 108);
     auto button = [&](const char* name, float y, const char* caption, vec4 color) -> Button& {
-        return MenuButton(scene, root, name, kLeft, vec2(110, y), size, caption, color);
+        return TextButton(scene, root, name, kLeft, vec2(110, y), size, caption, color, ButtonShape::Pill);
     };
     menu.startGameButton = {&button("TaskModeButton", 190, "开始游戏", kMoon),
                             &button("BattleModeButton", 60, "对战模式", kRose)};
@@ -282,15 +247,13 @@ SceneObject& MainMenuPanel(Scene& scene, SceneObject& canvas) {
     };
     menu.musicClickButton = &toggle("MusicButton", "音乐", -380);
     menu.soundClickButton = &toggle("SoundButton", "音效", -60);
-    Button& more =
-        MenuButton(scene, root, "MoreInfoButton", kTopRight, vec2(-60, -150), vec2(200, 80), "更多", kButton);
-    if (auto* label = more.object().Child(0).GetComponent<TextLabel>()) label->color = kText;
+    Button& more = TextButton(scene, root, "MoreInfoButton", kTopRight, vec2(-60, -150), vec2(200, 80),
+                              "更多", kButton, ButtonShape::Pill);
     more.object().AddComponent<MoreInfo>();
 #if !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
     // A desktop game offers its own way out (a phone's is the system's).
-    Button& quit =
-        MenuButton(scene, root, "QuitButton", kTopRight, vec2(-60, -250), vec2(200, 80), "退出游戏", kButton);
-    if (auto* label = quit.object().Child(0).GetComponent<TextLabel>()) label->color = kText;
+    Button& quit = TextButton(scene, root, "QuitButton", kTopRight, vec2(-60, -250), vec2(200, 80),
+                              "退出游戏", kButton, ButtonShape::Pill);
     menu.quitButton = &quit;
 #endif
 
@@ -323,18 +286,18 @@ SceneObject& PlayerShopPanel(Scene& scene, SceneObject& canvas, std::vector<Ref<
     shop.speed = 0.02f;
     shop.smokingTime = 2;
 
-    shop.backButton =
-        &MenuButton(scene, root, "BackButton", kTopLeft, vec2(60, -50), vec2(200, 90), "返回", kButton);
-    if (auto* label = shop.backButton->object().Child(0).GetComponent<TextLabel>()) label->color = kText;
+    shop.backButton = &TextButton(scene, root, "BackButton", kTopLeft, vec2(60, -50), vec2(200, 90), "返回",
+                                  kButton, ButtonShape::Pill);
     auto arrow = [&](const char* name, vec2 anchor, vec2 at, bool left) -> Button& {
-        Button& b = MenuButton(scene, root, name, anchor, at, vec2(120), "", Alpha(kPanel, 0.85f));
+        Button& b =
+            TextButton(scene, root, name, anchor, at, vec2(120), "", Alpha(kPanel, 0.85f), ButtonShape::Pill);
         Icon(scene, b.object(), "Arrow", kCentre, vec2(0), 80, menu::ArrowIcon(left), kMoon);
         return b;
     };
     shop.befromButton = &arrow("BefromButton", kLeft, vec2(90, 0), true);
     shop.nextButton = &arrow("NextButton", kCentre, vec2(60, 0), false);
 
-    SceneObject& card = Card(scene, root, kRight, vec2(-70, 0), vec2(660, 860), "皮肤商店");
+    SceneObject& card = Card(scene, root, kRight, vec2(-70, 0), vec2(660, 860), "皮肤商店", kMenuCardTitle);
     shop.userName = &Label(scene, card, "UserName", kTop, vec2(0, -130), vec2(600, 80), "", 52, kText);
     const char* names[] = {"生命", "攻击", "速度", "吸血"};
     const vec4 colors[] = {kRose, kMoon, kTeal, kGood};
@@ -353,7 +316,7 @@ SceneObject& PlayerShopPanel(Scene& scene, SceneObject& canvas, std::vector<Ref<
     }
     // Three pictures of one shape, told apart by colour; the caption follows the picture.
     auto tinted = [](const std::string& name, vec4 color) {
-        auto sprite = std::make_shared<Sprite>(*RoundedFace(240, 60, 30));
+        auto sprite = std::make_shared<Sprite>(*PanelFace(240, 60, 30));
         sprite->name = name;
         for (size_t p = 0; p < sprite->rgba.size(); p += 4)
             for (int c = 0; c < 3; ++c)
@@ -393,7 +356,7 @@ SceneObject& GarmentButton(Scene& scene, Transform* parent) {
     std::string name = "Garment" + std::to_string(row.ChildCount());
     Button& button =
         ui::CreateButton(scene, name, row, kTopLeft, vec2(0), vec2(104), "", Alpha(kText, 0.92f));
-    button.image()->sprite = RoundedFace(52, 52, 12);
+    button.image()->sprite = PanelFace(52, 52, 12);
     Icon(scene, button.object(), "Picture", kCentre, vec2(0), 88, nullptr);
     Icon(scene, button.object(), "Selected", kCentre, vec2(0), 112, menu::SelectionFrame())
         .object()
@@ -428,12 +391,11 @@ SceneObject& WomanShopPanel(Scene& scene, SceneObject& canvas, SceneObject& woma
     root.GetComponent<RectTransform>()->anchoredPosition = out;
     WomanShopUI& wardrobe = root.AddComponent<WomanShopUI>();
     wardrobe.woman = woman;
-    wardrobe.backButton =
-        &MenuButton(scene, root, "BackButton", kTopLeft, vec2(60, -50), vec2(200, 90), "返回", kButton);
-    if (auto* label = wardrobe.backButton->object().Child(0).GetComponent<TextLabel>()) label->color = kText;
+    wardrobe.backButton = &TextButton(scene, root, "BackButton", kTopLeft, vec2(60, -50), vec2(200, 90),
+                                      "返回", kButton, ButtonShape::Pill);
 
     // Clear of the banner advert's strip along the bottom edge.
-    SceneObject& card = Card(scene, root, kBottom, vec2(0, 130), vec2(1800, 330), "");
+    SceneObject& card = Card(scene, root, kBottom, vec2(0, 130), vec2(1800, 330), "", kMenuCardTitle);
     Label(scene, card, "UpperTitle", kTopLeft, vec2(40, -30), vec2(120, 104), "上衣", 40, kMoon);
     Label(scene, card, "LowerTitle", kTopLeft, vec2(40, -180), vec2(120, 104), "下装", 40, kMoon);
     auto row = [&](const char* name, float y) -> SceneObject& {
@@ -460,7 +422,8 @@ SceneObject& WomanShopPanel(Scene& scene, SceneObject& canvas, SceneObject& woma
         wardrobe.lowerBodyImage = pictures(catalogue.bottoms, clothes->trousers);
     }
     auto unlock = [&](const char* name, float y, const char* caption) -> Button& {
-        Button& b = MenuButton(scene, root, name, kRight, vec2(-60, y), vec2(440, 100), caption, kMoon);
+        Button& b = TextButton(scene, root, name, kRight, vec2(-60, y), vec2(440, 100), caption, kMoon,
+                               ButtonShape::Pill);
         Icon(scene, b.object(), "Play", kLeft, vec2(22, 0), 54, menu::PlayIcon(), kInk);
         return b;
     };
@@ -480,16 +443,15 @@ SceneObject& SelectLevelPanel(Scene& scene, SceneObject& canvas) {
     Image& shade = ui::CreateImage(scene, "Backdrop", root, kCentre, vec2(0), vec2(0), kBackdrop);
     shade.rectTransform().Stretch();
     SelectLevelUI& select = root.AddComponent<SelectLevelUI>();
-    SceneObject& card = Card(scene, root, kCentre, vec2(0), vec2(1400, 800), "选择关卡");
-    select.backButton =
-        &MenuButton(scene, card, "BackButton", kTopLeft, vec2(40, -30), vec2(180, 84), "返回", kButton);
-    if (auto* label = select.backButton->object().Child(0).GetComponent<TextLabel>()) label->color = kText;
+    SceneObject& card = Card(scene, root, kCentre, vec2(0), vec2(1400, 800), "选择关卡", kMenuCardTitle);
+    select.backButton = &TextButton(scene, card, "BackButton", kTopLeft, vec2(40, -30), vec2(180, 84), "返回",
+                                    kButton, ButtonShape::Pill);
     const LevelList levels = LevelList::Load();
     const vec2 size(400, 250);
     for (int j = 0; j < levels.levelCount(); ++j) {
         vec2 at((j % 3 - 1) * 440.0f, 90 - (j / 3) * 290.0f);
-        Button& b = MenuButton(scene, card, "Level" + std::to_string(j), kCentre, at - vec2(0, 40), size,
-                               "第" + std::to_string(j + 1) + "关", kTeal);
+        Button& b = TextButton(scene, card, "Level" + std::to_string(j), kCentre, at - vec2(0, 40), size,
+                               "第" + std::to_string(j + 1) + "关", kTeal, ButtonShape::Pill);
         RectTransform* caption = b.object().Child(0).GetComponent<RectTransform>();
         caption->anchorMin = {0, 0.45f};
         caption->GetComponent<TextLabel>()->fontSize = 56;
@@ -516,14 +478,13 @@ SceneObject& UnlockLevelDialog(Scene& scene, SceneObject& canvas) {
         ui::CreateImage(scene, "Backdrop", root, kCentre, vec2(0), vec2(0), Alpha(kBackdrop, 0.75f));
     shade.rectTransform().Stretch();
     UnlockLevelUI& dialog = root.AddComponent<UnlockLevelUI>();
-    SceneObject& card = Card(scene, root, kCentre, vec2(0), vec2(900, 520), "解锁关卡");
+    SceneObject& card = Card(scene, root, kCentre, vec2(0), vec2(900, 520), "解锁关卡", kMenuCardTitle);
     Icon(scene, card, "Lock", kCentre, vec2(0, 80), 120, menu::LockIcon());
     Label(scene, card, "Text", kCentre, vec2(0, -30), vec2(800, 70), "看一段广告，就能解锁这一关", 40);
-    dialog.unlockButton = &MenuButton(scene, card, "UnlockButton", kBottom, vec2(-200, 70), vec2(360, 100),
-                                      "看广告解锁", kMoon);
-    dialog.backButton =
-        &MenuButton(scene, card, "BackButton", kBottom, vec2(200, 70), vec2(300, 100), "返回", kButton);
-    if (auto* label = dialog.backButton->object().Child(0).GetComponent<TextLabel>()) label->color = kText;
+    dialog.unlockButton = &TextButton(scene, card, "UnlockButton", kBottom, vec2(-200, 70), vec2(360, 100),
+                                      "看广告解锁", kMoon, ButtonShape::Pill);
+    dialog.backButton = &TextButton(scene, card, "BackButton", kBottom, vec2(200, 70), vec2(300, 100), "返回",
+                                    kButton, ButtonShape::Pill);
     root.SetActive(false);
     return root;
 }
@@ -534,15 +495,13 @@ void QuitDialog(Scene& scene, SceneObject& canvas, MainMenuUI& menu) {
     Image& shade =
         ui::CreateImage(scene, "Backdrop", root, kCentre, vec2(0), vec2(0), Alpha(kBackdrop, 0.75f));
     shade.rectTransform().Stretch();
-    SceneObject& card = Card(scene, root, kCentre, vec2(0), vec2(800, 420), "退出游戏");
+    SceneObject& card = Card(scene, root, kCentre, vec2(0), vec2(800, 420), "退出游戏", kMenuCardTitle);
     Label(scene, card, "Text", kCentre, vec2(0, 10), vec2(700, 70), "小姐姐还在等你，真的要走吗？", 40);
     // 取消 first: a pad's focus starts there, so two presses of A do not quit by chance.
-    menu.quitCancelButton =
-        &MenuButton(scene, card, "CancelButton", kBottom, vec2(170, 60), vec2(300, 100), "取消", kButton);
-    if (auto* label = menu.quitCancelButton->object().Child(0).GetComponent<TextLabel>())
-        label->color = kText;
-    menu.quitConfirmButton =
-        &MenuButton(scene, card, "QuitButton", kBottom, vec2(-170, 60), vec2(300, 100), "退出游戏", kRose);
+    menu.quitCancelButton = &TextButton(scene, card, "CancelButton", kBottom, vec2(170, 60), vec2(300, 100),
+                                        "取消", kButton, ButtonShape::Pill);
+    menu.quitConfirmButton = &TextButton(scene, card, "QuitButton", kBottom, vec2(-170, 60), vec2(300, 100),
+                                         "退出游戏", kRose, ButtonShape::Pill);
     menu.quitCard = root;
     root.SetActive(false);
 }

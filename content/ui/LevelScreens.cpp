@@ -39,39 +39,16 @@ const vec2 kMosquitoOnScreen{0, -40};
 
 using namespace theme;
 
-float RelativeLuminance(vec3 c) {
-    auto linear = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
-    return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
-}
-float Contrast(vec3 a, vec3 b) {
-    float la = RelativeLuminance(a), lb = RelativeLuminance(b);
-    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
-}
-// Dark ink on a light fill, moonlight on a dark one: whichever reads better.
-vec4 CaptionOn(vec4 fill) {
-    return Contrast(vec3(kInk), vec3(fill)) >= Contrast(vec3(kText), vec3(fill)) ? kInk : kText;
-}
 // Light text drawn straight over the home gets a dark ring.
 TextLabel& Haloed(TextLabel& label) {
     label.outline = kHalo;
     return label;
 }
-void ReadableCaption(Button& button, vec4 fill) {
-    if (button.object().ChildCount() == 0) return;
-    if (auto* label = button.object().Child(0).GetComponent<TextLabel>()) label->color = CaptionOn(fill);
-}
-
 // ---- pictures ---------------------------------------------------------------------------------
 
 SpriteRef Picture(const std::string& name, const std::function<SpriteRef()>& make) {
     if (SpriteRef found = FindSprite(name)) return found;
     return make();
-}
-
-SpriteRef PanelFace(int width, int height, float radius) {
-    std::string name = "ui/panel" + std::to_string(width) + "x" + std::to_string(height);
-    // Drawn at half size: one pixel is two canvas units.
-    return Picture(name, [&] { return MakeRoundedRectSprite(name, width, height, radius, vec4(1), 2); });
 }
 
 // A switch: a pill with a knob, right and bright when on, left and dim when off.
@@ -118,28 +95,6 @@ Image& Backdrop(Scene& scene, SceneObject& parent) {
     Image& image = ui::CreateImage(scene, "Backdrop", parent, kCentre, vec2(0), vec2(0), kBackdrop);
     image.rectTransform().Stretch();
     return image;
-}
-
-// A rounded card with a lighter rim and a title at its top.
-SceneObject& Card(Scene& scene, SceneObject& parent, vec2 size, const std::string& title, vec4 titleColor) {
-    int w = static_cast<int>(size.x / 2), h = static_cast<int>(size.y / 2);
-    Image& rim = ui::CreateImage(scene, "Card", parent, kCentre, vec2(0), size + vec2(8), kPanelEdge,
-                                 PanelFace(w + 4, h + 4, 26));
-    Image& face =
-        ui::CreateImage(scene, "Face", rim.object(), kCentre, vec2(0), size, kPanel, PanelFace(w, h, 24));
-    face.raycastTarget = false;
-    TextLabel& label =
-        ui::CreateLabel(scene, "Title", rim.object(), kTop, vec2(0, -30), vec2(size.x - 60, 90), title, 60);
-    label.color = titleColor;
-    label.bold = true;
-    return rim.object();
-}
-
-Button& MenuButton(Scene& scene, SceneObject& parent, const std::string& name, vec2 position,
-                   const std::string& caption, vec4 color = kButton, vec2 size = vec2(380, 110)) {
-    Button& button = ui::CreateButton(scene, name, parent, kCentre, position, size, caption, color);
-    ReadableCaption(button, color);
-    return button;
 }
 
 Animator& AddAnimator(SceneObject& object, const std::shared_ptr<AnimatorController>& controller) {
@@ -479,7 +434,7 @@ SceneObject& SideTaskRow(Scene& scene, Transform* parent) {
 SceneObject& TaskPanel(Scene& scene, SceneObject& canvas, const std::vector<std::string>& hints) {
     SceneObject& root = FullScreen(scene, "GameTaskUI", canvas);
     Backdrop(scene, root);
-    SceneObject& card = Card(scene, root, vec2(1100, 820), "任务", kMoon);
+    SceneObject& card = Card(scene, root, kCentre, vec2(0), vec2(1100, 820), "任务");
     TaskUI& panel = root.AddComponent<TaskUI>();
 
     TextLabel& mainTitle =
@@ -527,7 +482,7 @@ SceneObject& TaskPanel(Scene& scene, SceneObject& canvas, const std::vector<std:
     panel.asset.levelMainTaskTip = hints;
 
     panel.closeButton =
-        &MenuButton(scene, card, "CloseButton", vec2(0, -330), "开始吸血", kGood, vec2(360, 100));
+        &TextButton(scene, card, "CloseButton", kCentre, vec2(0, -330), vec2(360, 100), "开始吸血", kGood);
 
     // The whole panel rides up from below the screen; resting below it keeps it out of the way.
     const vec2 out(0, -1300);
@@ -543,13 +498,14 @@ SceneObject& TaskPanel(Scene& scene, SceneObject& canvas, const std::vector<std:
 SceneObject& PauseScreen(Scene& scene, SceneObject& canvas) {
     SceneObject& root = FullScreen(scene, "GamePauseUI", canvas);
     Backdrop(scene, root);
-    SceneObject& card = Card(scene, root, vec2(900, 820), "暂停", kMoon);
+    SceneObject& card = Card(scene, root, kCentre, vec2(0), vec2(900, 820), "暂停");
     GamePauseUI& pause = root.AddComponent<GamePauseUI>();
-    pause.closeButton = &MenuButton(scene, card, "CloseButton", vec2(0, 220), "继续", kGood);
-    pause.restartButton =
-        &MenuButton(scene, card, "RestartButton", vec2(-200, 90), "重新开始", kButton, vec2(360, 100));
+    pause.closeButton =
+        &TextButton(scene, card, "CloseButton", kCentre, vec2(0, 220), vec2(380, 110), "继续", kGood);
+    pause.restartButton = &TextButton(scene, card, "RestartButton", kCentre, vec2(-200, 90), vec2(360, 100),
+                                      "重新开始", kButton);
     pause.mainMenuButton =
-        &MenuButton(scene, card, "MainMenuButton", vec2(200, 90), "主菜单", kButton, vec2(360, 100));
+        &TextButton(scene, card, "MainMenuButton", kCentre, vec2(200, 90), vec2(360, 100), "主菜单", kButton);
 
     pause.musicImg = {SwitchPicture(false), SwitchPicture(true)};
     pause.soundImg = pause.musicImg;
@@ -592,14 +548,16 @@ SceneObject& PauseScreen(Scene& scene, SceneObject& canvas) {
 SceneObject& WinScreen(Scene& scene, SceneObject& canvas) {
     SceneObject& root = FullScreen(scene, "GameWinUI", canvas);
     Backdrop(scene, root);
-    SceneObject& card = Card(scene, root, vec2(900, 560), "闯关成功", kMoon);
+    SceneObject& card = Card(scene, root, kCentre, vec2(0), vec2(900, 560), "闯关成功");
     TextLabel& line = ui::CreateLabel(scene, "Text", card, kCentre, vec2(0, 40), vec2(800, 80),
                                       "吃饱喝足，小姐姐还没发现你", 38);
     line.color = kText;
     RectTransform& row = ui::CreateRect(scene, "Buttons", card, kCentre, vec2(0, -150), vec2(820, 110));
     GameWinUI& win = root.AddComponent<GameWinUI>();
-    win.mainMenuButton = &MenuButton(scene, row.object(), "MainMenuButton", vec2(-210, 0), "主菜单");
-    win.nextButton = &MenuButton(scene, row.object(), "NextButton", vec2(210, 0), "下一关", kGood);
+    win.mainMenuButton = &TextButton(scene, row.object(), "MainMenuButton", kCentre, vec2(-210, 0),
+                                     vec2(380, 110), "主菜单", kButton);
+    win.nextButton = &TextButton(scene, row.object(), "NextButton", kCentre, vec2(210, 0), vec2(380, 110),
+                                 "下一关", kGood);
     AddAnimator(root, Controller({PopIn("UIGameWin", 0.4f)}));
     root.SetActive(false);
     return root;
@@ -608,13 +566,15 @@ SceneObject& WinScreen(Scene& scene, SceneObject& canvas) {
 SceneObject& LoseScreen(Scene& scene, SceneObject& canvas) {
     SceneObject& root = FullScreen(scene, "GameLoseUI", canvas);
     Backdrop(scene, root);
-    SceneObject& card = Card(scene, root, vec2(900, 560), "挑战失败", kRose);
+    SceneObject& card = Card(scene, root, kCentre, vec2(0), vec2(900, 560), "挑战失败", {.color = kRose});
     TextLabel& line =
         ui::CreateLabel(scene, "Text", card, kCentre, vec2(0, 40), vec2(800, 80), "被小姐姐拍扁了……", 38);
     line.color = kText;
     GameLoseUI& lose = root.AddComponent<GameLoseUI>();
-    lose.restartButton = &MenuButton(scene, card, "RestartButton", vec2(-210, -150), "重新开始", kGood);
-    lose.mainMenuButton = &MenuButton(scene, card, "MainMenuButton", vec2(210, -150), "主菜单");
+    lose.restartButton = &TextButton(scene, card, "RestartButton", kCentre, vec2(-210, -150), vec2(380, 110),
+                                     "重新开始", kGood);
+    lose.mainMenuButton = &TextButton(scene, card, "MainMenuButton", kCentre, vec2(210, -150), vec2(380, 110),
+                                      "主菜单", kButton);
     // The opening: the card drops in from above while the night darkens.
     auto open = Clip("UIGameLose", 0.6f);
     open->Vector2("Card", "RectTransform.anchoredPosition",
@@ -628,14 +588,15 @@ SceneObject& LoseScreen(Scene& scene, SceneObject& canvas) {
 SceneObject& RecommendPanel(Scene& scene, SceneObject& canvas) {
     SceneObject& root = FullScreen(scene, "RecommendUI", canvas);
     Backdrop(scene, root);
-    SceneObject& card = Card(scene, root, vec2(860, 520), "换只更强的蚊子？", kMoon);
+    SceneObject& card = Card(scene, root, kCentre, vec2(0), vec2(860, 520), "换只更强的蚊子？");
     TextLabel& line = ui::CreateLabel(scene, "Text", card, kCentre, vec2(0, 40), vec2(780, 120),
                                       "皮肤商店里的蚊子血更厚、飞得更快", 36);
     line.color = kText;
     RecommendUI& recommend = root.AddComponent<RecommendUI>();
-    recommend.goPlayerShopButton =
-        &MenuButton(scene, card, "GoPlayerShopButton", vec2(-200, -140), "去皮肤商店", kGood);
-    recommend.backButton = &MenuButton(scene, card, "BackButton", vec2(200, -140), "返回");
+    recommend.goPlayerShopButton = &TextButton(scene, card, "GoPlayerShopButton", kCentre, vec2(-200, -140),
+                                               vec2(380, 110), "去皮肤商店", kGood);
+    recommend.backButton =
+        &TextButton(scene, card, "BackButton", kCentre, vec2(200, -140), vec2(380, 110), "返回", kButton);
     AddAnimator(root, Controller({PopIn("UIShowRecommend", 0.3f)}));
     root.SetActive(false);
     return root;

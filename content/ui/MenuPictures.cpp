@@ -56,12 +56,6 @@ vec4 Over(vec4 below, vec4 above) {
 
 } // namespace
 
-SpriteRef RoundedFace(int width, int height, float radius) {
-    std::string name = "ui/panel" + std::to_string(width) + "x" + std::to_string(height);
-    if (SpriteRef found = FindSprite(name)) return found;
-    return MakeRoundedRectSprite(name, width, height, radius, vec4(1), 2); // half size: a pixel is two units
-}
-
 SpriteRef SwitchFace(bool on) {
     return Draw(on ? "ui/switchOn" : "ui/switchOff", 128, 64, [on](vec2 p) {
         vec4 pill = on ? vec4(0.40f, 0.82f, 0.62f, 1) : vec4(0.38f, 0.40f, 0.50f, 1);

@@ -8,8 +8,7 @@
 namespace nb::menu {
 
 // The menu's procedural pictures, drawn once and registered under their names.
-SpriteRef RoundedFace(int width, int height, float radius); // white, half the size shown, nine-sliced
-SpriteRef SwitchFace(bool on);                              // a pill with its knob
+SpriteRef SwitchFace(bool on); // a pill with its knob
 SpriteRef LockIcon();
 SpriteRef CheckIcon();
 SpriteRef ArrowIcon(bool left);

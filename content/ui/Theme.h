@@ -3,7 +3,10 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/ui/Sprite.h"
+
 namespace nb {
+class Button;
 class SceneObject;
 class Scene;
 } // namespace nb
@@ -34,5 +37,40 @@ inline glm::vec4 Alpha(glm::vec4 c, float a) {
 
 // A layer stretched over its parent, named `name`.
 SceneObject& FullScreen(Scene& scene, const std::string& name, SceneObject& parent);
+
+// A white rounded face of `width` x `height` pixels, drawn at half size (a pixel is two canvas
+// units) and nine-sliced; tinted by the image that shows it.
+SpriteRef PanelFace(int width, int height, float radius);
+// The same for an element of `size` canvas units with corners of `radius` units: they keep their shape.
+SpriteRef FaceFor(glm::vec2 size, float radius);
+
+// Dark ink on a light fill, moonlight on a dark one: whichever reads better.
+glm::vec4 CaptionOn(glm::vec4 fill);
+// Gives the button's caption the colour that reads on `fill`.
+void ReadableCaption(Button& button, glm::vec4 fill);
+
+// A card's title: its type size, how far below the card's top edge its middle sits, the height of
+// its line, its colour.
+struct CardTitle {
+    float size = 60;
+    float drop = 30;
+    float height = 90;
+    glm::vec4 color = kMoon;
+};
+inline const CardTitle kMenuCardTitle{58, 26, 84, kMoon};
+
+// A rounded card (a lighter rim round a panel face) of `size`, and a title at its top unless
+// `title` is empty. Returns the rim, the card's root.
+SceneObject& Card(Scene& scene, SceneObject& parent, glm::vec2 anchor, glm::vec2 position, glm::vec2 size,
+                  const std::string& title, const CardTitle& look = {});
+
+// Rounded: the standard button face. Pill: a face of the button's own size, ends fully round
+// (up to 120 units high), its caption at most 46 units tall.
+enum class ButtonShape { Rounded, Pill };
+
+// A button filled with `fill`, its caption in whichever of ink or moonlight reads better on it.
+Button& TextButton(Scene& scene, SceneObject& parent, const std::string& name, glm::vec2 anchor,
+                   glm::vec2 position, glm::vec2 size, const std::string& caption, glm::vec4 fill,
+                   ButtonShape shape = ButtonShape::Rounded);
 
 } // namespace nb::theme

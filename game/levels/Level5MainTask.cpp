@@ -11,17 +11,23 @@ namespace nb {
 NB_MAIN_TASK(Level5MainTask);
 
 void Level5MainTask::OnEnable() {
+    for (const Ref<SceneObject>& garment : clothes)
+        if (garment) garment->SetActive(true);
     for (const Ref<CheckTargetInArea>& area : clothesInWaterArea) ShowArea(area, true);
     ShowArea(soapInHeadArea, true);
 }
 
 void Level5MainTask::OnDisable() {
+    for (const Ref<SceneObject>& garment : clothes)
+        if (garment) garment->SetActive(false);
     for (const Ref<CheckTargetInArea>& area : clothesInWaterArea) ShowArea(area, false);
     ShowArea(soapInHeadArea, false);
 }
 
 void Level5MainTask::OnStart() {
     LevelMainTask::OnStart();
+    for (size_t i = 0; i < clothes.size() && i < clothesInWaterArea.size(); ++i)
+        if (clothesInWaterArea[i]) clothesInWaterArea[i]->Watch(clothes[i].get());
     if (soapInHeadArea) soapInHeadArea->Watch(soap.get());
     if (soap) soap->SetActive(false);
     // Where she and the mosquito start, her first state and her towel are the level's entry.
@@ -55,6 +61,7 @@ void Level5MainTask::MainTask() {
 
 void Level5MainTask::Describe(Fields& f) {
     LevelMainTask::Describe(f);
+    f("clothes", clothes);
     f("clothesInWaterArea", clothesInWaterArea);
     f("soapInHeadArea", soapInHeadArea);
     f("soap", soap);

@@ -11,6 +11,7 @@ class Light;
 
 class Level5MainTask final : public LevelMainTask {
 public:
+    std::vector<Ref<SceneObject>> clothes; // her garments on the floor, each watched by its area below
     std::vector<Ref<CheckTargetInArea>> clothesInWaterArea;
     Ref<CheckTargetInArea> soapInHeadArea;
     Ref<SceneObject> soap;

@@ -41,6 +41,7 @@ struct LevelEntry {
     std::vector<std::string> routeMarkers; // the home's markers that her errands in this level use
     // The main task's references to the home, each field by its scene path ("Home/TvSwitch").
     Json wiring = Json::object();
+    std::vector<std::string> doorsOpen; // the home's doors (scene paths) standing open at the start
     void Describe(Fields& f) {
         f("sideTasks", sideTasks);
         f("mainTask", mainTask);
@@ -50,6 +51,7 @@ struct LevelEntry {
         f("woman", woman);
         f("routeMarkers", routeMarkers);
         f("wiring", wiring);
+        f("doorsOpen", doorsOpen);
     }
     // Every marker the level names, its spawns included.
     std::vector<std::string> MarkerNames() const;

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "content/scenes/LevelScenes.h"
-#include "content/scenes/MainTaskContent.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/DataFile.h"
 #include "engine/core/Resources.h"
@@ -14,6 +13,7 @@
 #include "engine/core/Time.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/levelflow/GameManager.h"
+#include "game/levels/LevelMainTask.h"
 #include "game/player/PlayerManager.h"
 #include "game/shared/WardrobeCatalogue.h"
 #include "game/tasks/TaskManager.h"
@@ -141,8 +141,8 @@ TEST_F(LevelScenes, EachLevelStartsAsItsEntrySays) {
 
 // A new level is one entry in the list and its main-task component: nothing else names it.
 TEST_F(LevelScenes, ASeventhLevelIsOneEntryAndItsMainTask) {
-    RegisterMainTask("SeventhLevelTask", [](SceneObject& holder, const MainTaskContext&) {
-        holder.AddComponent<SeventhLevelTask>();
+    MainTasks::Register("SeventhLevelTask", [](SceneObject& holder) -> Component& {
+        return holder.AddComponent<SeventhLevelTask>();
     });
     Json levels = GameLevels();
     ASSERT_EQ(levels["levels"].size(), 6u);
@@ -218,6 +218,8 @@ TEST_F(LevelScenes, AFaultyLevelListNamesTheFileAndTheField) {
         {"wiring an object without what the field needs",
          [](Json& j) { j["levels"][0]["wiring"]["tvSwitch"] = "Home/LightSwitch"; },
          "data/levels.json: levels[0].wiring: tvSwitch: no TVSwitch on \"Home/LightSwitch\""},
+        {"door open that is no door", [](Json& j) { j["levels"][4]["doorsOpen"].push_back("Home/Soap"); },
+         "data/levels.json: levels[4].doorsOpen[1]: no door at \"Home/Soap\""},
         {"side-task file missing", [](Json& j) { j["levels"][2]["sideTasks"] = "data/tasks/nope.json"; },
          "data/levels.json: levels[2].sideTasks: data/tasks/nope.json: not found"},
     };

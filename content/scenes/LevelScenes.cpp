@@ -116,14 +116,20 @@ void BuildPlayedMainTask(Scene& scene, const LevelList& levels, const std::strin
                          SceneObject& holder, const MainTaskContext& context) {
     const LevelEntry& entry = *levels.AtSlot(slot);
     BuildMainTask(entry.mainTask, holder, context, [&](Component& task) {
-        if (entry.wiring.empty()) return;
-        PathsInScene paths(scene);
-        try {
-            LoadFields(
-                entry.wiring, [&task](Fields& f) { task.Describe(f); }, "");
-        } catch (const FieldError& e) {
-            throw DataFileError(Where(levels, file, slot) + ".wiring: " + e.what());
+        auto load = [&](const Json& fields, const char* name) {
+            if (fields.empty()) return;
+            try {
+                LoadFields(
+                    fields, [&task](Fields& f) { task.Describe(f); }, "");
+            } catch (const FieldError& e) {
+                throw DataFileError(Where(levels, file, slot) + "." + name + ": " + e.what());
+            }
+        };
+        {
+            PathsInScene paths(scene);
+            load(entry.wiring, "wiring");
         }
+        load(entry.mainTaskValues, "mainTaskValues");
     });
 }
 

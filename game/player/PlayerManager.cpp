@@ -53,7 +53,7 @@ void PlayerManager::OnFrame() {
     if (!flee) {
         fleeTimer += Time::deltaTime;
         if (fleeTimer >= fleeTime) {
-            fleeTime += static_cast<float>(Random::Range(1, 11));
+            fleeTime = std::min(fleeTime + static_cast<float>(Random::Range(1, 11)), maxFleeTime);
             fleeTimer = 0;
             flee = true;
             beFind = false;
@@ -297,6 +297,7 @@ void PlayerManager::Describe(Fields& f) {
     f("playerController", playerController);
     f("beFind", beFind);
     f("fleeTime", fleeTime);
+    f("maxFleeTime", maxFleeTime);
     f("fleeTimer", fleeTimer);
     f("flee", flee);
     f("attackEffectAnima", attackEffectAnima);

@@ -1,4 +1,5 @@
 #pragma once
+#include <limits>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -34,6 +35,8 @@ public:
     float smokingTime = 15; // seconds of drawing per completed draw
     bool beFind = false;
     float fleeTime = 3;
+    // Her hunts grow longer after every escape, up to this; the level sets it.
+    float maxFleeTime = std::numeric_limits<float>::infinity();
     float fleeTimer = 0;
     bool flee = true;
     // Set in the scene (private there; public here so the prefab can fill them).

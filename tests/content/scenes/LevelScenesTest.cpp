@@ -218,6 +218,9 @@ TEST_F(LevelScenes, AFaultyLevelListNamesTheFileAndTheField) {
         {"wiring an object without what the field needs",
          [](Json& j) { j["levels"][0]["wiring"]["tvSwitch"] = "Home/LightSwitch"; },
          "data/levels.json: levels[0].wiring: tvSwitch: no TVSwitch on \"Home/LightSwitch\""},
+        {"a number for a field the task lacks",
+         [](Json& j) { j["levels"][0]["mainTaskValues"]["taskTargetOutBedCount"] = 3; },
+         "data/levels.json: levels[0].mainTaskValues: unknown field \"taskTargetOutBedCount\""},
         {"side-task file missing", [](Json& j) { j["levels"][2]["sideTasks"] = "data/tasks/nope.json"; },
          "data/levels.json: levels[2].sideTasks: data/tasks/nope.json: not found"},
     };

@@ -185,6 +185,18 @@ TEST_F(PlayerTest, EscapesAfterThreeThenFourToThirteenSeconds) {
     EXPECT_EQ(manager->fleeTime, 3.0f + firstGrowth + secondGrowth);
 }
 
+TEST_F(PlayerTest, HuntsGrowNoLongerThanTheLevelAllows) {
+    Load(-1);
+    Frames(1, kQuarter);
+    manager->maxFleeTime = 5;
+    for (int hunt = 0; hunt < 4; ++hunt) {
+        manager->Found();
+        Frames(static_cast<int>(manager->fleeTime / kQuarter) + 1, kQuarter);
+        EXPECT_TRUE(manager->flee);
+    }
+    EXPECT_EQ(manager->fleeTime, 5.0f);
+}
+
 TEST_F(PlayerTest, FatalHitDiesOnce) {
     Load(-1);
     Frames(1);

@@ -479,7 +479,8 @@ SceneObject& SideTaskRow(Scene& scene, Transform* parent) {
 SceneObject& TaskPanel(Scene& scene, SceneObject& canvas, const std::vector<std::string>& hints) {
     SceneObject& root = FullScreen(scene, "GameTaskUI", canvas);
     Backdrop(scene, root);
-    SceneObject& card = Card(scene, root, vec2(1100, 820), "任务", kMoon);
+    // Tall enough for four side-task rows with the hint box open below them.
+    SceneObject& card = Card(scene, root, vec2(1100, 1000), "任务", kMoon);
     TaskUI& panel = root.AddComponent<TaskUI>();
 
     TextLabel& mainTitle =
@@ -516,7 +517,7 @@ SceneObject& TaskPanel(Scene& scene, SceneObject& canvas, const std::vector<std:
     panel.otherTaskContent = &list;
     panel.otherTaskPre = SideTaskRow;
 
-    Image& hintArea = ui::CreateImage(scene, "Tip", card, vec2(0.5f, 0), vec2(0, 170), vec2(980, 110),
+    Image& hintArea = ui::CreateImage(scene, "Tip", card, vec2(0.5f, 0), vec2(0, 225), vec2(980, 110),
                                       Alpha(kMoon, 0.95f), PanelFace(490, 55, 20));
     TextLabel& hintText =
         ui::CreateLabel(scene, "TipText", hintArea.object(), kCentre, vec2(0), vec2(940, 100), "", 32);
@@ -527,7 +528,7 @@ SceneObject& TaskPanel(Scene& scene, SceneObject& canvas, const std::vector<std:
     panel.asset.levelMainTaskTip = hints;
 
     panel.closeButton =
-        &MenuButton(scene, card, "CloseButton", vec2(0, -330), "开始吸血", kGood, vec2(360, 100));
+        &MenuButton(scene, card, "CloseButton", vec2(0, -410), "开始吸血", kGood, vec2(360, 100));
 
     // The whole panel rides up from below the screen; resting below it keeps it out of the way.
     const vec2 out(0, -1300);

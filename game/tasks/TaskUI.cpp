@@ -48,6 +48,8 @@ void TaskUI::BuildRows() {
     }
     mainTask = tasks->currentMainTask();
     if (mainTaskTipText && mainTask) mainTaskTipText->text = mainTask->taskTips();
+    // A level without a hint (the battle) shows no button for one.
+    if (tipButton) tipButton->object().SetActive(!LevelHint(tasks->level).empty());
 }
 
 void TaskUI::UpdateRow(int i) {
@@ -80,6 +82,12 @@ void TaskUI::OnFrame() {
     if (mainTaskToggle && !mainTaskToggle->isOn && tasks && tasks->mainTaskOk) mainTaskToggle->SetIsOn(true);
 }
 
+const std::string& TaskUI::LevelHint(int level) const {
+    static const std::string none;
+    return level < 0 || level >= int(asset.levelMainTaskTip.size()) ? none
+                                                                    : asset.levelMainTaskTip[size_t(level)];
+}
+
 void TaskUI::ShowTip() {
     if (!unlockCurrentLevelTip) {
         rewardAdvertRequested.Emit("UnlockMainTaskTip");
@@ -87,10 +95,9 @@ void TaskUI::ShowTip() {
     }
     if (!tip) return;
     tip->SetActive(!tip->activeInHierarchy());
-    int level = TaskManager::instance ? TaskManager::instance->level : -1;
-    if (!tipText || level < 0 || level >= int(asset.levelMainTaskTip.size())) return;
+    if (!tipText) return;
     // The data file writes a line break as a backslash and an n.
-    const std::string& written = asset.levelMainTaskTip[size_t(level)];
+    const std::string& written = LevelHint(TaskManager::instance ? TaskManager::instance->level : -1);
     std::string text;
     for (size_t i = 0; i < written.size(); ++i) {
         bool lineBreak = written[i] == '\\' && i + 1 < written.size() && written[i + 1] == 'n';

@@ -43,6 +43,8 @@ public:
     void Describe(Fields& f) override;
 
     void ShowTip();
+    // The hint written for a task slot; empty where it has none.
+    const std::string& LevelHint(int level) const;
     // The progress mark-up: "(counted/target)" with the counted number in blue.
     static std::string Progress(int counted, int target);
 

@@ -19,8 +19,10 @@
 #include "engine/render/Camera.h"
 #include "engine/render/RenderTexture.h"
 #include "game/frontend/AdsManager.h"
+#include "game/levelflow/GameLoseUI.h"
 #include "game/levelflow/GameManager.h"
 #include "game/levelflow/GamePlayUIManager.h"
+#include "game/levelflow/GameWinUI.h"
 #include "game/levelflow/LevelAmbience.h"
 #include "game/player/MobileVisionInput.h"
 #include "game/player/PlayerAttr.h"
@@ -206,10 +208,15 @@ void BuildLevel(Scene& scene, GameMode mode) {
         screens.upCameraTexture = manager->upCamera->targetTexture;
     GamePlayUIManager& screensManager = BuildLevelScreens(scene, screens);
 
-    // An interstitial each time the level ends; the task panel's hint asks for its own advert.
+    // An interstitial as the player leaves the win or loss screen, after the card has been seen (and
+    // the loss screen's recommendation); the task panel's hint asks for its own advert.
     AdsManager& ads = scene.CreateObject("AdsManager").AddComponent<AdsManager>();
-    ads.showAdOnActivation = {{screensManager.gameWinUI, OnActivationAdType::Interstitial},
-                              {screensManager.gameLoseUI, OnActivationAdType::Interstitial}};
+    if (auto* win = screensManager.gameWinUI ? screensManager.gameWinUI->GetComponent<GameWinUI>() : nullptr)
+        ads.showInterstitialAdButton.insert(ads.showInterstitialAdButton.end(),
+                                            {win->nextButton, win->mainMenuButton});
+    if (auto* lose =
+            screensManager.gameLoseUI ? screensManager.gameLoseUI->GetComponent<GameLoseUI>() : nullptr)
+        ads.showInterstitialAdButton.push_back(lose->mainMenuButton);
 }
 
 } // namespace

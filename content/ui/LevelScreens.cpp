@@ -264,7 +264,7 @@ Animator& SmokingOkFlash(Scene& scene, SceneObject& hud) {
     return AddAnimator(flash.object(), controller);
 }
 
-SceneObject& DrawRing(Scene& scene, SceneObject& hud) {
+SceneObject& DrawRing(Scene& scene, SceneObject& hud, GamePlayUI& ui) {
     Image& back = ui::CreateImage(scene, "Smoking", hud, kCentre, kMosquitoOnScreen, vec2(340),
                                   Alpha(kText, 0.25f), Ring(16));
     back.raycastTarget = false;
@@ -275,6 +275,7 @@ SceneObject& DrawRing(Scene& scene, SceneObject& hud) {
         ui::CreateLabel(scene, "Label", back.object(), kCentre, vec2(0, -205), vec2(300, 50), "吸血中…", 34);
     label.color = kRose;
     Haloed(label);
+    ui.smokingText = &label;
     return back.object();
 }
 
@@ -405,7 +406,7 @@ Hud BuildHud(Scene& scene, SceneObject& canvas, const LevelScreensSetup& setup) 
     ui.taskButton = &task;
 
     ui.hpAnima = &HpBar(scene, root, ui);
-    ui.smoking = &DrawRing(scene, root);
+    ui.smoking = &DrawRing(scene, root, ui);
     ui.aimAnima = &AimMark(scene, root);
     ui.smokingOkAnima = &SmokingOkFlash(scene, root);
     ui.timer = &EscapeTimer(scene, root);

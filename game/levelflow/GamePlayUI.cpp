@@ -39,6 +39,28 @@ bool GamePlayUI::Missing(const char* what) {
     return true;
 }
 
+const char* GamePlayUI::PartName(BloodType part) {
+    switch (part) {
+    case BloodType::Arm:
+        return "手臂";
+    case BloodType::Leg:
+        return "腿";
+    case BloodType::Chest:
+        return "胸口";
+    case BloodType::Butt:
+        return "屁股";
+    case BloodType::Belly:
+        return "肚子";
+    case BloodType::Back:
+        return "背";
+    case BloodType::Face:
+        return "脸";
+    case BloodType::Normal:
+        break;
+    }
+    return "";
+}
+
 void GamePlayUI::OnStart() {
     playerManager = PlayerManager::instance;
     if (pauseButton)
@@ -59,6 +81,9 @@ void GamePlayUI::OnStart() {
         heard.push_back(playerManager->hpChanged.Connect(*this, [this](int hp) { ShowHp(hp); }));
         heard.push_back(playerManager->attacked.Connect(*this, [this](int) {
             if (hpAnima) hpAnima->Play("UIHpBeAttack", 0, 0);
+        }));
+        heard.push_back(playerManager->drawStarted.Connect(*this, [this](BloodType part) {
+            if (smokingText) smokingText->text = std::string("吸血中…") + PartName(part);
         }));
         heard.push_back(playerManager->drawCompleted.Connect(*this, [this](BloodType) {
             if (smokingOkAnima) smokingOkAnima->Play("UISmokingOk", 0, 0);
@@ -197,6 +222,7 @@ void GamePlayUI::Describe(Fields& f) {
     f("hpText", hpText);
     f("hpAnima", hpAnima);
     f("smoking", smoking);
+    f("smokingText", smokingText);
     f("smokingOkAnima", smokingOkAnima);
     f("aimAnima", aimAnima);
     f("tipsAnima", tipsAnima);

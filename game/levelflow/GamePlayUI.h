@@ -5,6 +5,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Signal.h"
+#include "game/shared/GameMode.h"
 
 namespace nb {
 
@@ -27,6 +28,7 @@ public:
     Ref<TextLabel> hpText;        // on the bar: "生命 <hit points>"
     Ref<Animator> hpAnima;        // "UIHpBeAttack", "UIHpBeFind", "UIHpAdd"
     Ref<SceneObject> smoking;     // first child: the progress fill image
+    Ref<TextLabel> smokingText;   // under the ring: "吸血中…" and the part drawn from
     Ref<Animator> smokingOkAnima; // "UISmokingOk"
     Ref<Animator> aimAnima;       // bool "Aim"
     Ref<Animator> tipsAnima;      // "UIShowTips"
@@ -37,6 +39,9 @@ public:
     float lastMobileXSpeed = 0;
     float lastMobildYSpeed = 0;
     Ref<Image> womanHp;
+
+    // A body part as the draw's label names it ("手臂"); empty for skin that counts for no part.
+    static const char* PartName(BloodType part);
 
     void OnStart() override;
     void OnFrame() override;

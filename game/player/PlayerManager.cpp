@@ -98,10 +98,19 @@ void PlayerManager::InSmoking() {
         if (!inSmoking) {
             findHumanSkin = nullptr;
             staSmokingTime = 0;
+            drawing = false;
             return;
         }
         auto* skin = findHumanSkin->GetComponent<HumanSkin>();
         if (!skin) return;
+        // A draw counts for the part it is drawn from: the mouth slipping onto another part starts
+        // it over there.
+        if (!drawing || skin->bloodType != drawingPart) {
+            drawing = true;
+            drawingPart = skin->bloodType;
+            staSmokingTime = 0;
+            drawStarted.Emit(drawingPart);
+        }
         staSmokingTime += Time::deltaTime;
         if (staSmokingTime <= smokingTime) return;
         staSmokingTime = 0;
@@ -118,6 +127,7 @@ void PlayerManager::InSmoking() {
     }
     findHumanSkin = nullptr;
     staSmokingTime = 0;
+    drawing = false;
 }
 
 void PlayerManager::RestoreBackCamera() {
@@ -304,6 +314,8 @@ void PlayerManager::Describe(Fields& f) {
     f("hold", hold);
     f("FBX", FBX);
     f("staSmokingTime", staSmokingTime);
+    f("drawing", drawing);
+    f("drawingPart", drawingPart);
     f("findHumanSkin", findHumanSkin);
     f("holdItme", holdItme);
     f.Property(

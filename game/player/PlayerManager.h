@@ -44,6 +44,8 @@ public:
     Ref<SceneObject> hold;
     std::vector<Ref<SceneObject>> FBX;
     float staSmokingTime = 0;
+    bool drawing = false;                      // a draw runs, from drawingPart
+    BloodType drawingPart = BloodType::Normal; // what the running draw counts for
     Ref<SceneObject> findHumanSkin;
     bool inSmoking = false;
     bool aim = false;
@@ -54,6 +56,7 @@ public:
     Signal<int> attacked;            // a hit landed, with its damage
     Signal<int> hpChanged;           // the hit points now, whatever changed them
     Signal<BloodType> drawCompleted; // a draw from this body part completed
+    Signal<BloodType> drawStarted;   // a draw began on this body part (or moved onto it, starting over)
     Signal<> died;                   // once, when its hit points reach 0
 
     // IDestructibleObjects

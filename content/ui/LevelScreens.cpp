@@ -398,7 +398,7 @@ Hud BuildHud(Scene& scene, SceneObject& canvas, const LevelScreensSetup& setup) 
 
     Button& pause = ui::CreateButton(scene, "PauseButton", root, kTopRight, vec2(-50, -40), vec2(170, 90),
                                      "暂停", kButton);
-    Button& task = ui::CreateButton(scene, "TaskButton", root, kTopRight, vec2(-240, -40), vec2(170, 90),
+    Button& task = ui::CreateButton(scene, "TaskButton", root, kTopRight, vec2(-240, -40), vec2(250, 90),
                                     "任务", kButton);
     ReadableCaption(pause, kButton);
     ReadableCaption(task, kButton);
@@ -494,7 +494,7 @@ SceneObject& TaskPanel(Scene& scene, SceneObject& canvas, const std::vector<std:
     mainRow.raycastTarget = false;
     panel.mainTaskToggle = &TickBox(scene, mainRow.object(), vec2(0, 0.5f), vec2(40, 0));
     TextLabel& mainCaption = ui::CreateLabel(scene, "MainTaskTip", mainRow.object(), vec2(0, 0.5f),
-                                             vec2(90, 0), vec2(700, 64), "", 36);
+                                             vec2(90, 0), vec2(700, 64), "", 36, true);
     mainCaption.rectTransform().pivot = vec2(0, 0.5f);
     mainCaption.alignment = TextAlign::MiddleLeft;
     mainCaption.color = kText;

@@ -13,6 +13,7 @@
 #include "game/player/MobileVisionInput.h"
 #include "game/player/PlayerManager.h"
 #include "game/shared/GameEvent.h"
+#include "game/tasks/TaskManager.h"
 
 namespace nb {
 
@@ -98,6 +99,7 @@ void GamePlayUI::OnStart() {
 
 void GamePlayUI::OnFrame() {
     if (!playerManager && Missing("PlayerManager.instance")) return;
+    if (!heardMainTask) HearMainTask();
     UpdateButton();
     UpdateFoundWarning();
     UpdateTips();
@@ -107,6 +109,22 @@ void GamePlayUI::OnFrame() {
     // The back key (Esc on a desktop) pauses, as the pause button does.
     if (Input::TakeKeyDown(Key::Escape) && GamePlayUIManager::instance)
         GamePlayUIManager::instance->GamePause();
+}
+
+// The task button carries the main task's progress from when the task system has picked the level.
+void GamePlayUI::HearMainTask() {
+    IMainTask* task = TaskManager::instance ? TaskManager::instance->currentMainTask() : nullptr;
+    if (!task) return;
+    heardMainTask = true;
+    TextLabel* label = taskButton && taskButton->object().transform().childCount() > 0
+                           ? taskButton->object().Child(0).GetComponent<TextLabel>()
+                           : nullptr;
+    if (!label) return;
+    auto show = [label = Ref<TextLabel>(label)](const std::string& progress) {
+        if (label) label->text = progress.empty() ? "任务" : "任务 " + progress;
+    };
+    show(task->progress());
+    heard.push_back(task->progressChanged.Connect(*this, show));
 }
 
 void GamePlayUI::UpdateButton() {

@@ -49,6 +49,7 @@ public:
     std::vector<std::string> ConfigurationWarnings() const override;
 
 private:
+    void HearMainTask();
     void UpdateButton();
     void ShowHp(int hp);
     // While she has seen the mosquito, the hit-point bar warns (a hit's own animation goes first).
@@ -60,6 +61,7 @@ private:
     bool Missing(const char* what);
 
     bool showTips = false;
+    bool heardMainTask = false;
     int shownHp = -1; // what hpText says
     Ref<PlayerManager> playerManager;
     std::vector<Connection> heard;

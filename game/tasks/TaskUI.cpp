@@ -47,7 +47,11 @@ void TaskUI::BuildRows() {
         otherTaskToggle.push_back(row);
     }
     mainTask = tasks->currentMainTask();
-    if (mainTaskTipText && mainTask) mainTaskTipText->text = mainTask->taskTips();
+    if (mainTask) {
+        ShowMainTask(mainTask->progress());
+        mainTaskProgress =
+            mainTask->progressChanged.Connect(*this, [this](const std::string& p) { ShowMainTask(p); });
+    }
     // A level without a hint (the battle) shows no button for one.
     if (tipButton) tipButton->object().SetActive(!LevelHint(tasks->level).empty());
 }
@@ -80,6 +84,12 @@ void TaskUI::OnFrame() {
     // The tick follows the task system's latch: a main task's own flag may fall back later.
     TaskManager* tasks = TaskManager::instance.get();
     if (mainTaskToggle && !mainTaskToggle->isOn && tasks && tasks->mainTaskOk) mainTaskToggle->SetIsOn(true);
+}
+
+void TaskUI::ShowMainTask(const std::string& progress) {
+    if (!mainTaskTipText || !mainTask) return;
+    mainTaskTipText->text = mainTask->taskTips();
+    if (!progress.empty()) mainTaskTipText->text += "  <#6DC2FF>" + progress + "</color>";
 }
 
 const std::string& TaskUI::LevelHint(int level) const {

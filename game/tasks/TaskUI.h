@@ -51,9 +51,12 @@ public:
 private:
     void BuildRows();
     void UpdateRow(int i);
+    // The main task's caption, with its progress where it counts.
+    void ShowMainTask(const std::string& progress);
 
     std::vector<TaskManager::Tasking>* taskings = nullptr;
     IMainTask* mainTask = nullptr;
+    Connection mainTaskProgress;
 };
 
 } // namespace nb

@@ -40,6 +40,30 @@ bool GamePlayUI::Missing(const char* what) {
     return true;
 }
 
+void GamePlayUI::ShowAction(MosquitoAction action) {
+    TextLabel* label = smokingButton && smokingButton->object().transform().childCount() > 0
+                           ? smokingButton->object().Child(0).GetComponent<TextLabel>()
+                           : nullptr;
+    if (!label) return;
+    switch (action) {
+    case MosquitoAction::Draw:
+        label->text = "吸血";
+        break;
+    case MosquitoAction::Sting:
+        label->text = "叮";
+        break;
+    case MosquitoAction::Switch:
+        label->text = "打开";
+        break;
+    case MosquitoAction::PickUp:
+        label->text = "拿起";
+        break;
+    case MosquitoAction::Drop:
+        label->text = "放下";
+        break;
+    }
+}
+
 const char* GamePlayUI::PartName(BloodType part) {
     switch (part) {
     case BloodType::Arm:
@@ -83,6 +107,9 @@ void GamePlayUI::OnStart() {
         heard.push_back(playerManager->attacked.Connect(*this, [this](int) {
             if (hpAnima) hpAnima->Play("UIHpBeAttack", 0, 0);
         }));
+        ShowAction(playerManager->NextAction());
+        heard.push_back(
+            playerManager->actionChanged.Connect(*this, [this](MosquitoAction a) { ShowAction(a); }));
         heard.push_back(playerManager->drawStarted.Connect(*this, [this](BloodType part) {
             if (smokingText) smokingText->text = std::string("吸血中…") + PartName(part);
         }));

@@ -15,6 +15,7 @@ class Image;
 class TextLabel;
 class PlayerManager;
 class MobileVisionInput;
+enum class MosquitoAction;
 
 // The heads-up display: action, pause and task buttons, hit points, aim mark, draw progress, the
 // close-up picture, the escape countdown and the notice banners; turns the held action button
@@ -50,6 +51,7 @@ public:
 
 private:
     void HearMainTask();
+    void ShowAction(MosquitoAction action);
     void UpdateButton();
     void ShowHp(int hp);
     // While she has seen the mosquito, the hit-point bar warns (a hit's own animation goes first).

@@ -49,6 +49,10 @@ void PlayerManager::OnFrame() {
     }
     CheckMonthInSkin();
     InSmoking();
+    if (MosquitoAction next = NextAction(); next != action) {
+        action = next;
+        actionChanged.Emit(action);
+    }
     if (upCamera) upCamera->object().SetActive(inSmoking);
     if (!flee) {
         fleeTimer += Time::deltaTime;
@@ -189,6 +193,16 @@ void PlayerManager::OtherOperation() {
         Switch();
 }
 
+MosquitoAction PlayerManager::NextAction() const {
+    if (CurrentMode() == GameMode::Battle) return MosquitoAction::Sting;
+    if (HoldItme* carried = hold ? hold->GetComponentInChildren<HoldItme>() : nullptr;
+        carried && carried->hold)
+        return MosquitoAction::Drop;
+    if (aim && findHoldItme) return MosquitoAction::PickUp;
+    if (aim && findSwitchItem) return MosquitoAction::Switch;
+    return MosquitoAction::Draw;
+}
+
 void PlayerManager::Holding() {
     if (!holdItme || !hold) {
         WarnOnce("no item or no attachment point `hold` to carry it on");
@@ -315,6 +329,7 @@ void PlayerManager::Describe(Fields& f) {
     f("FBX", FBX);
     f("staSmokingTime", staSmokingTime);
     f("drawing", drawing);
+    f("action", action);
     f("drawingPart", drawingPart);
     f("findHumanSkin", findHumanSkin);
     f("holdItme", holdItme);

@@ -5,6 +5,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
+#include "engine/core/Enum.h"
 #include "engine/core/Signal.h"
 #include "game/shared/GameMode.h"
 #include "game/shared/Interfaces.h"
@@ -16,6 +17,13 @@ class Animator;
 class CapsuleCollider;
 class PlayerController;
 class HoldItme;
+
+// What the action button does now.
+enum class MosquitoAction { Draw, Sting, Switch, PickUp, Drop };
+
+} // namespace nb
+NB_ENUM_NAMES(nb::MosquitoAction, "Draw", "Sting", "Switch", "PickUp", "Drop");
+namespace nb {
 
 // The mosquito's state: hit points, what is in front of its mouth, drawing blood, stinging,
 // carrying, switching, being chased and escaping, and dying.
@@ -44,8 +52,9 @@ public:
     Ref<SceneObject> hold;
     std::vector<Ref<SceneObject>> FBX;
     float staSmokingTime = 0;
-    bool drawing = false;                      // a draw runs, from drawingPart
-    BloodType drawingPart = BloodType::Normal; // what the running draw counts for
+    MosquitoAction action = MosquitoAction::Draw; // what the action button would do now
+    bool drawing = false;                         // a draw runs, from drawingPart
+    BloodType drawingPart = BloodType::Normal;    // what the running draw counts for
     Ref<SceneObject> findHumanSkin;
     bool inSmoking = false;
     bool aim = false;
@@ -53,11 +62,12 @@ public:
     bool findSwitchItem = false;
 
     // What happens to the mosquito, for whoever shows or answers it (the screens, the level).
-    Signal<int> attacked;            // a hit landed, with its damage
-    Signal<int> hpChanged;           // the hit points now, whatever changed them
-    Signal<BloodType> drawCompleted; // a draw from this body part completed
-    Signal<BloodType> drawStarted;   // a draw began on this body part (or moved onto it, starting over)
-    Signal<> died;                   // once, when its hit points reach 0
+    Signal<int> attacked;                 // a hit landed, with its damage
+    Signal<int> hpChanged;                // the hit points now, whatever changed them
+    Signal<BloodType> drawCompleted;      // a draw from this body part completed
+    Signal<MosquitoAction> actionChanged; // what the action button would do now changed
+    Signal<BloodType> drawStarted;        // a draw began on this body part (or moved onto it, starting over)
+    Signal<> died;                        // once, when its hit points reach 0
 
     // IDestructibleObjects
     int hp() const override { return _hp; }
@@ -69,6 +79,8 @@ public:
     void Smoking();
     void StopSmoking();
     void StopHolding();
+    // What the action button would do with what is in front of the mouth (and what it carries).
+    MosquitoAction NextAction() const;
     void StopSwitch();
     void Attack();
     void Found();

@@ -336,7 +336,8 @@ SceneObject& CloseUp(Scene& scene, SceneObject& hud, const LevelScreensSetup& se
 }
 
 // A marker that points the way to her: above her while she is on screen, else on the screen's edge.
-void EdgeMarker(Scene& scene, SceneObject& hud, const LevelScreensSetup& setup) {
+// The marker keeps within the screen below `top` canvas units (the battle keeps it off her bar).
+void EdgeMarker(Scene& scene, SceneObject& hud, const LevelScreensSetup& setup, float top) {
     constexpr float kWidth = 72;
     RectTransform& area = ui::CreateRect(scene, "ScreenEdgeTips", hud, kCentre, vec2(0), vec2(1920, 1080));
     area.Stretch();
@@ -356,7 +357,9 @@ void EdgeMarker(Scene& scene, SceneObject& hud, const LevelScreensSetup& setup) 
     tips.targetContainer = &mark.rectTransform();
     tips.distanceLabel = &distance;
     // Screen pixels: the canvas fits 1920 × 1080 units into the screen.
-    tips.prefabWidth = kWidth * std::min(float(Screen::width) / 1920.0f, float(Screen::height) / 1080.0f);
+    float pixelsPerUnit = std::min(float(Screen::width) / 1920.0f, float(Screen::height) / 1080.0f);
+    tips.prefabWidth = kWidth * pixelsPerUnit;
+    tips.topInset = top * pixelsPerUnit;
     tips.fromHero = setup.edgeFrom;
     tips.toHero = setup.edgeTo;
 }
@@ -411,7 +414,8 @@ Hud BuildHud(Scene& scene, SceneObject& canvas, const LevelScreensSetup& setup) 
     ui.smokingOkAnima = &SmokingOkFlash(scene, root);
     ui.timer = &EscapeTimer(scene, root);
     ui.upCameraRaw = &CloseUp(scene, root, setup);
-    EdgeMarker(scene, root, setup);
+    // In the battle her bar runs along the top, 150 units deep.
+    EdgeMarker(scene, root, setup, setup.gameMode == GameMode::Battle ? 160.0f : 0.0f);
     ui.tipsAnima = &Banner(scene, root, ui);
     ui.mobileVisionInput = setup.mobileVisionInput;
     if (setup.gameMode == GameMode::Task) FirstStepsHints(scene, root);

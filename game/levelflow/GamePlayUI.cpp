@@ -202,7 +202,8 @@ void GamePlayUI::UpdateTips() {
     }
     if (tipsAnima->GetCurrentStateInfo(0).normalizedTime > 1) tipsAnima->object().SetActive(false);
     if (!timer) return;
-    if (playerManager->beFind) {
+    // The escape countdown is the task mode's: in the battle the mosquito attacks, it does not flee.
+    if (playerManager->beFind && Mode() == GameMode::Task) {
         timer->SetActive(true);
         if (Animator* anim = timer->GetComponent<Animator>()) anim->Play("UITimer", 0);
         if (Image* fill = FirstChildImage(timer))

@@ -19,6 +19,7 @@
 #include "app/Options.h"
 #include "app/ScenarioRunner.h"
 #include "app/ScriptText.h"
+#include "engine/ads/AdBridge.h"
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
@@ -109,6 +110,10 @@ int RunDemo(const Options& options, const std::string& prefsPath) {
         return 1;
     }
 
+    // The levels play themselves with no advert over them; a person who takes over gets the usual ones.
+    std::unique_ptr<AdBridge> adverts =
+        InstallAdBridge(std::make_unique<RecordingAdBridge>(AdRewardMode::Deny));
+
     // The levels are played on a store of their own, in memory, with the player's sound switches.
     PreferenceStore& prefs = PreferenceStore::Global();
     int sound = prefs.GetInt("Sound", 1), music = prefs.GetInt("Music", 1);
@@ -189,6 +194,7 @@ int RunDemo(const Options& options, const std::string& prefsPath) {
         std::cerr << "nightbite: " << error << "\n";
         return 2;
     }
+    InstallAdBridge(std::move(adverts));
     if (personCame) {
         // A person came: the game is theirs, from the menu, on their own progress.
         PreferenceStore::OpenGlobal(prefsPath);

@@ -18,8 +18,10 @@
 #include "engine/render/Camera.h"
 #include "engine/render/RenderTexture.h"
 #include "game/frontend/AdsManager.h"
+#include "game/levelflow/GameLoseUI.h"
 #include "game/levelflow/GameManager.h"
 #include "game/levelflow/GamePlayUIManager.h"
+#include "game/levelflow/GameWinUI.h"
 #include "game/levelflow/LevelAmbience.h"
 #include "game/levels/LevelMainTask.h"
 #include "game/player/MobileVisionInput.h"
@@ -124,15 +126,20 @@ void BuildPlayedMainTask(Scene& scene, const LevelList& levels, const std::strin
                          SceneObject& holder) {
     const LevelEntry& entry = *levels.AtSlot(slot);
     Component* task = MainTasks::Add(entry.mainTask, holder);
-    if (task && !entry.wiring.empty()) {
-        PathsInScene paths(scene);
+    auto load = [&](const Json& fields, const char* name) {
+        if (!task || fields.empty()) return;
         try {
             LoadFields(
-                entry.wiring, [task](Fields& f) { task->Describe(f); }, "");
+                fields, [task](Fields& f) { task->Describe(f); }, "");
         } catch (const FieldError& e) {
-            throw DataFileError(Where(levels, file, slot) + ".wiring: " + e.what());
+            throw DataFileError(Where(levels, file, slot) + "." + name + ": " + e.what());
         }
+    };
+    {
+        PathsInScene paths(scene);
+        load(entry.wiring, "wiring");
     }
+    load(entry.mainTaskValues, "mainTaskValues");
     // The doors the level wants open stand open from its first frame.
     for (const std::string& path : entry.doorsOpen) scene.Find(path)->GetComponent<Door>()->open = true;
 }
@@ -209,10 +216,15 @@ void BuildLevel(Scene& scene, GameMode mode) {
         screens.upCameraTexture = manager->upCamera->targetTexture;
     GamePlayUIManager& screensManager = BuildLevelScreens(scene, screens);
 
-    // An interstitial each time the level ends; the task panel's hint asks for its own advert.
+    // An interstitial as the player leaves the win or loss screen, after the card has been seen (and
+    // the loss screen's recommendation); the task panel's hint asks for its own advert.
     AdsManager& ads = scene.CreateObject("AdsManager").AddComponent<AdsManager>();
-    ads.showAdOnActivation = {{screensManager.gameWinUI, OnActivationAdType::Interstitial},
-                              {screensManager.gameLoseUI, OnActivationAdType::Interstitial}};
+    if (auto* win = screensManager.gameWinUI ? screensManager.gameWinUI->GetComponent<GameWinUI>() : nullptr)
+        ads.showInterstitialAdButton.insert(ads.showInterstitialAdButton.end(),
+                                            {win->nextButton, win->mainMenuButton});
+    if (auto* lose =
+            screensManager.gameLoseUI ? screensManager.gameLoseUI->GetComponent<GameLoseUI>() : nullptr)
+        ads.showInterstitialAdButton.push_back(lose->mainMenuButton);
 }
 
 } // namespace

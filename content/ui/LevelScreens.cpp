@@ -219,7 +219,7 @@ Animator& SmokingOkFlash(Scene& scene, SceneObject& hud) {
     return AddAnimator(flash.object(), controller);
 }
 
-SceneObject& DrawRing(Scene& scene, SceneObject& hud) {
+SceneObject& DrawRing(Scene& scene, SceneObject& hud, GamePlayUI& ui) {
     Image& back = ui::CreateImage(scene, "Smoking", hud, kCentre, kMosquitoOnScreen, vec2(340),
                                   Alpha(kText, 0.25f), Ring(16));
     back.raycastTarget = false;
@@ -230,6 +230,7 @@ SceneObject& DrawRing(Scene& scene, SceneObject& hud) {
         ui::CreateLabel(scene, "Label", back.object(), kCentre, vec2(0, -205), vec2(300, 50), "吸血中…", 34);
     label.color = kRose;
     Haloed(label);
+    ui.smokingText = &label;
     return back.object();
 }
 
@@ -290,7 +291,8 @@ SceneObject& CloseUp(Scene& scene, SceneObject& hud, const LevelScreensSetup& se
 }
 
 // A marker that points the way to her: above her while she is on screen, else on the screen's edge.
-void EdgeMarker(Scene& scene, SceneObject& hud, const LevelScreensSetup& setup) {
+// The marker keeps within the screen below `top` canvas units (the battle keeps it off her bar).
+void EdgeMarker(Scene& scene, SceneObject& hud, const LevelScreensSetup& setup, float top) {
     constexpr float kWidth = 72;
     RectTransform& area = ui::CreateRect(scene, "ScreenEdgeTips", hud, kCentre, vec2(0), vec2(1920, 1080));
     area.Stretch();
@@ -310,7 +312,9 @@ void EdgeMarker(Scene& scene, SceneObject& hud, const LevelScreensSetup& setup) 
     tips.targetContainer = &mark.rectTransform();
     tips.distanceLabel = &distance;
     // Screen pixels: the canvas fits 1920 × 1080 units into the screen.
-    tips.prefabWidth = kWidth * std::min(float(Screen::width) / 1920.0f, float(Screen::height) / 1080.0f);
+    float pixelsPerUnit = std::min(float(Screen::width) / 1920.0f, float(Screen::height) / 1080.0f);
+    tips.prefabWidth = kWidth * pixelsPerUnit;
+    tips.topInset = top * pixelsPerUnit;
     tips.fromHero = setup.edgeFrom;
     tips.toHero = setup.edgeTo;
 }
@@ -352,7 +356,7 @@ Hud BuildHud(Scene& scene, SceneObject& canvas, const LevelScreensSetup& setup) 
 
     Button& pause = ui::CreateButton(scene, "PauseButton", root, kTopRight, vec2(-50, -40), vec2(170, 90),
                                      "暂停", kButton);
-    Button& task = ui::CreateButton(scene, "TaskButton", root, kTopRight, vec2(-240, -40), vec2(170, 90),
+    Button& task = ui::CreateButton(scene, "TaskButton", root, kTopRight, vec2(-240, -40), vec2(250, 90),
                                     "任务", kButton);
     ReadableCaption(pause, kButton);
     ReadableCaption(task, kButton);
@@ -360,12 +364,13 @@ Hud BuildHud(Scene& scene, SceneObject& canvas, const LevelScreensSetup& setup) 
     ui.taskButton = &task;
 
     ui.hpAnima = &HpBar(scene, root, ui);
-    ui.smoking = &DrawRing(scene, root);
+    ui.smoking = &DrawRing(scene, root, ui);
     ui.aimAnima = &AimMark(scene, root);
     ui.smokingOkAnima = &SmokingOkFlash(scene, root);
     ui.timer = &EscapeTimer(scene, root);
     ui.upCameraRaw = &CloseUp(scene, root, setup);
-    EdgeMarker(scene, root, setup);
+    // In the battle her bar runs along the top, 150 units deep.
+    EdgeMarker(scene, root, setup, setup.gameMode == GameMode::Battle ? 160.0f : 0.0f);
     ui.tipsAnima = &Banner(scene, root, ui);
     ui.mobileVisionInput = setup.mobileVisionInput;
     if (setup.gameMode == GameMode::Task) FirstStepsHints(scene, root);
@@ -434,7 +439,8 @@ SceneObject& SideTaskRow(Scene& scene, Transform* parent) {
 SceneObject& TaskPanel(Scene& scene, SceneObject& canvas, const std::vector<std::string>& hints) {
     SceneObject& root = FullScreen(scene, "GameTaskUI", canvas);
     Backdrop(scene, root);
-    SceneObject& card = Card(scene, root, kCentre, vec2(0), vec2(1100, 820), "任务");
+    // Tall enough for four side-task rows with the hint box open below them.
+    SceneObject& card = Card(scene, root, kCentre, vec2(0), vec2(1100, 1000), "任务");
     TaskUI& panel = root.AddComponent<TaskUI>();
 
     TextLabel& mainTitle =
@@ -447,7 +453,7 @@ SceneObject& TaskPanel(Scene& scene, SceneObject& canvas, const std::vector<std:
     mainRow.raycastTarget = false;
     panel.mainTaskToggle = &TickBox(scene, mainRow.object(), vec2(0, 0.5f), vec2(40, 0));
     TextLabel& mainCaption = ui::CreateLabel(scene, "MainTaskTip", mainRow.object(), vec2(0, 0.5f),
-                                             vec2(90, 0), vec2(700, 64), "", 36);
+                                             vec2(90, 0), vec2(700, 64), "", 36, true);
     mainCaption.rectTransform().pivot = vec2(0, 0.5f);
     mainCaption.alignment = TextAlign::MiddleLeft;
     mainCaption.color = kText;
@@ -471,7 +477,7 @@ SceneObject& TaskPanel(Scene& scene, SceneObject& canvas, const std::vector<std:
     panel.otherTaskContent = &list;
     panel.otherTaskPre = SideTaskRow;
 
-    Image& hintArea = ui::CreateImage(scene, "Tip", card, vec2(0.5f, 0), vec2(0, 170), vec2(980, 110),
+    Image& hintArea = ui::CreateImage(scene, "Tip", card, vec2(0.5f, 0), vec2(0, 225), vec2(980, 110),
                                       Alpha(kMoon, 0.95f), PanelFace(490, 55, 20));
     TextLabel& hintText =
         ui::CreateLabel(scene, "TipText", hintArea.object(), kCentre, vec2(0), vec2(940, 100), "", 32);
@@ -482,7 +488,7 @@ SceneObject& TaskPanel(Scene& scene, SceneObject& canvas, const std::vector<std:
     panel.asset.levelMainTaskTip = hints;
 
     panel.closeButton =
-        &TextButton(scene, card, "CloseButton", kCentre, vec2(0, -330), vec2(360, 100), "开始吸血", kGood);
+        &TextButton(scene, card, "CloseButton", kCentre, vec2(0, -410), vec2(360, 100), "开始吸血", kGood);
 
     // The whole panel rides up from below the screen; resting below it keeps it out of the way.
     const vec2 out(0, -1300);

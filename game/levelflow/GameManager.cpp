@@ -37,6 +37,9 @@ void GameManager::PlaceAtLevelStart() {
             player->transform().SetPosition(spawn->position());
             player->transform().SetRotation(spawn->rotation());
         }
+    if (PlayerManager* mosquito = player ? player->GetComponent<PlayerManager>() : nullptr;
+        mosquito && entry->mosquito.maxFleeTime)
+        mosquito->maxFleeTime = *entry->mosquito.maxFleeTime;
     if (woman && !entry->woman.spawn.empty())
         if (Transform* spawn = RouteMarker(entry->woman.spawn))
             woman->transform().SetPosition(spawn->position());

@@ -13,6 +13,7 @@
 #include "game/player/MobileVisionInput.h"
 #include "game/player/PlayerManager.h"
 #include "game/shared/GameEvent.h"
+#include "game/tasks/TaskManager.h"
 
 namespace nb {
 
@@ -39,6 +40,52 @@ bool GamePlayUI::Missing(const char* what) {
     return true;
 }
 
+void GamePlayUI::ShowAction(MosquitoAction action) {
+    TextLabel* label = smokingButton && smokingButton->object().transform().childCount() > 0
+                           ? smokingButton->object().Child(0).GetComponent<TextLabel>()
+                           : nullptr;
+    if (!label) return;
+    switch (action) {
+    case MosquitoAction::Draw:
+        label->text = "吸血";
+        break;
+    case MosquitoAction::Sting:
+        label->text = "叮";
+        break;
+    case MosquitoAction::Switch:
+        label->text = "打开";
+        break;
+    case MosquitoAction::PickUp:
+        label->text = "拿起";
+        break;
+    case MosquitoAction::Drop:
+        label->text = "放下";
+        break;
+    }
+}
+
+const char* GamePlayUI::PartName(BloodType part) {
+    switch (part) {
+    case BloodType::Arm:
+        return "手臂";
+    case BloodType::Leg:
+        return "腿";
+    case BloodType::Chest:
+        return "胸口";
+    case BloodType::Butt:
+        return "屁股";
+    case BloodType::Belly:
+        return "肚子";
+    case BloodType::Back:
+        return "背";
+    case BloodType::Face:
+        return "脸";
+    case BloodType::Normal:
+        break;
+    }
+    return "";
+}
+
 void GamePlayUI::OnStart() {
     playerManager = PlayerManager::instance;
     if (pauseButton)
@@ -60,6 +107,12 @@ void GamePlayUI::OnStart() {
         heard.push_back(playerManager->attacked.Connect(*this, [this](int) {
             if (hpAnima) hpAnima->Play("UIHpBeAttack", 0, 0);
         }));
+        ShowAction(playerManager->NextAction());
+        heard.push_back(
+            playerManager->actionChanged.Connect(*this, [this](MosquitoAction a) { ShowAction(a); }));
+        heard.push_back(playerManager->drawStarted.Connect(*this, [this](BloodType part) {
+            if (smokingText) smokingText->text = std::string("吸血中…") + PartName(part);
+        }));
         heard.push_back(playerManager->drawCompleted.Connect(*this, [this](BloodType) {
             if (smokingOkAnima) smokingOkAnima->Play("UISmokingOk", 0, 0);
             if (hpAnima) hpAnima->Play("UIHpAdd", 0, 0);
@@ -73,6 +126,7 @@ void GamePlayUI::OnStart() {
 
 void GamePlayUI::OnFrame() {
     if (!playerManager && Missing("PlayerManager.instance")) return;
+    if (!heardMainTask) HearMainTask();
     UpdateButton();
     UpdateFoundWarning();
     UpdateTips();
@@ -82,6 +136,22 @@ void GamePlayUI::OnFrame() {
     // The back key (Esc on a desktop) pauses, as the pause button does.
     if (Input::TakeKeyDown(Key::Escape) && GamePlayUIManager::instance)
         GamePlayUIManager::instance->GamePause();
+}
+
+// The task button carries the main task's progress from when the task system has picked the level.
+void GamePlayUI::HearMainTask() {
+    IMainTask* task = TaskManager::instance ? TaskManager::instance->currentMainTask() : nullptr;
+    if (!task) return;
+    heardMainTask = true;
+    TextLabel* label = taskButton && taskButton->object().transform().childCount() > 0
+                           ? taskButton->object().Child(0).GetComponent<TextLabel>()
+                           : nullptr;
+    if (!label) return;
+    auto show = [label = Ref<TextLabel>(label)](const std::string& progress) {
+        if (label) label->text = progress.empty() ? "任务" : "任务 " + progress;
+    };
+    show(task->progress());
+    heard.push_back(task->progressChanged.Connect(*this, show));
 }
 
 void GamePlayUI::UpdateButton() {
@@ -132,7 +202,8 @@ void GamePlayUI::UpdateTips() {
     }
     if (tipsAnima->GetCurrentStateInfo(0).normalizedTime > 1) tipsAnima->object().SetActive(false);
     if (!timer) return;
-    if (playerManager->beFind) {
+    // The escape countdown is the task mode's: in the battle the mosquito attacks, it does not flee.
+    if (playerManager->beFind && Mode() == GameMode::Task) {
         timer->SetActive(true);
         if (Animator* anim = timer->GetComponent<Animator>()) anim->Play("UITimer", 0);
         if (Image* fill = FirstChildImage(timer))
@@ -197,6 +268,7 @@ void GamePlayUI::Describe(Fields& f) {
     f("hpText", hpText);
     f("hpAnima", hpAnima);
     f("smoking", smoking);
+    f("smokingText", smokingText);
     f("smokingOkAnima", smokingOkAnima);
     f("aimAnima", aimAnima);
     f("tipsAnima", tipsAnima);

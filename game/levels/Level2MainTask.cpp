@@ -10,6 +10,7 @@ NB_MAIN_TASK(Level2MainTask);
 void Level2MainTask::OnStart() {
     LevelMainTask::OnStart();
     if (woman) lastState = woman->human()->sleep;
+    SetProgress(outBedCount, taskTargetOutBedCount);
 }
 
 void Level2MainTask::MainTask() {
@@ -20,7 +21,7 @@ void Level2MainTask::MainTask() {
         return;
     }
     bool sleep = woman->human()->sleep;
-    if (!sleep && lastState) ++outBedCount;
+    if (!sleep && lastState) SetProgress(++outBedCount, taskTargetOutBedCount);
     lastState = sleep;
 }
 

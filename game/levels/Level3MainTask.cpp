@@ -23,6 +23,7 @@ void Level3MainTask::OnDisable() {
 
 void Level3MainTask::OnStart() {
     LevelMainTask::OnStart();
+    SetProgress(static_cast<int>(currentWalkDistance), static_cast<int>(taskTargetWalkDistance), " 米");
     taskManager = TaskManager::instance;
     // Won once the mosquito follows her into the bathroom; she stops beside the tub.
     if (checkPlayerInArea) checkPlayerInArea->Watch(Mosquito());
@@ -36,6 +37,7 @@ void Level3MainTask::MainTask() {
         for (const TaskManager::Tasking& t : taskManager->taskings) sideTasksDone = sideTasksDone && t.ok;
     glm::vec3 position = woman->transform().position();
     if (woman->isHunting()) currentWalkDistance += glm::distance(lastPos, position);
+    SetProgress(static_cast<int>(currentWalkDistance), static_cast<int>(taskTargetWalkDistance), " 米");
     lastPos = position;
     if (currentWalkDistance >= taskTargetWalkDistance && sideTasksDone) _toOk = true;
 

@@ -1,5 +1,6 @@
 #include "game/levels/LevelMainTask.h"
 
+#include <algorithm>
 #include <map>
 
 #include "engine/anim/Animator.h"
@@ -53,6 +54,13 @@ std::vector<std::string> Names() {
 } // namespace MainTasks
 
 // ---- shared steps ----------------------------------------------------------------------------
+
+void LevelMainTask::SetProgress(int counted, int target, const std::string& unit) {
+    std::string text = std::to_string(std::min(counted, target)) + "/" + std::to_string(target) + unit;
+    if (text == _progress) return;
+    _progress = std::move(text);
+    progressChanged.Emit(_progress);
+}
 
 void LevelMainTask::OnStart() {
     ILevel* level = PlayingLevel();

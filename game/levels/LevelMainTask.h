@@ -23,6 +23,7 @@ public:
     void SetDisable(bool value) override { _disable = value; }
     std::string taskTips() const override { return _taskTips; }
     void SetTaskTips(const std::string& value) override { _taskTips = value; }
+    std::string progress() const override { return _progress; }
 
     void OnStart() override;
     void OnFrame() override { MainTask(); }
@@ -40,9 +41,12 @@ protected:
     SceneObject* HerBody() const;
     static SceneObject* Mosquito();
     static void ShowArea(const Ref<CheckTargetInArea>& area, bool shown);
+    // The count so far against the target, with its unit; told to whoever listens when it changes.
+    void SetProgress(int counted, int target, const std::string& unit = "");
 
     bool _ok = false, _toOk = false, _disable = false;
     std::string _taskTips;
+    std::string _progress;
     Ref<Woman> woman;
 };
 

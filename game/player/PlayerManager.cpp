@@ -49,11 +49,15 @@ void PlayerManager::OnFrame() {
     }
     CheckMonthInSkin();
     InSmoking();
+    if (MosquitoAction next = NextAction(); next != action) {
+        action = next;
+        actionChanged.Emit(action);
+    }
     if (upCamera) upCamera->object().SetActive(inSmoking);
     if (!flee) {
         fleeTimer += Time::deltaTime;
         if (fleeTimer >= fleeTime) {
-            fleeTime += static_cast<float>(Random::Range(1, 11));
+            fleeTime = std::min(fleeTime + static_cast<float>(Random::Range(1, 11)), maxFleeTime);
             fleeTimer = 0;
             flee = true;
             beFind = false;
@@ -98,10 +102,19 @@ void PlayerManager::InSmoking() {
         if (!inSmoking) {
             findHumanSkin = nullptr;
             staSmokingTime = 0;
+            drawing = false;
             return;
         }
         auto* skin = findHumanSkin->GetComponent<HumanSkin>();
         if (!skin) return;
+        // A draw counts for the part it is drawn from: the mouth slipping onto another part starts
+        // it over there.
+        if (!drawing || skin->bloodType != drawingPart) {
+            drawing = true;
+            drawingPart = skin->bloodType;
+            staSmokingTime = 0;
+            drawStarted.Emit(drawingPart);
+        }
         staSmokingTime += Time::deltaTime;
         if (staSmokingTime <= smokingTime) return;
         staSmokingTime = 0;
@@ -118,6 +131,7 @@ void PlayerManager::InSmoking() {
     }
     findHumanSkin = nullptr;
     staSmokingTime = 0;
+    drawing = false;
 }
 
 void PlayerManager::RestoreBackCamera() {
@@ -177,6 +191,16 @@ void PlayerManager::OtherOperation() {
         Holding();
     else if (findSwitchItem)
         Switch();
+}
+
+MosquitoAction PlayerManager::NextAction() const {
+    if (CurrentMode() == GameMode::Battle) return MosquitoAction::Sting;
+    if (HoldItme* carried = hold ? hold->GetComponentInChildren<HoldItme>() : nullptr;
+        carried && carried->hold)
+        return MosquitoAction::Drop;
+    if (aim && findHoldItme) return MosquitoAction::PickUp;
+    if (aim && findSwitchItem) return MosquitoAction::Switch;
+    return MosquitoAction::Draw;
 }
 
 void PlayerManager::Holding() {
@@ -297,12 +321,16 @@ void PlayerManager::Describe(Fields& f) {
     f("playerController", playerController);
     f("beFind", beFind);
     f("fleeTime", fleeTime);
+    f("maxFleeTime", maxFleeTime);
     f("fleeTimer", fleeTimer);
     f("flee", flee);
     f("attackEffectAnima", attackEffectAnima);
     f("hold", hold);
     f("FBX", FBX);
     f("staSmokingTime", staSmokingTime);
+    f("drawing", drawing);
+    f("action", action);
+    f("drawingPart", drawingPart);
     f("findHumanSkin", findHumanSkin);
     f("holdItme", holdItme);
     f.Property(

@@ -1,9 +1,11 @@
 #pragma once
+#include <limits>
 #include <vector>
 
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
+#include "engine/core/Enum.h"
 #include "engine/core/Signal.h"
 #include "game/shared/GameMode.h"
 #include "game/shared/Interfaces.h"
@@ -15,6 +17,13 @@ class Animator;
 class CapsuleCollider;
 class PlayerController;
 class HoldItme;
+
+// What the action button does now.
+enum class MosquitoAction { Draw, Sting, Switch, PickUp, Drop };
+
+} // namespace nb
+NB_ENUM_NAMES(nb::MosquitoAction, "Draw", "Sting", "Switch", "PickUp", "Drop");
+namespace nb {
 
 // The mosquito's state: hit points, what is in front of its mouth, drawing blood, stinging,
 // carrying, switching, being chased and escaping, and dying.
@@ -34,6 +43,8 @@ public:
     float smokingTime = 15; // seconds of drawing per completed draw
     bool beFind = false;
     float fleeTime = 3;
+    // Her hunts grow longer after every escape, up to this; the level sets it.
+    float maxFleeTime = std::numeric_limits<float>::infinity();
     float fleeTimer = 0;
     bool flee = true;
     // Set in the scene (private there; public here so the prefab can fill them).
@@ -41,6 +52,9 @@ public:
     Ref<SceneObject> hold;
     std::vector<Ref<SceneObject>> FBX;
     float staSmokingTime = 0;
+    MosquitoAction action = MosquitoAction::Draw; // what the action button would do now
+    bool drawing = false;                         // a draw runs, from drawingPart
+    BloodType drawingPart = BloodType::Normal;    // what the running draw counts for
     Ref<SceneObject> findHumanSkin;
     bool inSmoking = false;
     bool aim = false;
@@ -48,10 +62,12 @@ public:
     bool findSwitchItem = false;
 
     // What happens to the mosquito, for whoever shows or answers it (the screens, the level).
-    Signal<int> attacked;            // a hit landed, with its damage
-    Signal<int> hpChanged;           // the hit points now, whatever changed them
-    Signal<BloodType> drawCompleted; // a draw from this body part completed
-    Signal<> died;                   // once, when its hit points reach 0
+    Signal<int> attacked;                 // a hit landed, with its damage
+    Signal<int> hpChanged;                // the hit points now, whatever changed them
+    Signal<BloodType> drawCompleted;      // a draw from this body part completed
+    Signal<MosquitoAction> actionChanged; // what the action button would do now changed
+    Signal<BloodType> drawStarted;        // a draw began on this body part (or moved onto it, starting over)
+    Signal<> died;                        // once, when its hit points reach 0
 
     // IDestructibleObjects
     int hp() const override { return _hp; }
@@ -63,6 +79,8 @@ public:
     void Smoking();
     void StopSmoking();
     void StopHolding();
+    // What the action button would do with what is in front of the mouth (and what it carries).
+    MosquitoAction NextAction() const;
     void StopSwitch();
     void Attack();
     void Found();

@@ -2,6 +2,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/Signal.h"
 #include "game/shared/GameMode.h"
 
 namespace nb {
@@ -51,6 +52,10 @@ public:
     virtual std::string taskTips() const = 0;
     virtual void SetTaskTips(const std::string& value) = 0;
     virtual void MainTask() = 0;
+    // How far a task that counts has come ("2/3", "1/3 米"); empty for one that does not count.
+    virtual std::string progress() const { return {}; }
+    // The new progress, each time it changes.
+    Signal<std::string> progressChanged;
 };
 
 // An object the mosquito can work: the television, the bathtub tap.

@@ -11,7 +11,12 @@ namespace nb {
 // Where the mosquito starts a level: a route marker of the home (its position and facing).
 struct MosquitoStart {
     std::string spawn;
-    void Describe(Fields& f) { f("spawn", spawn); }
+    // The longest she hunts it in this level, however often it has got away; unset: no limit.
+    std::optional<float> maxFleeTime;
+    void Describe(Fields& f) {
+        f("spawn", spawn);
+        f("maxFleeTime", maxFleeTime);
+    }
 };
 
 // How she starts a level; what a level leaves out is hers to choose (her bed, her stored garments).
@@ -42,6 +47,8 @@ struct LevelEntry {
     // The main task's references to the home, each field by its scene path ("Home/TvSwitch").
     Json wiring = Json::object();
     std::vector<std::string> doorsOpen; // the home's doors (scene paths) standing open at the start
+    // The main task's numbers for this level (its targets), each field by its value.
+    Json mainTaskValues = Json::object();
     void Describe(Fields& f) {
         f("sideTasks", sideTasks);
         f("mainTask", mainTask);
@@ -52,6 +59,7 @@ struct LevelEntry {
         f("routeMarkers", routeMarkers);
         f("wiring", wiring);
         f("doorsOpen", doorsOpen);
+        f("mainTaskValues", mainTaskValues);
     }
     // Every marker the level names, its spawns included.
     std::vector<std::string> MarkerNames() const;

@@ -14,7 +14,8 @@ namespace nb {
 void ScreenEdgeTips::OnStart() {
     float a = prefabWidth * 0.5f;
     float w = float(Screen::width), h = float(Screen::height);
-    glm::vec3 p0(a, a, 0), p1(a, h - a, 0), p2(w - a, h - a, 0), p3(w - a, a, 0);
+    float top = h - a - topInset;
+    glm::vec3 p0(a, a, 0), p1(a, top, 0), p2(w - a, top, 0), p3(w - a, a, 0);
     screenLines = {Line2D(p0, p1), Line2D(p1, p2), Line2D(p2, p3), Line2D(p3, p0)};
     mainCamera = Camera::main();
 }
@@ -88,6 +89,7 @@ bool ScreenEdgeTips::IsInView(glm::vec3 worldPos) const {
 void ScreenEdgeTips::Describe(Fields& f) {
     f("distanceLabel", distanceLabel);
     f("fatherContainer", fatherContainer);
+    f("topInset", topInset);
     f("targetContainer", targetContainer);
     f("prefabWidth", prefabWidth);
     f("fromHero", fromHero);

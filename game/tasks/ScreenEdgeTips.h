@@ -20,6 +20,7 @@ public:
     Ref<RectTransform> fatherContainer; // the marker is placed in its local coordinates
     Ref<RectTransform> targetContainer; // the marker
     float prefabWidth = 0;              // marker width in screen pixels
+    float topInset = 0;                 // screen pixels along the top the marker keeps off
     Ref<SceneObject> fromHero;
     Ref<SceneObject> toHero;
     Ref<Camera> uicamera; // the screens are drawn without a camera: conversions go through the canvas

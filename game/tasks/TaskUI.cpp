@@ -47,7 +47,13 @@ void TaskUI::BuildRows() {
         otherTaskToggle.push_back(row);
     }
     mainTask = tasks->currentMainTask();
-    if (mainTaskTipText && mainTask) mainTaskTipText->text = mainTask->taskTips();
+    if (mainTask) {
+        ShowMainTask(mainTask->progress());
+        mainTaskProgress =
+            mainTask->progressChanged.Connect(*this, [this](const std::string& p) { ShowMainTask(p); });
+    }
+    // A level without a hint (the battle) shows no button for one.
+    if (tipButton) tipButton->object().SetActive(!LevelHint(tasks->level).empty());
 }
 
 void TaskUI::UpdateRow(int i) {
@@ -80,6 +86,18 @@ void TaskUI::OnFrame() {
     if (mainTaskToggle && !mainTaskToggle->isOn && tasks && tasks->mainTaskOk) mainTaskToggle->SetIsOn(true);
 }
 
+void TaskUI::ShowMainTask(const std::string& progress) {
+    if (!mainTaskTipText || !mainTask) return;
+    mainTaskTipText->text = mainTask->taskTips();
+    if (!progress.empty()) mainTaskTipText->text += "  <#6DC2FF>" + progress + "</color>";
+}
+
+const std::string& TaskUI::LevelHint(int level) const {
+    static const std::string none;
+    return level < 0 || level >= int(asset.levelMainTaskTip.size()) ? none
+                                                                    : asset.levelMainTaskTip[size_t(level)];
+}
+
 void TaskUI::ShowTip() {
     if (!unlockCurrentLevelTip) {
         rewardAdvertRequested.Emit("UnlockMainTaskTip");
@@ -87,10 +105,9 @@ void TaskUI::ShowTip() {
     }
     if (!tip) return;
     tip->SetActive(!tip->activeInHierarchy());
-    int level = TaskManager::instance ? TaskManager::instance->level : -1;
-    if (!tipText || level < 0 || level >= int(asset.levelMainTaskTip.size())) return;
+    if (!tipText) return;
     // The data file writes a line break as a backslash and an n.
-    const std::string& written = asset.levelMainTaskTip[size_t(level)];
+    const std::string& written = LevelHint(TaskManager::instance ? TaskManager::instance->level : -1);
     std::string text;
     for (size_t i = 0; i < written.size(); ++i) {
         bool lineBreak = written[i] == '\\' && i + 1 < written.size() && written[i + 1] == 'n';

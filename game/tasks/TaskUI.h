@@ -43,15 +43,20 @@ public:
     void Describe(Fields& f) override;
 
     void ShowTip();
+    // The hint written for a task slot; empty where it has none.
+    const std::string& LevelHint(int level) const;
     // The progress mark-up: "(counted/target)" with the counted number in blue.
     static std::string Progress(int counted, int target);
 
 private:
     void BuildRows();
     void UpdateRow(int i);
+    // The main task's caption, with its progress where it counts.
+    void ShowMainTask(const std::string& progress);
 
     std::vector<TaskManager::Tasking>* taskings = nullptr;
     IMainTask* mainTask = nullptr;
+    Connection mainTaskProgress;
 };
 
 } // namespace nb

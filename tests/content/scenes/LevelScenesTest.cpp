@@ -220,6 +220,9 @@ TEST_F(LevelScenes, AFaultyLevelListNamesTheFileAndTheField) {
          "data/levels.json: levels[0].wiring: tvSwitch: no TVSwitch on \"Home/LightSwitch\""},
         {"door open that is no door", [](Json& j) { j["levels"][4]["doorsOpen"].push_back("Home/Soap"); },
          "data/levels.json: levels[4].doorsOpen[1]: no door at \"Home/Soap\""},
+        {"a number for a field the task lacks",
+         [](Json& j) { j["levels"][0]["mainTaskValues"]["taskTargetOutBedCount"] = 3; },
+         "data/levels.json: levels[0].mainTaskValues: unknown field \"taskTargetOutBedCount\""},
         {"side-task file missing", [](Json& j) { j["levels"][2]["sideTasks"] = "data/tasks/nope.json"; },
          "data/levels.json: levels[2].sideTasks: data/tasks/nope.json: not found"},
     };

@@ -43,6 +43,25 @@ TEST_F(PlayerTest, DrawCompletesStrictlyAfterSmokingTime) {
     EXPECT_EQ(tasks->taskings[0].count, 2);
 }
 
+TEST_F(PlayerTest, ADrawCountsForThePartItIsDrawnFrom) {
+    Load();
+    UseTasks();
+    std::vector<BloodType> started;
+    Connection heard = manager->drawStarted.Connect([&started](BloodType part) { started.push_back(part); });
+    Frames(1, kQuarter);
+    manager->Smoking();
+    HoldButton(40, kQuarter); // 10 s on her arm
+    // The mouth slips onto her leg: the draw starts over there and counts for it.
+    arm->GetComponent<HumanSkin>()->bloodType = BloodType::Leg;
+    HoldButton(40, kQuarter);
+    EXPECT_EQ(tasks->taskings[0].count, 0);
+    EXPECT_EQ(tasks->taskings[1].count, 0);
+    HoldButton(21, kQuarter);
+    EXPECT_EQ(tasks->taskings[0].count, 0);
+    EXPECT_EQ(tasks->taskings[1].count, 1);
+    EXPECT_EQ(started, (std::vector<BloodType>{BloodType::Arm, BloodType::Leg}));
+}
+
 TEST_F(PlayerTest, ReleasingTheButtonLosesThePartialDraw) {
     Load();
     glm::vec3 cameraHome = manager->backCamera->transform().localPosition();
@@ -183,6 +202,18 @@ TEST_F(PlayerTest, EscapesAfterThreeThenFourToThirteenSeconds) {
     Frames(1, kQuarter);
     EXPECT_FALSE(manager->beFind);
     EXPECT_EQ(manager->fleeTime, 3.0f + firstGrowth + secondGrowth);
+}
+
+TEST_F(PlayerTest, HuntsGrowNoLongerThanTheLevelAllows) {
+    Load(-1);
+    Frames(1, kQuarter);
+    manager->maxFleeTime = 5;
+    for (int hunt = 0; hunt < 4; ++hunt) {
+        manager->Found();
+        Frames(static_cast<int>(manager->fleeTime / kQuarter) + 1, kQuarter);
+        EXPECT_TRUE(manager->flee);
+    }
+    EXPECT_EQ(manager->fleeTime, 5.0f);
 }
 
 TEST_F(PlayerTest, FatalHitDiesOnce) {

@@ -118,6 +118,13 @@ TEST_F(TaskUITest, HintOpensOnlyOnceUnlockedAndToggles) {
     EXPECT_EQ(requested.size(), 1u);
 }
 
+TEST_F(TaskUITest, ALevelWithoutAHintShowsNoHintButton) {
+    BuildPanel({});
+    panel->asset.levelMainTaskTip = {""};
+    Frame(2);
+    EXPECT_FALSE(panel->tipButton->object().activeSelf());
+}
+
 TEST_F(TaskUITest, WorksWithoutATipButton) {
     BuildPanel({{BloodType::Arm, 1, "在手臂上吸血"}}, false);
     Frame(2);

@@ -316,14 +316,6 @@ void PhysicsWorld::SyncBody(Rigidbody& b) {
         body.setAngularFactor(btVector3(!b.freezeRotationX, !b.freezeRotationY, !b.freezeRotationZ));
     }
     body.setGravity(b.useGravity && !b.isKinematic ? ToBt(gravity) : btVector3(0, 0, 0));
-    float sweepRadius = 0;
-    if (b.continuousCollision) {
-        btVector3 centre;
-        btScalar radius = 0;
-        b.compound_->getBoundingSphere(centre, radius);
-        sweepRadius = float(radius);
-    }
-    b.builtSweepRadius_ = sweepRadius;
     const glm::mat4& m = b.transform().localToWorld();
     if (m != b.syncedMatrix_) { // moved by code
         b.syncedMatrix_ = m;
@@ -439,11 +431,14 @@ void PhysicsWorld::SweepFastBodies(float step) {
         }
     };
     for (Rigidbody* b : bodies_) {
-        if (b->isKinematic || !b->continuousCollision || !(b->builtSweepRadius_ > 0)) continue;
+        if (b->isKinematic || !b->continuousCollision) continue;
+        btVector3 centre;
+        btScalar radius = 0;
+        b->compound_->getBoundingSphere(centre, radius);
+        if (!(radius > 0)) continue;
         btRigidBody& body = *b->body_;
         btVector3 velocity = body.getLinearVelocity() + body.getGravity() * step; // as the step will
         btVector3 from = body.getWorldTransform().getOrigin(), to = from + velocity * step;
-        float radius = b->builtSweepRadius_;
         if ((to - from).length() < radius * 0.5f) continue; // the step's own contacts will do
         btSphereShape sphere(radius * 0.8f);
         btTransform start(btQuaternion::getIdentity(), from), end(btQuaternion::getIdentity(), to);

@@ -60,7 +60,6 @@ private:
     float builtMass_ = -1;
     bool builtKinematic_ = false, builtGravity_ = false;
     int builtFreeze_ = -1;
-    float builtSweepRadius_ = 0; // of a body swept between steps: its shape's bounding sphere
 };
 
 } // namespace nb

@@ -662,6 +662,20 @@ std::string StoredValuesScript(const std::string& command) {
     return script;
 }
 
+// A fresh folder of that name holding a store with the player's values; the store's path, or
+// empty (and a failure) when the store could not be written.
+std::string StoreWithPlayersValues(const std::string& name) {
+    std::string dir = ::testing::TempDir() + "/" + name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::string prefs = dir + "/prefs.db";
+    int status = 0;
+    std::string out = RunExe("--headless --prefs " + prefs + " --script -", status,
+                             StoredValuesScript("pref set") + "pref save\\n");
+    EXPECT_EQ(status, 0) << out;
+    return status == 0 ? prefs : std::string();
+}
+
 void ExpectPlayersValuesIn(const std::string& prefs) {
     int status = 0;
     std::string out =
@@ -679,14 +693,8 @@ void ExpectPlayersValuesIn(const std::string& prefs) {
 // waits): the menu says it runs on defaults, its first-start writes are made on those, and once the
 // lock is gone the first save keeps every value the player had.
 TEST(CommandLineTest, AStoreLockedAtTheStartKeepsThePlayersValues) {
-    std::string dir = ::testing::TempDir() + "/cli-locked";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    std::string prefs = dir + "/prefs.db";
-    int status = 0;
-    RunExe("--headless --prefs " + prefs + " --script -", status,
-           StoredValuesScript("pref set") + "pref save\\n");
-    ASSERT_EQ(status, 0);
+    std::string prefs = StoreWithPlayersValues("cli-locked");
+    ASSERT_FALSE(prefs.empty());
 
     sqlite3* holder = nullptr;
     ASSERT_EQ(sqlite3_open(prefs.c_str(), &holder), SQLITE_OK);
@@ -713,14 +721,8 @@ TEST(CommandLineTest, AStoreLockedAtTheStartKeepsThePlayersValues) {
 // read, leaves the bad one for later, keeps no copy it could not make, and every save fails without
 // touching what the player had.
 TEST(CommandLineTest, AFullDiskWithABadRowKeepsThePlayersValues) {
-    std::string dir = ::testing::TempDir() + "/cli-full";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    std::string prefs = dir + "/prefs.db";
-    int status = 0;
-    RunExe("--headless --prefs " + prefs + " --script -", status,
-           StoredValuesScript("pref set") + "pref save\\n");
-    ASSERT_EQ(status, 0);
+    std::string prefs = StoreWithPlayersValues("cli-full");
+    ASSERT_FALSE(prefs.empty());
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(prefs.c_str(), &db), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db, "INSERT INTO prefs VALUES ('Sound', 'loud')", nullptr, nullptr, nullptr),
@@ -738,7 +740,7 @@ TEST(CommandLineTest, AFullDiskWithABadRowKeepsThePlayersValues) {
     EXPECT_NE(game.Said().find("有几项设置读不出来，已经恢复成默认的了。"), std::string::npos) << game.Said();
     EXPECT_NE(game.Said().find("left in the file for now"), std::string::npos) << game.Said();
     EXPECT_EQ(game.Said().find("dropped 1"), std::string::npos) << game.Said();
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(prefs).parent_path()))
         EXPECT_EQ(entry.path().filename().string().find(".broken-"), std::string::npos) << entry.path();
     ExpectPlayersValuesIn(prefs);
 }

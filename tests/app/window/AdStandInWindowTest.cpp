@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/PrivateDisplay.h"
+
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -22,7 +24,7 @@ bool IsPaper(std::array<int, 3> c) { // the cards' and the strip's light face
 
 // A windowed run gets the stand-in: the rewarded card over everything, the banner strip over the game.
 TEST(AdStandInWindow, DrawsTheRewardedCardOverTheGameAndTheBannerAlongTheBottom) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs xvfb-run";
+    if (!nb::test::HasPrivateDisplay()) GTEST_SKIP() << "needs Xvfb";
     auto dir = std::filesystem::temp_directory_path() / ("nb_adwindow_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::string card = (dir / "card.png").string(), banner = (dir / "banner.png").string();
@@ -41,10 +43,9 @@ TEST(AdStandInWindow, DrawsTheRewardedCardOverTheGameAndTheBannerAlongTheBottom)
                                            "frames 2\n"
                                            "screenshot "
                                         << banner << "\n";
-    std::string command = "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s \"-screen 0 1280x720x24\" " +
-                          std::string(NIGHTBITE_EXE) + " --prefs " + (dir / "prefs.db").string() +
-                          " --script " + (dir / "ads.scenario").string() + " > " +
-                          (dir / "out.txt").string() + " 2>&1";
+    std::string command = nb::test::OnPrivateDisplay() + std::string(NIGHTBITE_EXE) + " --prefs " +
+                          (dir / "prefs.db").string() + " --script " + (dir / "ads.scenario").string() +
+                          " > " + (dir / "out.txt").string() + " 2>&1";
     int status = std::system(command.c_str());
     std::ifstream outFile(dir / "out.txt");
     std::string out((std::istreambuf_iterator<char>(outFile)), {});

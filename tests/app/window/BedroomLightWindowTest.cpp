@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/PrivateDisplay.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -38,7 +40,7 @@ Brightness Measure(const nb::Image& image) {
 // bed's pale linen move it a little), and no more than a tenth of the picture near black (below 12).
 // The light switched on must show: the mean rises by at least 6.
 TEST(BedroomLightWindow, TheBedroomIsReadableAtNightAndTheCeilingLightShows) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs xvfb-run";
+    if (!nb::test::HasPrivateDisplay()) GTEST_SKIP() << "needs Xvfb";
     auto dir = std::filesystem::temp_directory_path() / ("nb_bedroom_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::string off = (dir / "off.png").string(), on = (dir / "on.png").string();
@@ -56,10 +58,9 @@ TEST(BedroomLightWindow, TheBedroomIsReadableAtNightAndTheCeilingLightShows) {
                                              "expect Home/LightSwitch LightSwitch.open == true\n"
                                              "screenshot "
                                           << on << "\n";
-    std::string command = "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s \"-screen 0 1280x720x24\" " +
-                          std::string(NIGHTBITE_EXE) + " --prefs " + (dir / "prefs.db").string() +
-                          " --script " + (dir / "light.scenario").string() + " > " +
-                          (dir / "out.txt").string() + " 2>&1";
+    std::string command = nb::test::OnPrivateDisplay() + std::string(NIGHTBITE_EXE) + " --prefs " +
+                          (dir / "prefs.db").string() + " --script " + (dir / "light.scenario").string() +
+                          " > " + (dir / "out.txt").string() + " 2>&1";
     int status = std::system(command.c_str());
     std::ifstream outFile(dir / "out.txt");
     std::string out((std::istreambuf_iterator<char>(outFile)), {});

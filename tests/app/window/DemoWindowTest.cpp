@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/PrivateDisplay.h"
+
 #include "tests/app/window/Shell.h"
 
 #include <cstdio>
@@ -18,7 +20,7 @@ using nb::test::Shell;
 // The demo plays a level in the window on a store of its own: the player's progress, which its
 // scenarios would change (the level, the unlocks), is as it was.
 TEST(DemoWindow, PlaysALevelAndLeavesThePlayersProgressAlone) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs xvfb-run";
+    if (!nb::test::HasPrivateDisplay()) GTEST_SKIP() << "needs Xvfb";
     auto dir = std::filesystem::temp_directory_path() / ("nb_demo_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::string prefs = (dir / "prefs.db").string(), picture = (dir / "demo.png").string();
@@ -30,10 +32,8 @@ TEST(DemoWindow, PlaysALevelAndLeavesThePlayersProgressAlone) {
               0)
         << out;
 
-    ASSERT_EQ(Shell("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s \"-screen 0 1280x720x24\" " + game +
-                        " --demo --frames 240 --screenshot " + picture,
-                    out),
-              0)
+    ASSERT_EQ(
+        Shell(nb::test::OnPrivateDisplay() + game + " --demo --frames 240 --screenshot " + picture, out), 0)
         << out;
     EXPECT_TRUE(std::filesystem::exists(picture)) << out;
 
@@ -50,16 +50,16 @@ TEST(DemoWindow, PlaysALevelAndLeavesThePlayersProgressAlone) {
 // An attract script with bytes that are no UTF-8 fails as a scenario would, and the demo says which
 // file and goes on (the bad bytes shown as U+FFFD), instead of ending on an error that names nothing.
 TEST(DemoWindow, AnAttractScriptWithBadBytesIsNamedAndTheDemoGoesOn) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs xvfb-run";
+    if (!nb::test::HasPrivateDisplay()) GTEST_SKIP() << "needs Xvfb";
     auto dir = std::filesystem::temp_directory_path() / ("nb_demo_bytes_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir / "attract");
     std::ofstream(dir / "attract/win_level_0.scenario") << "frames 2\nload Level\xff\xfe\n";
     std::string out;
-    int status = Shell("NB_RESOURCES=" + dir.string() + ":" + NB_DEFAULT_RESOURCE_DIRS +
-                           " ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s \"-screen 0 1280x720x24\" " +
-                           NIGHTBITE_EXE + " --prefs " + (dir / "prefs.db").string() +
-                           " --demo --frames 200 --screenshot " + (dir / "demo.png").string(),
-                       out);
+    int status =
+        Shell("NB_RESOURCES=" + dir.string() + ":" + NB_DEFAULT_RESOURCE_DIRS + " " +
+                  nb::test::OnPrivateDisplay() + NIGHTBITE_EXE + " --prefs " + (dir / "prefs.db").string() +
+                  " --demo --frames 200 --screenshot " + (dir / "demo.png").string(),
+              out);
     EXPECT_EQ(status, 0) << out;
     std::string named = "\"demo\":\"win_level_0\",\"status\":2";
     EXPECT_NE(out.find(named), std::string::npos) << out;

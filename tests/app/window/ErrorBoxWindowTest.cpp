@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/PrivateDisplay.h"
+
 #include "tests/app/window/Shell.h"
 
 #include <cstdio>
@@ -18,7 +20,7 @@ using nb::test::Shell;
 // A player's run that stops on broken content shows why in a box of its own, and SIGTERM still
 // ends the game while the box is up: it exits with 2 as the error says, not by a signal or never.
 TEST(ErrorBoxWindow, ABrokenModelIsShownAndSigtermEndsTheGame) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs xvfb-run";
+    if (!nb::test::HasPrivateDisplay()) GTEST_SKIP() << "needs Xvfb";
     auto dir = std::filesystem::temp_directory_path() / ("nb_error_box_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir / "models");
     std::ofstream(dir / "models/home.glb") << "";
@@ -33,8 +35,8 @@ TEST(ErrorBoxWindow, ABrokenModelIsShownAndSigtermEndsTheGame) {
         "kill -TERM $pid; wait $pid; echo ended with $?; cat " +
         log;
     std::string out;
-    Shell("NB_RESOURCES=" + dir.string() + ":" + NB_DEFAULT_RESOURCE_DIRS +
-              " ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s \"-screen 0 1280x720x24\" sh -c '" + script + "'",
+    Shell("NB_RESOURCES=" + dir.string() + ":" + NB_DEFAULT_RESOURCE_DIRS + " " +
+              nb::test::OnPrivateDisplay() + "sh -c '" + script + "'",
           out);
     EXPECT_NE(out.find("still up"), std::string::npos) << "the box waits for the player\n" << out;
     EXPECT_NE(out.find("ended with 2"), std::string::npos) << out;

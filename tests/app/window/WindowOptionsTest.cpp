@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/PrivateDisplay.h"
+
 #include "tests/app/window/Shell.h"
 
 #include <cstdio>
@@ -17,12 +19,12 @@ using nb::test::Shell;
 // --window sizes the window (a player's run quietly), the next run opens as the last one was left, and full
 // screen fills a display that has no window manager to do it (a bare X server).
 TEST(WindowOptions, TheSizeIsChosenRememberedAndFullScreenFillsABareDisplay) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs xvfb-run";
+    if (!nb::test::HasPrivateDisplay()) GTEST_SKIP() << "needs Xvfb";
     auto dir = std::filesystem::temp_directory_path() / ("nb_window_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::string prefs = (dir / "prefs.db").string(), picture = (dir / "shot.png").string();
-    std::string game = "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s \"-screen 0 1440x900x24\" " +
-                       std::string(NIGHTBITE_EXE) + " --prefs " + prefs + " --frames 3";
+    std::string game = nb::test::OnPrivateDisplay("1440x900x24") + std::string(NIGHTBITE_EXE) + " --prefs " +
+                       prefs + " --frames 3";
     nb::Image image;
     auto size = [&](const std::string& options) {
         std::string out;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/PrivateDisplay.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,7 +14,7 @@ namespace {
 
 // The level as a player first sees it once the task panel is closed, drawn under Xvfb.
 TEST(TaskModeScreenshot, ShowsTheRoomTheMosquitoFromBehindAndTheDisplay) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs xvfb-run";
+    if (!nb::test::HasPrivateDisplay()) GTEST_SKIP() << "needs Xvfb";
     auto dir = std::filesystem::temp_directory_path() / ("nb_taskmode_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::string picture = (dir / "taskmode.png").string();
@@ -23,9 +25,9 @@ TEST(TaskModeScreenshot, ShowsTheRoomTheMosquitoFromBehindAndTheDisplay) {
            "seconds 1\n"
            "screenshot "
         << picture << "\n";
-    std::string command = "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s \"-screen 0 1280x720x24\" " +
-                          std::string(NIGHTBITE_EXE) + " --prefs " + (dir / "prefs.db").string() +
-                          " --script " + (dir / "look.scenario").string() + " >/dev/null 2>&1";
+    std::string command = nb::test::OnPrivateDisplay() + std::string(NIGHTBITE_EXE) + " --prefs " +
+                          (dir / "prefs.db").string() + " --script " + (dir / "look.scenario").string() +
+                          " >/dev/null 2>&1";
     int status = std::system(command.c_str());
     ASSERT_EQ(WEXITSTATUS(status), 0) << command;
 

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/PrivateDisplay.h"
+
 #include "content/demo/DemoScene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Screen.h"
@@ -26,16 +28,14 @@ struct Run {
     std::string output;
 };
 
-// Runs `command` with a display: a private Xvfb when xvfb-run is there, else $DISPLAY. Empty
+// Runs `command` with a display: an X server of its own when Xvfb is there, else $DISPLAY. Empty
 // optional when neither is available.
 std::optional<Run> RunWithDisplay(const std::string& command) {
-    // GL drivers and D-Bus hold allocations until exit; under the sanitizers the child still checks
-    // memory errors, and our own code's leaks are checked by the in-process tests.
-    std::string line = "ASAN_OPTIONS=detect_leaks=0 ";
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") == 0)
-        line += "xvfb-run -a -s \"-screen 0 1280x720x24\" " + command;
+    std::string line;
+    if (nb::test::HasPrivateDisplay())
+        line = nb::test::OnPrivateDisplay() + command;
     else if (std::getenv("DISPLAY"))
-        line += command;
+        line = "ASAN_OPTIONS=detect_leaks=0 " + command;
     else
         return std::nullopt;
     Run run;
@@ -90,7 +90,7 @@ void CheckDemoScreenshot(const std::string& exe) {
     std::string path = (std::filesystem::temp_directory_path() / "nb_demo_screenshot.png").string();
     std::filesystem::remove(path);
     auto run = RunWithDisplay("'" + exe + "' --screenshot '" + path + "' --frames 3 --scene Demo");
-    if (!run) GTEST_SKIP() << "no xvfb-run and no DISPLAY: the screenshot test needs a display";
+    if (!run) GTEST_SKIP() << "no Xvfb and no DISPLAY: the screenshot test needs a display";
     if (run->status == 1 && run->output.find("cannot open a window") != std::string::npos)
         GTEST_SKIP() << "no display could be opened: " << run->output;
     ASSERT_EQ(run->status, 0) << run->output;
@@ -150,7 +150,7 @@ TEST(Screenshot, TheWindowTakesTheContextNbGlAsksFor) {
                           Case{"gles2", 3, "NB_GL is \"gles2\"; it takes \"es\" or \"desktop\""}}) {
         auto run = RunWithDisplay(std::string("env NB_GL=") + c.value + " '" + NB_RENDER_DEMO_EXE +
                                   "' --print-context");
-        if (!run) GTEST_SKIP() << "no xvfb-run and no DISPLAY: the context test needs a display";
+        if (!run) GTEST_SKIP() << "no Xvfb and no DISPLAY: the context test needs a display";
         EXPECT_EQ(run->status, c.status) << c.value << ": " << run->output;
         EXPECT_NE(run->output.find(c.output), std::string::npos) << c.value << ": " << run->output;
     }
@@ -178,14 +178,14 @@ TEST(Screenshot, NightbiteTakesTheSameScreenshot) {
 
 TEST(Screenshot, ShadersCompileAsGlslEs300) {
     auto run = RunWithDisplay(std::string("'") + NB_RENDER_DEMO_EXE + "' --check-gles-shaders");
-    if (!run) GTEST_SKIP() << "no xvfb-run and no DISPLAY";
+    if (!run) GTEST_SKIP() << "no Xvfb and no DISPLAY";
     if (run->status == 3) GTEST_SKIP() << "no OpenGL ES 3.0 context here: " << run->output;
     EXPECT_EQ(run->status, 0) << run->output;
 }
 
 TEST(Screenshot, EdgeSmoothingTouchesTheEdgesAndLeavesFlatAreas) {
     auto run = RunWithDisplay(std::string("'") + NB_RENDER_DEMO_EXE + "' --check-edges");
-    if (!run) GTEST_SKIP() << "no xvfb-run and no DISPLAY";
+    if (!run) GTEST_SKIP() << "no Xvfb and no DISPLAY";
     if (run->status == 1 && run->output.find("cannot open a window") != std::string::npos)
         GTEST_SKIP() << run->output;
     EXPECT_EQ(run->status, 0) << run->output;
@@ -193,7 +193,7 @@ TEST(Screenshot, EdgeSmoothingTouchesTheEdgesAndLeavesFlatAreas) {
 
 TEST(Screenshot, StaticBatchingTakesDrawsAwayAndLeavesThePicture) {
     auto run = RunWithDisplay(std::string("'") + NB_RENDER_DEMO_EXE + "' --check-batching");
-    if (!run) GTEST_SKIP() << "no xvfb-run and no DISPLAY";
+    if (!run) GTEST_SKIP() << "no Xvfb and no DISPLAY";
     if (run->status == 1 && run->output.find("cannot open a window") != std::string::npos)
         GTEST_SKIP() << run->output;
     EXPECT_EQ(run->status, 0) << run->output;
@@ -201,7 +201,7 @@ TEST(Screenshot, StaticBatchingTakesDrawsAwayAndLeavesThePicture) {
 
 TEST(Screenshot, MinimisedWindowRunsNoFramesAndResumesWithoutTheElapsedPause) {
     auto run = RunWithDisplay(std::string("'") + NB_RENDER_DEMO_EXE + "' --check-hold");
-    if (!run) GTEST_SKIP() << "no xvfb-run and no DISPLAY";
+    if (!run) GTEST_SKIP() << "no Xvfb and no DISPLAY";
     if (run->status == 1 && run->output.find("cannot open a window") != std::string::npos)
         GTEST_SKIP() << run->output;
     EXPECT_EQ(run->status, 0) << run->output;
@@ -210,7 +210,7 @@ TEST(Screenshot, MinimisedWindowRunsNoFramesAndResumesWithoutTheElapsedPause) {
 TEST(Screenshot, UnknownSceneIsAnErrorNamingIt) {
     auto run =
         RunWithDisplay(std::string("'") + NB_RENDER_DEMO_EXE + "' --screenshot /tmp/x.png --scene Nowhere");
-    if (!run) GTEST_SKIP() << "no xvfb-run and no DISPLAY";
+    if (!run) GTEST_SKIP() << "no Xvfb and no DISPLAY";
     EXPECT_EQ(run->status, 2);
     EXPECT_NE(run->output.find("unknown scene 'Nowhere'"), std::string::npos) << run->output;
 }

@@ -2,12 +2,14 @@
 # Runs a command on an X server of its own: tools/xvfb.sh WIDTHxHEIGHTxDEPTH COMMAND [ARGS...].
 # The server picks a free display number itself (-displayfd) and says it once it takes clients, so
 # runs started side by side, here or by another program on this machine, never meet on one display
-# the way guessed numbers (xvfb-run -a) can. Exits with the command's status.
+# the way guessed numbers (xvfb-run -a) can. -noreset: an X server resets once its last client
+# leaves and refuses connections meanwhile, so a window opened right after another closed (the
+# error box after the game's window) would find no display. Exits with the command's status.
 set -u
 screen=$1
 shift
 dir=$(mktemp -d "${TMPDIR:-/tmp}/nb-xvfb.XXXXXX") || exit 1
-Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$dir/display" 2>"$dir/log" &
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/log" &
 server=$!
 cleanup() {
     kill "$server" 2>/dev/null

@@ -7,12 +7,20 @@
 
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "engine/nav/NavWorld.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/ScriptControl.h"
 #include "game/player/PlayerManager.h"
+#include "game/shared/HumanSkin.h"
 #include "game/tasks/HoldItme.h"
+#include "game/woman/HandSwat.h"
+#include "game/woman/HumanWeapon.h"
+#include "game/woman/Spray.h"
+#include "game/woman/Woman.h"
 
 namespace nb {
 
@@ -259,11 +267,8 @@ bool Autopilot::Step() {
     float distance = glm::length(toGoal);
     glm::vec3 direction = distance > 1e-4f ? toGoal / distance : t.forward();
 
-    glm::vec3 angles = t.eulerAngles();
-    float turnError = Wrap(Degrees(std::atan2(direction.x, direction.z)) - angles.y);
-    float wantedTilt = std::clamp(Degrees(-std::asin(std::clamp(direction.y, -1.0f, 1.0f))), -55.0f, 55.0f);
-    float tiltError = wantedTilt - Wrap(angles.x);
-    float off = std::max(std::abs(turnError), std::abs(tiltError));
+    float turnError = 0, tiltError = 0;
+    float off = Errors(direction, turnError, tiltError);
 
     if (detourFrames_ == 0 && off < 25 && Blocked(position, direction, std::min(kLook, distance - 0.03f)))
         Detour(position, direction);
@@ -280,6 +285,23 @@ bool Autopilot::Step() {
     return false;
 }
 
+float Autopilot::Errors(glm::vec3 direction, float& turnError, float& tiltError) const {
+    glm::vec3 angles = mosquito_->transform().eulerAngles();
+    turnError = Wrap(Degrees(std::atan2(direction.x, direction.z)) - angles.y);
+    float wantedTilt = std::clamp(Degrees(-std::asin(std::clamp(direction.y, -1.0f, 1.0f))), -55.0f, 55.0f);
+    tiltError = wantedTilt - Wrap(angles.x);
+    return std::max(std::abs(turnError), std::abs(tiltError));
+}
+
+float Autopilot::Face(glm::vec3 point) {
+    glm::vec3 toward = point - mosquito_->transform().position();
+    if (glm::length(toward) < 1e-4f) return 0;
+    float turnError = 0, tiltError = 0;
+    float off = Errors(glm::normalize(toward), turnError, tiltError);
+    Look(turnError, tiltError);
+    return off;
+}
+
 void Autopilot::Release() {
     script::Axis("Horizontal", 0);
     script::Axis("Vertical", 0);
@@ -293,6 +315,173 @@ std::string Autopilot::Where() const {
     char text[200];
     std::snprintf(text, sizeof text, "the mosquito is at [%.2f, %.2f, %.2f], %.2f m from %s", p.x, p.y, p.z,
                   glm::distance(p, aim), target_->Path().c_str());
+    return text;
+}
+
+// ---- the battle --------------------------------------------------------------------------------
+
+namespace {
+constexpr float kCloseIn = 1.8f;  // nearer her than this (flat) it circles her instead of flying
+constexpr float kKeepOff = 1.2f;  // between stings it keeps this far from her, beyond her spray
+constexpr float kCircling = 0.8f; // the stick's sideways push while it circles her
+constexpr int kStuckFrames = 45;  // circling this long without getting anywhere: the other way
+constexpr float kStuckMetres = 0.04f;
+constexpr float kLow = 0.45f;         // circling height, under her hand's reach, metres
+constexpr float kReachMargin = 0.15f; // a zone this far outside her hand's reach still counts as in it
+constexpr int kKeepTargetFrames = 60;
+constexpr float kLowestZone = 0.2f;
+constexpr float kPuffWatch = 0.7f; // a puff this close and closing is stepped out of the way of
+constexpr int kDodgeFrames = 12;
+constexpr float kPuffMargin = 0.06f;
+} // namespace
+
+StingRun::StingRun(SceneObject& mosquito, Woman& her) : mosquito_(&mosquito), her_(&her) {}
+
+// The nearest of her hit zones that her hand cannot reach, of her body rather than her arms; the
+// nearest of her body's zones when her hand reaches them all.
+SceneObject& StingRun::Target() const {
+    glm::vec3 from = mosquito_->transform().position();
+    auto* swat = her_->GetComponent<HandSwat>();
+    SceneObject *best = nullptr, *fallback = nullptr;
+    float bestDistance = 1e9f, fallbackDistance = 1e9f;
+    for (HumanSkin* skin : mosquito_->scene().FindComponents<HumanSkin>()) {
+        if (!skin->transform().IsChildOf(her_->transform())) continue;
+        BloodType part = skin->bloodType;
+        if (part == BloodType::Arm || part == BloodType::Face || part == BloodType::Normal) continue;
+        glm::vec3 at = skin->transform().position();
+        if (at.y < kLowestZone) continue; // her feet, on the floor
+        float d = glm::distance(at, from);
+        if (part != BloodType::Leg && d < fallbackDistance) fallbackDistance = d, fallback = &skin->object();
+        if (swat && swat->shoulder &&
+            glm::distance(at, swat->shoulder->position()) <= swat->reach + kReachMargin)
+            continue;
+        if (d < bestDistance) bestDistance = d, best = &skin->object();
+    }
+    if (best) return *best;
+    if (fallback) return *fallback;
+    return her_->object();
+}
+
+// The sting reaches her from here: the sting's ray meets one of her hit zones.
+bool StingRun::OnHer() const {
+    RaycastHit hit;
+    const Transform& t = mosquito_->transform();
+    return mosquito_->scene().System<PhysicsWorld>().Raycast(t.position(), t.forward(),
+                                                             PlayerManager::kStingRay, hit) &&
+           hit.object->GetComponent<HumanSkin>() && IsWithin(hit.object, her_->object());
+}
+
+bool StingRun::Step() {
+    if (!mosquito_ || !her_) return false;
+    auto* player = mosquito_->GetComponent<PlayerManager>();
+    if (!player) return false;
+    if (!pilot_ || ++framesOnTarget_ >= kKeepTargetFrames) {
+        SceneObject& next = Target();
+        if (!pilot_ || pilot_->target() != &next) pilot_ = std::make_unique<Autopilot>(*mosquito_, next);
+        framesOnTarget_ = 0;
+    }
+    const SceneObject& target = *pilot_->target();
+    glm::vec3 at = mosquito_->transform().position(), herAt = her_->transform().position();
+    float apart = glm::distance(glm::vec2(at.x, at.z), glm::vec2(herAt.x, herAt.z));
+    bool ready = Time::time - lastSting_ >= player->attackTime;
+    if (Debugging() && player->hp() != lastHp_) {
+        std::fprintf(stderr, "hit at %.1f s, hp %d, %s, apart %.2f, height %.2f\n", Time::time, player->hp(),
+                     ready ? "going in" : "backing out", apart, at.y);
+        lastHp_ = player->hp();
+    }
+    if (ready && OnHer()) {
+        lastSting_ = Time::time;
+        if (Debugging())
+            std::fprintf(stderr, "sting at %.1f s, her hp %d, mine %d\n", Time::time, her_->hp(),
+                         player->hp());
+        return true;
+    }
+    // Far off: flown to her by the route.
+    if (apart > kCloseIn) {
+        pilot_->Step();
+        return false;
+    }
+    if (++framesCircling_ >= kStuckFrames) {
+        if (glm::distance(at, lastCheck_) < kStuckMetres) side_ = -side_;
+        lastCheck_ = at;
+        framesCircling_ = 0;
+    }
+    // Close by, it darts in while the sting is ready and backs out sideways once it has stung, so that
+    // whatever she aims at where it was meets air. Going in it dives at the zone; backing out, the
+    // nose tips up while it is above its circling height and down while below, so that backing out
+    // brings it there.
+    glm::vec3 zone = target.transform().position();
+    glm::vec3 level(zone.x, at.y + std::clamp(2 * (at.y - kLow), -1.0f, 1.0f), zone.z);
+    float off = pilot_->Face(ready ? zone : level);
+    float across = kCircling * side_, in = apart < kKeepOff ? -1.0f : 0.0f;
+    if (ready) across = 0, in = off < 20 ? 1.0f : 0.3f;
+    if (dodgeFrames_ > 0 || PuffComing(away_)) {
+        if (dodgeFrames_ == 0) dodgeFrames_ = kDodgeFrames;
+        --dodgeFrames_;
+        Push(away_);
+    } else {
+        script::Axis("Horizontal", across);
+        script::Axis("Vertical", in);
+    }
+    if (Debugging() && framesCircling_ % 15 == 0)
+        std::fprintf(stderr, "%s at [%.2f %.2f %.2f] apart %.2f target %s %.2f m hp %d%s\n",
+                     ready ? "in" : "out", at.x, at.y, at.z, apart, target.name.c_str(),
+                     glm::distance(at, zone), player->hp(), dodgeFrames_ > 0 ? " dodging" : "");
+    return false;
+}
+
+// Pushes the stick so that the mosquito flies along `way` (flat), whichever way it faces: the stick
+// pushes along the camera's flat forward and its right.
+void StingRun::Push(glm::vec3 way) {
+    auto* player = mosquito_->GetComponent<PlayerManager>();
+    const Transform& view =
+        player && player->backCamera ? player->backCamera->transform() : mosquito_->transform();
+    glm::vec3 forward(view.forward().x, 0, view.forward().z), right(view.right().x, 0, view.right().z);
+    if (glm::length(forward) > 1e-3f) forward = glm::normalize(forward);
+    if (glm::length(right) > 1e-3f) right = glm::normalize(right);
+    script::Axis("Horizontal", std::clamp(glm::dot(way, right), -1.0f, 1.0f));
+    script::Axis("Vertical", std::clamp(glm::dot(way, forward), -1.0f, 1.0f));
+}
+
+// A puff of her spray flying at the mosquito, close: `away` is the way across its flight, on the
+// side the mosquito is already on.
+bool StingRun::PuffComing(glm::vec3& away) const {
+    glm::vec3 at = mosquito_->transform().position();
+    for (Spray* puff : mosquito_->scene().FindComponents<Spray>()) {
+        auto* weapon = puff->GetComponent<HumanWeapon>();
+        auto* body = puff->GetComponent<Rigidbody>();
+        if (!weapon || !weapon->use() || !body) continue;
+        glm::vec3 offset = at - puff->transform().position(), velocity = body->velocity();
+        if (glm::length(offset) > kPuffWatch || glm::dot(offset, velocity) <= 0) continue;
+        // Only one that would meet it: its line passes within its own size (it spreads) and a margin.
+        glm::vec3 along = glm::normalize(velocity);
+        float miss = glm::length(offset - along * glm::dot(offset, along));
+        float size = 0;
+        if (auto* sphere = puff->GetComponent<SphereCollider>())
+            size = sphere->radius * puff->transform().localScale().x;
+        if (miss > size + kPuffMargin) continue;
+        glm::vec3 across = glm::cross(glm::vec3(0, 1, 0), velocity);
+        across.y = 0;
+        across = glm::length(across) > 1e-4f ? glm::normalize(across) : glm::vec3(1, 0, 0);
+        if (glm::dot(across, offset) < 0) across = -across;
+        away = across;
+        return true;
+    }
+    return false;
+}
+
+void StingRun::Release() {
+    if (pilot_) pilot_->Release();
+    script::Axis("Horizontal", 0);
+    script::Axis("Vertical", 0);
+}
+
+std::string StingRun::Where() const {
+    if (pilot_) return pilot_->Where();
+    if (!mosquito_) return "the mosquito is gone";
+    glm::vec3 p = mosquito_->transform().position();
+    char text[120];
+    std::snprintf(text, sizeof text, "the mosquito is at [%.2f, %.2f, %.2f]", p.x, p.y, p.z);
     return text;
 }
 

@@ -673,8 +673,8 @@ struct ScenarioRunner::Impl {
         }
     }
 
-    // Battle: flies at her nearest hit zone and works the action button while the sting reaches
-    // her, until she is down.
+    // Battle: fights her as a player who keeps moving (StingRun: in at a part of her that her hand
+    // cannot reach, a sting, out again, out of the way of her spray), until she is down.
     void Sting(const ScriptLine& w) {
         float within = 60;
         if (w.size() > 1) {
@@ -687,34 +687,24 @@ struct ScenarioRunner::Impl {
         if (!action || !woman) throw ScriptError("sting: the scene has no action button or no woman");
         Ref<Woman> her = woman;
         Ref<SceneObject> button = &action->object();
-        auto nearest = [&]() -> SceneObject& {
-            SceneObject* best = nullptr;
-            float bestDistance = 1e9f;
-            for (HumanSkin* skin : SceneManager::Active().FindComponents<HumanSkin>()) {
-                // Her body, not her swinging hands and feet.
-                BloodType part = skin->bloodType;
-                if (part != BloodType::Chest && part != BloodType::Back && part != BloodType::Belly &&
-                    part != BloodType::Butt)
-                    continue;
-                float d = glm::distance(skin->transform().position(), mosquito.transform().position());
-                if (d < bestDistance) bestDistance = d, best = &skin->object();
-            }
-            if (!best) throw ScriptError("sting: she has no hit zones");
-            return *best;
-        };
-        auto pilot = std::make_unique<Autopilot>(mosquito, nearest());
+        StingRun fight(mosquito, *woman);
         long limit = FramesIn(within, "within");
         for (long i = 0;; ++i) {
             if (!her || her->state == Woman::State::Dead) {
+                fight.Release();
                 Print({{"sting", "her"}, {"ok", true}, {"seconds", Tidy(Json(float(i) * kFrameTime))}});
                 return;
             }
-            if (i % 90 == 0) pilot = std::make_unique<Autopilot>(mosquito, nearest());
-            // A sting a second is all the mosquito has; a click between them does nothing.
-            if (pilot->Step() && i % 20 == 0 && button) script::Click(*button);
-            if (i >= limit) {
-                Print({{"sting", "her"}, {"ok", false}, {"error", "she is still up: " + pilot->Where()}});
-                throw FlightFailed(pilot->Where());
+            if (fight.Step() && button) script::Click(*button);
+            auto* player = mosquito.GetComponent<PlayerManager>();
+            if (i >= limit || (player && player->hp() <= 0)) {
+                fight.Release();
+                std::string why =
+                    player && player->hp() <= 0
+                        ? "the mosquito is down with her at " + std::to_string(her->hp()) + " hit points: "
+                        : "she is still up: ";
+                Print({{"sting", "her"}, {"ok", false}, {"error", why + fight.Where()}});
+                throw FlightFailed(fight.Where());
             }
             runner.runFrame();
         }

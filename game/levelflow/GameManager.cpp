@@ -1,5 +1,8 @@
 #include "game/levelflow/GameManager.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/InstanceSlots.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
@@ -28,15 +31,27 @@ void GameManager::OnWake() {
     PlaceAtLevelStart();
 }
 
-// Before anything starts: the mosquito takes its spawn's place and facing, she her spawn's place.
+// Before anything starts: the mosquito takes its spawn's place and facing, or the level's own, she
+// her spawn's place.
 void GameManager::PlaceAtLevelStart() {
     const LevelEntry* entry = currentLevel();
     if (!entry) return;
-    if (player && !entry->mosquito.spawn.empty())
-        if (Transform* spawn = RouteMarker(entry->mosquito.spawn)) {
+    const MosquitoStart& start = entry->mosquito;
+    if (player && !start.spawn.empty())
+        if (Transform* spawn = RouteMarker(start.spawn)) {
             player->transform().SetPosition(spawn->position());
             player->transform().SetRotation(spawn->rotation());
         }
+    if (player && start.position) player->transform().SetPosition(*start.position);
+    if (player && start.lookAt) {
+        glm::vec3 toward = *start.lookAt - player->transform().position();
+        if (glm::length(toward) > 1e-3f) {
+            constexpr float kMostTilt = 40;
+            float turn = glm::degrees(std::atan2(toward.x, toward.z));
+            float tilt = glm::degrees(-std::atan2(toward.y, glm::length(glm::vec2(toward.x, toward.z))));
+            player->transform().SetEulerAngles({std::clamp(tilt, -kMostTilt, kMostTilt), turn, 0});
+        }
+    }
     if (PlayerManager* mosquito = player ? player->GetComponent<PlayerManager>() : nullptr;
         mosquito && entry->mosquito.maxFleeTime)
         mosquito->maxFleeTime = *entry->mosquito.maxFleeTime;

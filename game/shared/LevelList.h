@@ -3,18 +3,28 @@
 #include <string>
 #include <vector>
 
+#include <glm/glm.hpp>
+
 #include "engine/core/Fields.h"
 #include "game/shared/GameMode.h"
 
 namespace nb {
 
-// Where the mosquito starts a level: a route marker of the home (its position and facing).
+// Where the mosquito starts a level: a route marker of the home (its position and facing), or a
+// place and a point to face of the level's own, which frame the level's first shot (the camera
+// hangs behind the mosquito).
 struct MosquitoStart {
     std::string spawn;
+    std::optional<glm::vec3> position; // in the home, metres; unset: the spawn marker's
+    // Faced at the start: turned toward it and tilted toward it, at most 40 degrees; unset: the
+    // marker's facing.
+    std::optional<glm::vec3> lookAt;
     // The longest she hunts it in this level, however often it has got away; unset: no limit.
     std::optional<float> maxFleeTime;
     void Describe(Fields& f) {
         f("spawn", spawn);
+        f("position", position);
+        f("lookAt", lookAt);
         f("maxFleeTime", maxFleeTime);
     }
 };
@@ -27,11 +37,16 @@ struct WomanStart {
     // the stored choice.
     std::optional<std::string> clothes;
     std::optional<std::string> trousers;
+    // Hit points her hand's swat and each puff of her insecticide take from the mosquito; unset: 1.
+    std::optional<int> handAttack;
+    std::optional<int> sprayAttack;
     void Describe(Fields& f) {
         f("spawn", spawn);
         f("state", state);
         f("clothes", clothes);
         f("trousers", trousers);
+        f("handAttack", handAttack);
+        f("sprayAttack", sprayAttack);
     }
 };
 

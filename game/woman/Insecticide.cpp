@@ -14,7 +14,8 @@ void Insecticide::OnStart() {
 void Insecticide::OnFrame() {
     if (!_use) return;
     if (SceneObject* puff = FirePuff(
-            *this, {sprayPre, spoutPos.get(), audioSource.get(), spraySpeed, attackTime, desTime, true},
+            *this,
+            {sprayPre, spoutPos.get(), audioSource.get(), spraySpeed, attackTime, desTime, true, puffAttack},
             staAttackTime)) {
         ++puffs;
         lastPuff = puff;
@@ -27,6 +28,7 @@ void Insecticide::Describe(Fields& f) {
     f("spraySpeed", spraySpeed);
     f("attackTime", attackTime);
     f("desTime", desTime);
+    f("puffAttack", puffAttack);
     f("staAttackTime", staAttackTime);
     f("_use", _use);
     f.Property(

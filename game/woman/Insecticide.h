@@ -16,6 +16,7 @@ public:
     float spraySpeed = 1;
     float attackTime = 1;
     float desTime = 3;
+    int puffAttack = 0; // hit points a puff takes; 0: as the puff template has it
 
     bool use() const override { return _use; }
     void SetUse(bool value) override { _use = value; }

@@ -5,6 +5,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/shared/AudioManager.h"
 #include "game/shared/Interfaces.h"
+#include "game/woman/HumanWeapon.h"
 
 namespace nb {
 
@@ -31,6 +32,8 @@ SceneObject* FirePuff(Component& owner, const PuffShot& shot, float& lastPuff) {
         body->SetVelocity(shot.spoutPos->forward() * shot.spraySpeed);
     if (shot.armPuff)
         if (auto* weapon = puff.GetComponent<IHumanWeapon>()) weapon->SetUse(true);
+    if (shot.attack > 0)
+        if (auto* weapon = puff.GetComponent<HumanWeapon>()) weapon->attack = shot.attack;
     owner.scene().Destroy(puff, shot.desTime);
     return &puff;
 }

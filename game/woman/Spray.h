@@ -19,13 +19,15 @@ public:
 
 // What a can and a bottle share: when `interval` seconds of game time have passed since `lastPuff`,
 // one puff copied at the spout flies along its forward axis and is destroyed `desTime` seconds
-// later; `armPuff` switches the puff's weapon on. Returns the puff, or null.
+// later; `armPuff` switches the puff's weapon on, and an `attack` above 0 sets what it takes.
+// Returns the puff, or null.
 struct PuffShot {
     const Prefab& sprayPre;
     Transform* spoutPos;
     AudioSource* audioSource;
     float spraySpeed, interval, desTime;
     bool armPuff;
+    int attack = 0;
 };
 SceneObject* FirePuff(Component& owner, const PuffShot& shot, float& lastPuff);
 

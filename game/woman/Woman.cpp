@@ -95,6 +95,7 @@ SceneObject* Woman::TakeItem(int index, Transform* hand) {
         item->transform().SetPosition(hand->position());
     }
     auto* can = item->GetComponent<Insecticide>();
+    if (can && sprayAttack > 0) can->puffAttack = sprayAttack;
     LookTarget* aim = can && can->spoutPos ? can->spoutPos->object().GetComponent<LookTarget>() : nullptr;
     PlayerManager* player = Player();
     if (aim && player) aim->target = player->transform();
@@ -144,14 +145,16 @@ void Woman::OnStart() {
     changingFace = GetComponent<ChangingFace>();
     enduranceCount = Random::Range(enduranceMinCount, enduranceMaxCount);
     enduranceTime = Random::Range(enduraceMinTime, enduraceMaxTime);
+    ILevel* game = PlayingLevel();
+    const LevelEntry* level = game ? game->currentLevel() : nullptr;
+    if (level && level->woman.handAttack) handAttack = *level->woman.handAttack;
+    if (level && level->woman.sprayAttack) sprayAttack = *level->woman.sprayAttack;
     if (auto* hand = handWeapon ? handWeapon->GetComponent<HumanWeapon>() : nullptr)
         hand->attack = handAttack;
-    ILevel* game = PlayingLevel();
     if (!game) {
         WarnOnce("no level controller");
         return;
     }
-    const LevelEntry* level = game->currentLevel();
     if (game->mode() == GameMode::Task && level && !level->woman.state.empty()) {
         StartIn(level->woman.state);
     } else if (game->mode() == GameMode::Task) {
@@ -602,6 +605,7 @@ void Woman::Describe(Fields& f) {
     f("weapon", weapon);
     f("handWeapon", handWeapon);
     f("handAttack", handAttack);
+    f("sprayAttack", sprayAttack);
     f("leftHand", leftHand);
     f("rightHand", rightHand);
     f("useHand", useHand);

@@ -41,6 +41,7 @@ public:
     Ref<SceneObject> weapon;
     Ref<SceneObject> handWeapon;
     int handAttack = 1;
+    int sprayAttack = 0; // hit points a puff of her insecticide takes; 0: as the can has it
     Ref<Transform> leftHand, rightHand;
     bool useHand = false;
     Ref<Bag> bag;

@@ -105,8 +105,17 @@ TEST_F(LevelScenes, EachLevelStartsAsItsEntrySays) {
 
         for (const std::string& marker : entry.MarkerNames())
             EXPECT_NE(Game().RouteMarker(marker), nullptr) << marker;
-        const Transform& mosquitoSpawn = *Game().RouteMarker(entry.mosquito.spawn);
-        EXPECT_LT(Distance(Game().player->transform().position(), mosquitoSpawn.position()), 0.05f);
+        // At its spawn marker, or at the level's own place facing the level's own point.
+        const Transform& mosquito = Game().player->transform();
+        glm::vec3 start =
+            entry.mosquito.position.value_or(Game().RouteMarker(entry.mosquito.spawn)->position());
+        EXPECT_LT(Distance(mosquito.position(), start), 0.05f);
+        if (entry.mosquito.lookAt) {
+            glm::vec3 toward = *entry.mosquito.lookAt - mosquito.position(), forward = mosquito.forward();
+            EXPECT_GT(glm::dot(glm::normalize(glm::vec2(toward.x, toward.z)),
+                               glm::normalize(glm::vec2(forward.x, forward.z))),
+                      0.99f);
+        }
         EXPECT_LT(Horizontal(Game().woman->transform().position(),
                              Game().RouteMarker(entry.woman.spawn)->position()),
                   0.05f);

@@ -62,6 +62,11 @@ SceneObject& BuildInsecticideCan(Scene& scene, Transform* parent) {
     SceneObject& body = scene.CreateObject("Tin", &can.transform());
     body.AddComponent<MeshRenderer>(Mesh::Cylinder(0.033f, 0.19f, 16), tin);
     body.transform().SetLocalPosition({0, 0.03f, 0});
+    // Solid, tin and cap: the mosquito bumps into it and the camera keeps out of it.
+    auto& solid = can.AddComponent<CapsuleCollider>();
+    solid.radius = 0.034f;
+    solid.height = 0.23f;
+    solid.center = {0, 0.04f, 0};
     SceneObject& band = scene.CreateObject("Label", &can.transform());
     band.AddComponent<MeshRenderer>(Mesh::Cylinder(0.0345f, 0.07f, 16), label);
     band.transform().SetLocalPosition({0, 0.02f, 0});

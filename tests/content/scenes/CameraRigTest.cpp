@@ -7,6 +7,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "content/scenes/LevelScenes.h"
+#include "engine/anim/Animator.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
@@ -136,6 +137,19 @@ TEST_F(CameraRigTest, TheNearPlaneStaysOutOfEveryColliderInTightSpots) {
              PlaceMosquito(glass + glm::vec3(-0.1f, 0.2f, 0), glm::vec3(-1, 0, 0));
          }},
         {"the battle's start", "BattleMode", nullptr},
+        {"her spray from the bed, the can behind", "TaskMode",
+         [] {
+             Woman& her = *SceneManager::Active().FindComponent<Woman>();
+             her.human()->animator->Play("SleepUpAttack", 0, 0);
+             Frames(3);
+             ASSERT_NE(her.weapon.get(), nullptr) << "she holds no can";
+             glm::vec3 can = her.weapon->transform().TransformPoint({0, 0.04f, 0});
+             // The camera hangs 24 cm behind the mosquito and 4.5 cm above it: there is the can.
+             glm::vec3 away(1, 0, 0);
+             PlaceMosquito(can + away * 0.24f - glm::vec3(0, 0.045f, 0), away);
+             her.human()->animator->Play("SleepUpAttack", 0, 0);
+             Frames(1);
+         }},
     };
     for (const Spot& spot : spots) {
         SCOPED_TRACE(spot.name);

@@ -36,7 +36,8 @@ void Level3MainTask::MainTask() {
     if (taskManager)
         for (const TaskManager::Tasking& t : taskManager->taskings) sideTasksDone = sideTasksDone && t.ok;
     glm::vec3 position = woman->transform().position();
-    if (woman->isHunting()) currentWalkDistance += glm::distance(lastPos, position);
+    // Every step she takes out of bed counts, chasing the mosquito or walking back to bed.
+    if (!woman->human()->sleep) currentWalkDistance += glm::distance(lastPos, position);
     SetProgress(static_cast<int>(currentWalkDistance), static_cast<int>(taskTargetWalkDistance), " 米");
     lastPos = position;
     if (currentWalkDistance >= taskTargetWalkDistance && sideTasksDone) _toOk = true;

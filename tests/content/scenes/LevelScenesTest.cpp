@@ -232,6 +232,11 @@ TEST_F(LevelScenes, AFaultyLevelListNamesTheFileAndTheField) {
         {"a number for a field the task lacks",
          [](Json& j) { j["levels"][0]["mainTaskValues"]["taskTargetOutBedCount"] = 3; },
          "data/levels.json: levels[0].mainTaskValues: unknown field \"taskTargetOutBedCount\""},
+        {"a point to face that is no point",
+         [](Json& j) { j["levels"][0]["mosquito"]["lookAt"] = "Home/Tv"; },
+         ": levels: [0]: mosquito: lookAt: "},
+        {"a swat by a fraction", [](Json& j) { j["battle"]["woman"]["handAttack"] = 2.5; },
+         ": battle: woman: handAttack: "},
         {"side-task file missing", [](Json& j) { j["levels"][2]["sideTasks"] = "data/tasks/nope.json"; },
          "data/levels.json: levels[2].sideTasks: data/tasks/nope.json: not found"},
     };

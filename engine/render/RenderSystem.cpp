@@ -16,6 +16,7 @@
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Gl.h"
+#include "engine/render/GpuCounters.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderTexture.h"
@@ -446,8 +447,30 @@ struct RenderSystem::View {
     LitProgram* current = nullptr;
 };
 
+RenderSystem::RenderSystem() = default;
+RenderSystem::~RenderSystem() = default;
+
+void RenderSystem::BeginView(const std::string& name) {
+    views_.push_back({name});
+    if (!countFragments) return;
+    if (viewCounters_.size() < views_.size()) viewCounters_.push_back(std::make_unique<GpuCounters>());
+    viewCounters_[views_.size() - 1]->Begin();
+}
+
+void RenderSystem::EndView() {
+    if (countFragments && !views_.empty()) viewCounters_[views_.size() - 1]->End();
+}
+
+void RenderSystem::Count(const Mesh& mesh) {
+    ++drawCalls_;
+    if (views_.empty()) return;
+    ++views_.back().draws;
+    views_.back().triangles += (long long)(mesh.indices.size() / 3);
+}
+
 void RenderSystem::Render() {
     drawCalls_ = 0;
+    views_.clear();
     if (!Prepare(nullptr)) return;
     Frame f;
     Gather(f);
@@ -458,11 +481,21 @@ void RenderSystem::Render() {
     // Our meshes wind clockwise as seen from the front once projected left-handed.
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
+    BeginView("shadows");
     RenderShadows(f);
+    EndView();
     PrepareScreenTargets(f);
-    for (Camera* camera : f.cameras) RenderCamera(f, *camera);
+    for (Camera* camera : f.cameras) {
+        BeginView(camera->object().name);
+        RenderCamera(f, *camera);
+        EndView();
+    }
+    BeginView("post");
     RenderPost(f);
+    EndView();
     LeavePlainState();
+    if (countFragments)
+        for (size_t i = 0; i < views_.size(); ++i) views_[i].fragments = viewCounters_[i]->fragments();
 }
 
 // The cameras, the items to draw (single renderers and static batches), the lights, and the lamps
@@ -655,8 +688,9 @@ void RenderSystem::RenderShadows(Frame& f) {
                                        glm::value_ptr(palette.matrices()[size_t(item->skin)]));
                 else
                     glUniformMatrix4fv(wanted->model, 1, GL_FALSE, glm::value_ptr(item->model));
-                DrawMesh(item->low ? *item->low : *item->mesh);
-                ++drawCalls_;
+                const Mesh& mesh = item->low ? *item->low : *item->mesh;
+                DrawMesh(mesh);
+                Count(mesh);
             }
         };
 
@@ -931,9 +965,10 @@ void RenderSystem::DrawItem(const Frame& f, View& view, const Item& item) {
     }
     bool small = item.low && pixelsPerMetre < item.lowBelowPixelsPerMetre * DistanceToBox(eye, item.bounds);
     if (material.doubleSided) glDisable(GL_CULL_FACE);
-    DrawMesh(small ? *item.low : *item.mesh);
+    const Mesh& mesh = small ? *item.low : *item.mesh;
+    DrawMesh(mesh);
     if (material.doubleSided) glEnable(GL_CULL_FACE);
-    ++drawCalls_;
+    Count(mesh);
 }
 
 // The screen cameras' picture: the multisampled one resolved, the smaller one smoothed or
@@ -971,6 +1006,8 @@ void RenderSystem::RenderPost(Frame& f) {
             glUniform2f(r.smoothingTexel, 1.0f / scaled->width(), 1.0f / scaled->height());
             glBindVertexArray(r.emptyVertexArray);
             glDrawArrays(GL_TRIANGLES, 0, 3);
+            ++views_.back().draws;
+            ++views_.back().triangles;
         } else {
             scaled->Bind();
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

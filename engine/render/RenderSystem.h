@@ -1,4 +1,7 @@
 #pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -9,6 +12,8 @@
 namespace nb {
 
 class Camera;
+class GpuCounters;
+class Mesh;
 struct RenderItem;
 namespace shaders {
 struct SurfaceFeatures;
@@ -19,6 +24,8 @@ struct SurfaceFeatures;
 // Runs first among the systems' Render() (order 0); the user interface draws over it (order >= 100).
 class RenderSystem final : public SceneSystem {
 public:
+    RenderSystem();
+    ~RenderSystem() override;
     static constexpr int kMaxPointLights = 8;
 
     glm::vec3 ambientColor{0.10f, 0.09f, 0.11f};
@@ -52,6 +59,17 @@ public:
 
     // What the last Render() drew (all cameras), for benchmarks and tests.
     int drawCalls() const { return drawCalls_; }
+    // The same by view: "shadows", then each camera by its object's name, then "post". With
+    // countFragments each view also counts its fragment-shader invocations where the driver can
+    // (a GPU query per view, read at the frame's end: it waits for the GPU, so for benchmarks).
+    struct ViewStats {
+        std::string name;
+        int draws = 0;
+        long long triangles = 0;
+        uint64_t fragments = 0;
+    };
+    const std::vector<ViewStats>& viewStats() const { return views_; }
+    bool countFragments = false;
 
     const StaticBatches& staticBatches() const { return batches_; }
 
@@ -70,9 +88,14 @@ private:
     void DrawItem(const Frame& f, View& view, const RenderItem& item);
     void RenderPost(Frame& f);
     static void LeavePlainState();
+    void BeginView(const std::string& name);
+    void EndView();
+    void Count(const Mesh& mesh);
 
     StaticBatches batches_;
     int drawCalls_ = 0;
+    std::vector<ViewStats> views_;
+    std::vector<std::unique_ptr<GpuCounters>> viewCounters_;
     static inline int pass_ = 0; // counts camera passes, across scenes (the GL programs are shared)
 };
 

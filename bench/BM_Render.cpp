@@ -168,6 +168,7 @@ void BM_RenderBoxHome(benchmark::State& state) {
     for (auto _ : state) {
         fps = FramesPerSecond(*window, 120, true, &cpuMs);
         RenderSystem& render = SceneManager::Active().System<RenderSystem>();
+        render.adaptiveRenderScale = false;
         render.renderScale = 0.75f;
         scaledFps = FramesPerSecond(*window, 120, true);
         render.renderScale = 1;

@@ -221,7 +221,23 @@ Work Count(const Bench& b, const std::function<void()>& frame) {
 
 // Everything one view reports: the yardstick, fragments, and draws and triangles by view (the
 // renderer's shadow maps, cameras and post pass, then the interface).
+void ReportAtScale(benchmark::State& state, const Bench& b, const std::string& prefix);
+// At full scale, then at the adaptive render scale's floor (where a GPU as slow as this one goes).
 void Report(benchmark::State& state, const Bench& b, const std::string& prefix) {
+    RenderSystem& render = SceneManager::Active().System<RenderSystem>();
+    render.adaptiveRenderScale = false;
+    render.renderScale = 1;
+    Settle(b, 2);
+    ReportAtScale(state, b, prefix);
+    render.renderScale = render.minRenderScale;
+    Settle(b, 2);
+    ReportAtScale(state, b, prefix + "floor_");
+    state.counters["floor_render_scale"] = render.minRenderScale;
+    render.renderScale = 1;
+    render.adaptiveRenderScale = true;
+}
+
+void ReportAtScale(benchmark::State& state, const Bench& b, const std::string& prefix) {
     if (!GpuCounters::Available()) state.SkipWithError("no pipeline statistics queries on this driver");
     auto frame = [&] { b.Frame(); };
     Timing t = Measure(b, frame);
@@ -288,28 +304,105 @@ void BM_RenderHome(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderHome)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The battle with her hunting the mosquito (kept circling her, alive).
-void BM_RenderHomeBattle(benchmark::State& state) {
-    auto b = Open(state);
-    if (!b) return;
+// The battle with her hunting the mosquito, which is kept circling her, alive.
+void OpenBattle(Bench& b) {
     SceneManager::LoadSceneNow("BattleMode");
     Woman* woman = SceneManager::Active().FindComponent<Woman>();
     PlayerManager* player = GameManager::instance->player->GetComponent<PlayerManager>();
     player->fleeTime = 1e9f;
     glm::vec3 centre = woman->transform().position();
-    int frame = 0;
-    b->beforeFrame = [&] {
+    b.beforeFrame = [player, centre, frame = 0]() mutable {
         float t = float(frame++) * kFrame;
         float radius = 1.5f + 0.9f * std::sin(t * 0.7f);
         player->transform().SetPosition(
             centre + glm::vec3(radius * std::sin(t * 0.5f), 1.1f, radius * std::cos(t * 0.5f)));
         player->SetHp(100);
     };
+}
+
+// The battle.
+void BM_RenderHomeBattle(benchmark::State& state) {
+    auto b = Open(state);
+    if (!b) return;
+    OpenBattle(*b);
     for (auto _ : state) ReportCardThenPlay(state, *b);
     SceneManager::Shutdown();
 }
 BENCHMARK(BM_RenderHomeBattle)
     ->Name("BM_RenderHome/battle")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The budget's steps, in the order they were taken: each is switched on over the ones before it.
+struct Step {
+    const char* name;
+    std::function<void(RenderSystem&, bool)> set;
+};
+const std::vector<Step>& Steps() {
+    static const std::vector<Step> steps{
+        {"her_shadow_fitted_and_kept",
+         [](RenderSystem& r, bool on) { r.characterShadowFitted = r.characterShadowKept = on; }},
+        {"two_lamps_a_draw_the_rest_folded", [](RenderSystem& r, bool on) { r.lampsPerDraw = on ? 2 : 8; }},
+        {"render_scale_at_floor_smoothed_there",
+         [](RenderSystem& r, bool on) {
+             r.adaptiveRenderScale = false;
+             r.renderScale = on ? r.minRenderScale : 1;
+         }},
+    };
+    return steps;
+}
+
+// Each step's gain in one run: the frame with none of the steps, then with each added, in
+// alternating blocks with the reference pass.
+void ReportSteps(benchmark::State& state, const Bench& b, const std::string& prefix) {
+    RenderSystem& render = SceneManager::Active().System<RenderSystem>();
+    const std::vector<Step>& steps = Steps();
+    auto use = [&](size_t taken) {
+        for (size_t i = 0; i < steps.size(); ++i) steps[i].set(render, i < taken);
+        Settle(b, 2);
+    };
+    std::vector<std::vector<double>> ratios(steps.size() + 1);
+    for (int block = 0; block < 8; ++block)
+        for (size_t taken = 0; taken <= steps.size(); ++taken) {
+            use(taken);
+            double frameMs = MsPerFrame(*b.window, 10, [&] { b.Frame(); });
+            double passMs = MsPerFrame(*b.window, 20, [&] { b.reference.Draw(); });
+            ratios[taken].push_back(frameMs / passMs);
+        }
+    for (size_t taken = 0; taken <= steps.size(); ++taken) {
+        use(taken);
+        std::string name = prefix + std::to_string(taken) + "_" + (taken ? steps[taken - 1].name : "before");
+        state.counters[name + "_frame_to_lit_pass"] = Median(ratios[taken]);
+        state.counters[name + "_fragments_per_pixel"] = Count(b, [&] { b.Frame(); }).fragmentsPerPixel;
+    }
+    use(steps.size());
+}
+
+void BM_RenderHomeSteps(benchmark::State& state) {
+    auto b = Open(state);
+    if (!b) return;
+    for (auto _ : state) {
+        PreferenceStore::Global().SetInt("SelectLevel", 0);
+        SceneManager::LoadSceneNow("TaskMode");
+        Settle(*b, 120);
+        GamePlayUIManager::instance->ShowTaskUI();
+        Settle(*b, 60);
+        ReportSteps(state, *b, "level_");
+        OpenBattle(*b);
+        Settle(*b, 120);
+        ReportSteps(state, *b, "battle_card_");
+        b->beforeFrame = nullptr;
+        SceneManager::LoadSceneNow("MainMenu");
+        Settle(*b, 120);
+        ReportSteps(state, *b, "menu_");
+    }
+    double load[1] = {0};
+    if (getloadavg(load, 1) == 1) state.counters["load"] = load[0];
+    SceneManager::Shutdown();
+}
+BENCHMARK(BM_RenderHomeSteps)
+    ->Name("BM_RenderHome/steps")
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

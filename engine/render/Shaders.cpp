@@ -111,6 +111,7 @@ uniform sampler2D uEmissiveTexture;
 uniform float uAlphaCutoff;
 uniform vec3 uCameraPosition;
 uniform vec3 uAmbient;
+uniform vec3 uFoldedLamps; // lamps past the draw's cap, as even light
 uniform vec3 uDirectionalDirection;
 uniform vec3 uDirectionalColor;
 #if POINT_LIGHTS > 0
@@ -213,6 +214,7 @@ void main() {
 #else
     vec3 diffuse = uAmbient * characterShade + sun;
 #endif
+    diffuse += uFoldedLamps;
     vec3 highlight = sun * Highlight(dot(n, normalize(v - uDirectionalDirection)), uShininess);
 #if POINT_LIGHTS > 0
     for (int i = 0; i < POINT_LIGHTS; ++i) {

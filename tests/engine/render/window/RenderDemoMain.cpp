@@ -1,5 +1,5 @@
 // nb-render-demo [--screenshot FILE] [--frames N] [--scene NAME] | --check-gles-shaders | --check-hold |
-//                --check-edges | --check-batching | --print-context
+//                --check-edges | --check-batching | --check-character-shadow | --print-context
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -135,6 +135,78 @@ int CheckEdges() {
     return run != 0 ? run : status;
 }
 
+// Share of pixels whose colour differs by more than `by` in a channel.
+double Changed(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int by) {
+    size_t changed = 0, pixels = a.size() / 4;
+    for (size_t i = 0; i < pixels; ++i)
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(int(a[i * 4 + c]) - int(b[i * 4 + c])) > by) {
+                ++changed;
+                break;
+            }
+    return double(changed) / double(pixels);
+}
+
+// A ball that moves (so it casts into the characters' map) hangs in front of the camera. Exit 0 when
+// the map kept from the frame before gives the picture a fresh one gives, a move of the ball is seen
+// at once, and the map fitted to the view shows the shadow as the full-size one does.
+int CheckCharacterShadow() {
+    nb::WindowedOptions options;
+    options.startScene = "Demo";
+    options.frames = 16;
+    options.vsync = false;
+    int frame = 0, status = 1, fittedTexels = 0;
+    nb::Transform* ball = nullptr;
+    glm::vec3 a{0}, b{0};
+    std::vector<uint8_t> kept, fresh, moved;
+    auto read = [] {
+        std::vector<uint8_t> pixels(size_t(nb::Screen::width) * nb::Screen::height * 4);
+        glReadPixels(0, 0, nb::Screen::width, nb::Screen::height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+    options.afterFrame = [&] {
+        nb::RenderSystem& render = nb::SceneManager::Active().System<nb::RenderSystem>();
+        render.adaptiveRenderScale = false;
+        ++frame;
+        if (frame == 1) {
+            nb::Transform& eye = nb::Camera::main()->transform();
+            nb::SceneObject& o = nb::SceneManager::Active().CreateObject("Ball");
+            a = eye.position() + eye.forward() * 2.5f - eye.up() * 0.6f;
+            b = a + eye.right() * 0.35f;
+            o.transform().SetPosition(b);
+            o.AddComponent<nb::MeshRenderer>(nb::Mesh::Sphere(0.25f, 16, 12),
+                                             nb::Material::Make({0.9f, 0.9f, 0.9f, 1}, "Ball"));
+            ball = &o.transform();
+        }
+        if (frame == 3) ball->SetPosition(a); // moving: in the characters' map from here on
+        if (frame == 6) kept = read();        // the map of frame 4, kept since
+        if (frame == 6) render.characterShadowKept = false;
+        if (frame == 8) {
+            fresh = read();
+            render.characterShadowKept = true;
+            ball->SetPosition(b);
+        }
+        if (frame == 9) {
+            moved = read();
+            fittedTexels = render.characterShadowTexels();
+            render.characterShadowFitted = false;
+        }
+        if (frame == 11) {
+            std::vector<uint8_t> full = read();
+            double keptOff = Changed(kept, fresh, 0), move = Changed(fresh, moved, 24),
+                   fitOff = Changed(moved, full, 24);
+            std::printf("kept map differs on %.3f %%, the move changed %.2f %%, the fitted map differs on "
+                        "%.3f %% (texels %d)\n",
+                        keptOff * 100, move * 100, fitOff * 100, fittedTexels);
+            status = keptOff == 0 && move > 0.002 && fitOff < 0.003 && fittedTexels < 1024 ? 0 : 1;
+            return false;
+        }
+        return true;
+    };
+    int run = nb::RunWindowed(options);
+    return run != 0 ? run : status;
+}
+
 // Draws the demo's still view with every renderer on its own, then with static batching. Exit 0 when
 // batching took draws away and left the picture as it was.
 int CheckBatching() {
@@ -219,6 +291,7 @@ int main(int argc, char** argv) {
         if (arg == "--check-hold") return CheckHold();
         if (arg == "--check-edges") return CheckEdges();
         if (arg == "--check-batching") return CheckBatching();
+        if (arg == "--check-character-shadow") return CheckCharacterShadow();
         if (arg == "--screenshot" && hasValue)
             options.screenshotPath = argv[++i];
         else if (arg == "--frames" && hasValue)

@@ -24,8 +24,10 @@
 #include "engine/platform/Window.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/render/GpuCounters.h"
+#include "engine/render/Light.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Shaders.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/UiBatch.h"
 #include "engine/ui/UiSystem.h"
 #include "game/levelflow/GameManager.h"
@@ -339,6 +341,10 @@ struct Step {
     const char* name;
     std::function<void(RenderSystem&, bool)> set;
 };
+void CacheStillInterface(bool on) {
+    if (UiSystem* ui = SceneManager::Active().FindSystem<UiSystem>()) ui->cacheStillInterface = on;
+}
+
 const std::vector<Step>& Steps() {
     static const std::vector<Step> steps{
         {"her_shadow_fitted_and_kept",
@@ -349,32 +355,80 @@ const std::vector<Step>& Steps() {
              r.adaptiveRenderScale = false;
              r.renderScale = on ? r.minRenderScale : 1;
          }},
+        {"still_interface_from_its_picture", [](RenderSystem&, bool on) { CacheStillInterface(on); }},
+        {"smoothing_one_texel_each_way", [](RenderSystem& r, bool on) { r.edgeSmoothingFarTaps = !on; }},
     };
     return steps;
 }
 
-// Each step's gain in one run: the frame with none of the steps, then with each added, in
-// alternating blocks with the reference pass.
+// What the budget would take beyond the steps, each alone over all of them: what it costs in looks.
+struct WhatIf {
+    const char* name;
+    std::function<void(Scene&, bool)> set;
+};
+const std::vector<WhatIf>& WhatIfs() {
+    static const std::vector<WhatIf> whatIfs{
+        {"if_render_scale_067",
+         [](Scene& s, bool on) {
+             if (on) s.System<RenderSystem>().renderScale = 0.67f;
+         }},
+        {"if_no_edge_smoothing", [](Scene& s, bool on) { s.System<RenderSystem>().edgeSmoothing = !on; }},
+        {"if_no_moon_shadows",
+         [](Scene& s, bool on) {
+             for (Light* l : s.FindComponents<Light>())
+                 if (l->type == LightType::Directional) l->shadows = !on;
+         }},
+        {"if_no_interface",
+         [](Scene& s, bool on) {
+             static std::vector<Canvas*> hidden;
+             if (on)
+                 for (Canvas* c : s.FindComponents<Canvas>())
+                     if (c->enabled()) {
+                         c->SetEnabled(false);
+                         hidden.push_back(c);
+                     }
+             if (!on) {
+                 for (Canvas* c : hidden) c->SetEnabled(true);
+                 hidden.clear();
+             }
+         }},
+    };
+    return whatIfs;
+}
+
+// Each step's gain in one run: the frame with none of the steps, then with each added, then each
+// what-if over all of them, in alternating blocks with the reference pass.
 void ReportSteps(benchmark::State& state, const Bench& b, const std::string& prefix) {
-    RenderSystem& render = SceneManager::Active().System<RenderSystem>();
+    Scene& scene = SceneManager::Active();
+    RenderSystem& render = scene.System<RenderSystem>();
     const std::vector<Step>& steps = Steps();
-    auto use = [&](size_t taken) {
+    const std::vector<WhatIf>& whatIfs = WhatIfs();
+    const size_t configs = steps.size() + 1 + whatIfs.size();
+    auto use = [&](size_t config) {
+        size_t taken = std::min(config, steps.size());
         for (size_t i = 0; i < steps.size(); ++i) steps[i].set(render, i < taken);
+        for (size_t i = 0; i < whatIfs.size(); ++i) whatIfs[i].set(scene, config == steps.size() + 1 + i);
         Settle(b, 2);
     };
-    std::vector<std::vector<double>> ratios(steps.size() + 1);
+    auto name = [&](size_t config) {
+        return prefix + std::to_string(config) + "_" +
+               (config == 0              ? "before"
+                : config <= steps.size() ? steps[config - 1].name
+                                         : whatIfs[config - steps.size() - 1].name);
+    };
+    std::vector<std::vector<double>> ratios(configs);
     for (int block = 0; block < 8; ++block)
-        for (size_t taken = 0; taken <= steps.size(); ++taken) {
-            use(taken);
+        for (size_t config = 0; config < configs; ++config) {
+            use(config);
             double frameMs = MsPerFrame(*b.window, 10, [&] { b.Frame(); });
             double passMs = MsPerFrame(*b.window, 20, [&] { b.reference.Draw(); });
-            ratios[taken].push_back(frameMs / passMs);
+            ratios[config].push_back(frameMs / passMs);
         }
-    for (size_t taken = 0; taken <= steps.size(); ++taken) {
-        use(taken);
-        std::string name = prefix + std::to_string(taken) + "_" + (taken ? steps[taken - 1].name : "before");
-        state.counters[name + "_frame_to_lit_pass"] = Median(ratios[taken]);
-        state.counters[name + "_fragments_per_pixel"] = Count(b, [&] { b.Frame(); }).fragmentsPerPixel;
+    for (size_t config = 0; config < configs; ++config) {
+        use(config);
+        state.counters[name(config) + "_frame_to_lit_pass"] = Median(ratios[config]);
+        state.counters[name(config) + "_fragments_per_pixel"] =
+            Count(b, [&] { b.Frame(); }).fragmentsPerPixel;
     }
     use(steps.size());
 }

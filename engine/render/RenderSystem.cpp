@@ -69,7 +69,7 @@ struct Resources {
     } msaa;
     GLuint smoothing = 0, emptyVertexArray = 0; // the edge-smoothing pass
     GLint smoothingPicture = -1, smoothingTexel = -1;
-    bool smoothingFailed = false;
+    bool smoothingFailed = false, smoothingFar = false;
 };
 
 void ReleaseMultisampled(Resources::Multisampled& m) {
@@ -171,11 +171,14 @@ LitProgram* LitVariant(int pointLights, bool shadows, bool textured, bool fog,
     return &p;
 }
 
-bool PrepareSmoothing(Resources& r) {
-    if (r.smoothing) return true;
+bool PrepareSmoothing(Resources& r, bool far) {
+    if (r.smoothing && r.smoothingFar == far) return true;
     if (r.smoothingFailed) return false;
+    if (r.smoothing) glDeleteProgram(r.smoothing);
     std::string message;
-    r.smoothing = shaders::Build(shaders::EdgeSmoothing(), !gl::IsDesktopGl(), &message);
+    r.smoothing = shaders::Build(shaders::EdgeSmoothing(), !gl::IsDesktopGl(), &message,
+                                 far ? "#define FAR_TAPS 1\n" : "#define FAR_TAPS 0\n");
+    r.smoothingFar = far;
     if (!r.smoothing) {
         r.smoothingFailed = true;
         Log("edge smoothing off: " + message);
@@ -183,7 +186,7 @@ bool PrepareSmoothing(Resources& r) {
     }
     r.smoothingPicture = glGetUniformLocation(r.smoothing, "uPicture");
     r.smoothingTexel = glGetUniformLocation(r.smoothing, "uTexel");
-    glGenVertexArrays(1, &r.emptyVertexArray);
+    if (!r.emptyVertexArray) glGenVertexArrays(1, &r.emptyVertexArray);
     return true;
 }
 
@@ -888,7 +891,7 @@ void RenderSystem::PrepareScreenTargets(Frame& f) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     float scale = currentRenderScale();
-    f.smoothing = edgeSmoothing && msaaSamples <= 1 && PrepareSmoothing(r);
+    f.smoothing = edgeSmoothing && msaaSamples <= 1 && PrepareSmoothing(r, edgeSmoothingFarTaps);
     if (scale < 1 || f.smoothing) {
         int sw = std::max(1, int(Screen::width * scale)), sh = std::max(1, int(Screen::height * scale));
         if (!r.scaled || r.scaled->width() != sw || r.scaled->height() != sh)

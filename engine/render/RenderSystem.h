@@ -59,6 +59,8 @@ public:
     // Without multisampling: smooth the screen cameras' edges in one full-screen pass instead,
     // far cheaper where the GPU is slow at many samples.
     bool edgeSmoothing = true;
+    // Blends two texels each way along an edge; else one (two fetches a pixel fewer).
+    bool edgeSmoothingFarTaps = false;
 
     // Renderers that stand still are merged by material and cell of space (see StaticBatches).
     bool staticBatching = true;

@@ -1,5 +1,6 @@
 // nb-render-demo [--screenshot FILE] [--frames N] [--scene NAME] | --check-gles-shaders | --check-hold |
-//                --check-edges | --check-batching | --check-character-shadow | --print-context
+//                --check-edges | --check-batching | --check-character-shadow |
+//                --check-interface-picture | --print-context
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,8 @@
 #include "engine/render/GlApi.h"
 #include <SDL.h>
 
+#include "tests/engine/render/window/InterfaceLayers.h"
+
 #include "content/demo/DemoScene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Screen.h"
@@ -18,10 +21,12 @@
 #include "engine/platform/Window.h"
 #include "engine/platform/WindowedRun.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Shaders.h"
 #include "engine/ui/UiRenderer.h"
+#include "engine/ui/UiSystem.h"
 
 namespace {
 
@@ -207,6 +212,60 @@ int CheckCharacterShadow() {
     return run != 0 ? run : status;
 }
 
+// Two see-through full-screen layers and a card over the demo: an interface of many layers. Exit 0
+// when, still, it is shown from its picture and looks as drawn layer by layer, and a change to it
+// shows on the next frame.
+int CheckInterfacePicture() {
+    nb::WindowedOptions options;
+    options.startScene = "Demo";
+    options.frames = 14;
+    options.vsync = false;
+    int frame = 0, status = 1;
+    nb::SceneObject* card = nullptr;
+    std::vector<uint8_t> layered, fromPicture;
+    auto read = [] {
+        std::vector<uint8_t> pixels(size_t(nb::Screen::width) * nb::Screen::height * 4);
+        glReadPixels(0, 0, nb::Screen::width, nb::Screen::height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+    options.afterFrame = [&] {
+        nb::Scene& scene = nb::SceneManager::Active();
+        nb::UiSystem& ui = scene.System<nb::UiSystem>();
+        scene.System<nb::RenderSystem>().adaptiveRenderScale = false;
+        ++frame;
+        if (frame == 1) {
+            // The 3D stands still too, so two frames differ only where the interface does.
+            for (nb::Light* l : scene.FindComponents<nb::Light>()) l->shadows = false;
+            card = &nb::test::AddInterfaceLayers(scene);
+            ui.cacheStillInterface = false;
+        }
+        if (frame == 5) {
+            layered = read();
+            ui.cacheStillInterface = true;
+        }
+        if (frame == 8) {
+            fromPicture = read();
+            card->SetActive(false);
+        }
+        if (frame == 9) {
+            std::vector<uint8_t> changed = read();
+            double off = Changed(layered, fromPicture, 2), shown = Changed(fromPicture, changed, 24);
+            std::printf("from its picture: %s, differs from the layers on %.3f %% of the pixels; the change "
+                        "showed on %.1f %%\n",
+                        ui.drewFromPicture() ? "yes" : "no", off * 100, shown * 100);
+            status = off < 0.001 && shown > 0.1 ? 0 : 1;
+            return false;
+        }
+        if (frame == 8 && !ui.drewFromPicture()) {
+            std::printf("the still interface was drawn layer by layer\n");
+            return false;
+        }
+        return true;
+    };
+    int run = nb::RunWindowed(options);
+    return run != 0 ? run : status;
+}
+
 // Draws the demo's still view with every renderer on its own, then with static batching. Exit 0 when
 // batching took draws away and left the picture as it was.
 int CheckBatching() {
@@ -292,6 +351,7 @@ int main(int argc, char** argv) {
         if (arg == "--check-edges") return CheckEdges();
         if (arg == "--check-batching") return CheckBatching();
         if (arg == "--check-character-shadow") return CheckCharacterShadow();
+        if (arg == "--check-interface-picture") return CheckInterfacePicture();
         if (arg == "--screenshot" && hasValue)
             options.screenshotPath = argv[++i];
         else if (arg == "--frames" && hasValue)

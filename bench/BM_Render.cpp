@@ -1,4 +1,5 @@
-// Frame rate of a home-sized scene in a real window (run under Xvfb; llvmpipe with LP_NUM_THREADS=2).
+// Frame rate of a home-sized scene of primitives in a real window (run under Xvfb; llvmpipe with
+// LP_NUM_THREADS=2): what her draw, the render scale and each way of smoothing edges cost.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -141,14 +142,15 @@ double FramesPerSecond(Window& window, int frames, bool scene, double* cpuMs = n
     return frames / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void BM_RenderHome(benchmark::State& state) {
+void BM_RenderBoxHome(benchmark::State& state) {
     setenv("LP_NUM_THREADS", "2", 0); // llvmpipe's thread count, unless the caller chose one
     WindowOptions options;
     options.vsync = false;
     std::string error;
     auto window = Window::Open(options, &error);
     if (!window) {
-        state.SkipWithError(("no display for BM_RenderHome (run it under xvfb-run): " + error).c_str());
+        state.SkipWithError(
+            ("no display for BM_RenderBoxHome (run it under tools/xvfb.sh): " + error).c_str());
         return;
     }
     Time::Reset();
@@ -160,21 +162,13 @@ void BM_RenderHome(benchmark::State& state) {
         std::sort(v.begin(), v.end());
         return (v[(v.size() - 1) / 2] + v[v.size() / 2]) / 2;
     };
-    double fps = 0, empty = 0, cpuMs = 0, scaledFps = 0, frameRatio = 0;
+    double fps = 0, cpuMs = 0, scaledFps = 0;
     std::map<int, double> msaaFps;
     int draws = 0;
     for (auto _ : state) {
         fps = FramesPerSecond(*window, 120, true, &cpuMs);
-        empty = FramesPerSecond(*window, 120, false);
-        // The same ratio from alternating short blocks: the machine's drift and bursts fall on both
-        // sides alike, where the two long runs above can each catch a different moment.
-        std::vector<double> ratios;
-        for (int block = 0; block < 12; ++block) {
-            double sceneMs = 1000 / FramesPerSecond(*window, 15, true);
-            ratios.push_back(sceneMs * FramesPerSecond(*window, 30, false) / 1000);
-        }
-        frameRatio = median(ratios);
         RenderSystem& render = SceneManager::Active().System<RenderSystem>();
+        render.adaptiveRenderScale = false;
         render.renderScale = 0.75f;
         scaledFps = FramesPerSecond(*window, 120, true);
         render.renderScale = 1;
@@ -225,8 +219,6 @@ void BM_RenderHome(benchmark::State& state) {
     state.counters["woman_ratio_q1"] = wallRatios[kPairs / 4];
     state.counters["woman_ratio_q3"] = wallRatios[kPairs * 3 / 4 - 1];
     state.counters["fps"] = fps;
-    state.counters["empty_fps"] = empty;
-    state.counters["frame_to_empty"] = frameRatio; // the goal: at most 10
     state.counters["cpu_ms_per_frame"] = cpuMs;
     state.counters["fps_render_scale_75"] = scaledFps; // the 3D at 960 x 540, stretched
     state.counters["draws"] = draws;                   // camera passes plus the shadow pass
@@ -248,6 +240,6 @@ void BM_RenderHome(benchmark::State& state) {
     SceneManager::Shutdown();
     window.reset();
 }
-BENCHMARK(BM_RenderHome)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderBoxHome)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

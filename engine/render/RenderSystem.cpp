@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstdlib>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Gl.h"
+#include "engine/render/GpuCounters.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderTexture.h"
@@ -33,7 +37,7 @@ struct LitProgram {
     GLint model, normalMatrix, viewProjection, shadowMatrix, shadowNormalOffset, color, emission, shininess,
         specular, cameraPosition, ambient, directionalDirection, directionalColor, pointPositionRange,
         pointColor, shadowMap, fogColor, fogDensity, joints, alphaCutoff, lightmapScale,
-        characterShadowMatrix, characterShadowNormalOffset, rimColor, rimSharpness;
+        characterShadowMatrix, characterShadowNormalOffset, rimColor, rimSharpness, foldedLamps;
     int pass = -1; // the camera pass whose uniforms it holds
 };
 
@@ -52,10 +56,12 @@ struct Resources {
     // changes), and what moves (her, the mosquito), fitted round it near the camera each frame.
     GLuint characterFramebuffer = 0, characterTexture = 0;
     int characterSize = 0;
+    uint64_t characterSignature = 0; // what the characters' map holds now; 0: nothing kept
     GLuint staticFramebuffer = 0, staticTexture = 0;
     uint64_t staticSignature = 0;
     int shadowSize = 0;
-    std::unique_ptr<RenderTexture> scaled; // the screen cameras' picture below full render scale
+    std::unique_ptr<RenderTexture> scaled;   // the screen cameras' picture below full render scale
+    std::unique_ptr<RenderTexture> smoothed; // that picture with its edges smoothed, to be stretched
     // The screen cameras' multisampled picture, resolved into the window (or the scaled picture).
     struct Multisampled {
         GLuint framebuffer = 0, color = 0, depth = 0;
@@ -63,7 +69,7 @@ struct Resources {
     } msaa;
     GLuint smoothing = 0, emptyVertexArray = 0; // the edge-smoothing pass
     GLint smoothingPicture = -1, smoothingTexel = -1;
-    bool smoothingFailed = false;
+    bool smoothingFailed = false, smoothingFar = false;
 };
 
 void ReleaseMultisampled(Resources::Multisampled& m) {
@@ -154,6 +160,7 @@ LitProgram* LitVariant(int pointLights, bool shadows, bool textured, bool fog,
     p.characterShadowNormalOffset = at("uCharacterShadowNormalOffset");
     p.rimColor = at("uRimColor");
     p.rimSharpness = at("uRimSharpness");
+    p.foldedLamps = at("uFoldedLamps");
     glUseProgram(p.id);
     glUniform1i(at("uTexture"), 0);
     glUniform1i(p.shadowMap, 1);
@@ -164,11 +171,14 @@ LitProgram* LitVariant(int pointLights, bool shadows, bool textured, bool fog,
     return &p;
 }
 
-bool PrepareSmoothing(Resources& r) {
-    if (r.smoothing) return true;
+bool PrepareSmoothing(Resources& r, bool far) {
+    if (r.smoothing && r.smoothingFar == far) return true;
     if (r.smoothingFailed) return false;
+    if (r.smoothing) glDeleteProgram(r.smoothing);
     std::string message;
-    r.smoothing = shaders::Build(shaders::EdgeSmoothing(), !gl::IsDesktopGl(), &message);
+    r.smoothing = shaders::Build(shaders::EdgeSmoothing(), !gl::IsDesktopGl(), &message,
+                                 far ? "#define FAR_TAPS 1\n" : "#define FAR_TAPS 0\n");
+    r.smoothingFar = far;
     if (!r.smoothing) {
         r.smoothingFailed = true;
         Log("edge smoothing off: " + message);
@@ -176,7 +186,7 @@ bool PrepareSmoothing(Resources& r) {
     }
     r.smoothingPicture = glGetUniformLocation(r.smoothing, "uPicture");
     r.smoothingTexel = glGetUniformLocation(r.smoothing, "uTexel");
-    glGenVertexArrays(1, &r.emptyVertexArray);
+    if (!r.emptyVertexArray) glGenVertexArrays(1, &r.emptyVertexArray);
     return true;
 }
 
@@ -234,6 +244,7 @@ void EnsureShadowMap(int size, int characterSize) {
     if (!r.characterTexture || r.characterSize != characterSize) {
         MakeDepthTarget(r.characterFramebuffer, r.characterTexture, characterSize);
         r.characterSize = characterSize;
+        r.characterSignature = 0;
     }
     if (r.staticTexture && r.shadowSize == size) return;
     MakeDepthTarget(r.staticFramebuffer, r.staticTexture, size);
@@ -320,6 +331,7 @@ struct RenderItem {
     float lightmapScale = 1;
     float distance = 0;
     int lightCount = 0;                   // the point lights that reach it, up to the shader's limit
+    glm::vec3 foldedLamps{0};             // the light of those past the cap, as even light
     bool receivesCharacterShadow = false; // lies where the characters' shadows can fall
     std::array<uint8_t, RenderSystem::kMaxPointLights> lights{};
 };
@@ -404,6 +416,7 @@ void ReleaseRenderResources() {
         if (r.emptyVertexArray) glDeleteVertexArrays(1, &r.emptyVertexArray);
     }
     r.scaled.reset();
+    r.smoothed.reset();
     r = Resources{};
 }
 
@@ -446,8 +459,66 @@ struct RenderSystem::View {
     LitProgram* current = nullptr;
 };
 
+// NB_RENDER_SCALE (0.25..1) holds the 3D's render scale where it is set, as for screenshots that
+// compare one scale with another.
+RenderSystem::RenderSystem() {
+    const char* fixed = std::getenv("NB_RENDER_SCALE");
+    if (!fixed || !*fixed) return;
+    char* end = nullptr;
+    float scale = std::strtof(fixed, &end);
+    if (*end || !(scale >= 0.25f && scale <= 1))
+        throw std::invalid_argument(std::string("NB_RENDER_SCALE is \"") + fixed +
+                                    "\"; it takes a number from 0.25 to 1");
+    renderScale = scale;
+    adaptiveRenderScale = false;
+}
+RenderSystem::~RenderSystem() = default;
+
+void RenderSystem::BeginView(const std::string& name) {
+    views_.push_back({name});
+    if (!countFragments) return;
+    if (viewCounters_.size() < views_.size()) viewCounters_.push_back(std::make_unique<GpuCounters>());
+    viewCounters_[views_.size() - 1]->Begin();
+}
+
+void RenderSystem::EndView() {
+    if (countFragments && !views_.empty()) viewCounters_[views_.size() - 1]->End();
+}
+
+void RenderSystem::Count(const Mesh& mesh) {
+    ++drawCalls_;
+    if (views_.empty()) return;
+    ++views_.back().draws;
+    views_.back().triangles += (long long)(mesh.indices.size() / 3);
+}
+
+float RenderSystem::currentRenderScale() const {
+    float most = std::clamp(renderScale, 0.25f, 1.0f);
+    if (!adaptiveRenderScale) return most;
+    return std::clamp(adaptiveScale_, std::min(std::clamp(minRenderScale, 0.25f, 1.0f), most), most);
+}
+
+// Frame times are read over half a second of frames, so one slow frame (a load, a hitch) moves
+// nothing, and the scale moves in steps of 0.05 a time.
+void RenderSystem::AdaptRenderScale() {
+    double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    double ms = (now - lastFrameSeconds_) * 1000;
+    lastFrameSeconds_ = now;
+    if (!adaptiveRenderScale || ms <= 0 || ms > 250) return;
+    measuredMs_ += ms;
+    if (++measuredFrames_ < 30) return;
+    double mean = measuredMs_ / measuredFrames_;
+    measuredMs_ = 0;
+    measuredFrames_ = 0;
+    float step = mean > targetFrameMs ? -0.05f : mean < targetFrameMs * 0.75f ? 0.05f : 0.0f;
+    adaptiveScale_ = currentRenderScale() + step;
+    adaptiveScale_ = currentRenderScale();
+}
+
 void RenderSystem::Render() {
+    AdaptRenderScale();
     drawCalls_ = 0;
+    views_.clear();
     if (!Prepare(nullptr)) return;
     Frame f;
     Gather(f);
@@ -458,11 +529,21 @@ void RenderSystem::Render() {
     // Our meshes wind clockwise as seen from the front once projected left-handed.
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
+    BeginView("shadows");
     RenderShadows(f);
+    EndView();
     PrepareScreenTargets(f);
-    for (Camera* camera : f.cameras) RenderCamera(f, *camera);
+    for (Camera* camera : f.cameras) {
+        BeginView(camera->object().name);
+        RenderCamera(f, *camera);
+        EndView();
+    }
+    BeginView("post");
     RenderPost(f);
+    EndView();
     LeavePlainState();
+    if (countFragments)
+        for (size_t i = 0; i < views_.size(); ++i) views_[i].fragments = viewCounters_[i]->fragments();
 }
 
 // The cameras, the items to draw (single renderers and static batches), the lights, and the lamps
@@ -571,9 +652,24 @@ void RenderSystem::Gather(Frame& f) {
             float d = DistanceToBox(glm::vec3(lightPositionRange[i]), item.bounds) * lightPositionRange[i].w;
             if (d < shaders::kLampReach) reaching.push_back({d, uint8_t(i)});
         }
-        if (reaching.size() > size_t(kMaxPointLights)) {
-            std::partial_sort(reaching.begin(), reaching.begin() + kMaxPointLights, reaching.end());
-            reaching.resize(kMaxPointLights);
+        // Past the cap the dimmest (at the middle of the item) light it evenly, as ambient light.
+        const size_t cap = size_t(std::clamp(lampsPerDraw, 0, kMaxPointLights));
+        if (reaching.size() > cap) {
+            auto strength = [&](uint8_t i) {
+                const glm::vec4& lamp = lightPositionRange[i];
+                float fade =
+                    std::clamp(1 - glm::distance(glm::vec3(lamp), item.bounds.center()) * lamp.w, 0.0f, 1.0f);
+                const float floor = (1 - shaders::kLampReach) * (1 - shaders::kLampReach);
+                fade = std::max(fade * fade - floor, 0.0f) / (1 - floor);
+                return fade * lightColors[i];
+            };
+            auto luma = [](glm::vec3 c) { return glm::dot(c, glm::vec3(0.299f, 0.587f, 0.114f)); };
+            for (auto& [d, i] : reaching) d = -luma(strength(i));
+            std::sort(reaching.begin(), reaching.end());
+            // Half of it: a lamp lights the half of a surface's directions that face it.
+            for (size_t k = cap; k < reaching.size(); ++k)
+                item.foldedLamps += 0.5f * strength(reaching[k].second);
+            reaching.resize(cap);
         }
         item.lightCount = int(reaching.size());
         for (size_t i = 0; i < reaching.size(); ++i) item.lights[i] = reaching[i].second;
@@ -595,6 +691,7 @@ void RenderSystem::RenderShadows(Frame& f) {
     const Bounds& sceneBounds = f.sceneBounds;
     Light* sun = f.sun;
     EnsureShadowMap(shadowMapSize, characterShadowSize);
+    characterTexels_ = 0;
     f.shadowOn = sun && sun->shadows && f.anyCaster;
     bool shadowOn = f.shadowOn;
     glm::mat4& shadowMatrix = f.shadowMatrix;
@@ -655,8 +752,9 @@ void RenderSystem::RenderShadows(Frame& f) {
                                        glm::value_ptr(palette.matrices()[size_t(item->skin)]));
                 else
                     glUniformMatrix4fv(wanted->model, 1, GL_FALSE, glm::value_ptr(item->model));
-                DrawMesh(item->low ? *item->low : *item->mesh);
-                ++drawCalls_;
+                const Mesh& mesh = item->low ? *item->low : *item->mesh;
+                DrawMesh(mesh);
+                Count(mesh);
             }
         };
 
@@ -714,13 +812,28 @@ void RenderSystem::RenderShadows(Frame& f) {
                 // hold still while the characters move inside it.
                 float size = std::max(fit.size().x, fit.size().y) + 0.1f;
                 size = std::ceil(size / 0.25f) * 0.25f;
-                float texel = size / float(r.characterSize);
+                // Drawn into as many texels as the view needs, about one a screen pixel where the
+                // nearest of them stands (the filtered tap softens the rest), in the map's corner.
+                int texels = r.characterSize;
+                if (characterShadowFitted) {
+                    float nearest = 1e9f;
+                    for (const Item* item : near)
+                        nearest = std::min(nearest, DistanceToBox(viewer->eyePosition(), item->bounds));
+                    const float pixelsPerMetre =
+                        float(Screen::height) * std::clamp(renderScale, 0.25f, 1.0f) *
+                        viewer->projectionMatrix()[1][1] * 0.5f / std::max(nearest, 0.5f);
+                    texels = std::min(r.characterSize, 128);
+                    while (texels < r.characterSize && float(texels) < size * pixelsPerMetre) texels *= 2;
+                }
+                float texel = size / float(texels);
                 glm::vec2 middle = glm::round(glm::vec2(fit.center()) / texel) * texel;
                 glm::mat4 characterProjection = glm::orthoLH_NO(
                     middle.x - size * 0.5f, middle.x + size * 0.5f, middle.y - size * 0.5f,
                     middle.y + size * 0.5f, lightBounds.min.z - 0.1f, lightBounds.max.z + 0.1f);
                 glm::mat4 characterViewProjection = characterProjection * lightView;
-                characterMatrix = toTexture * characterViewProjection;
+                const float corner = float(texels) / float(r.characterSize);
+                characterMatrix = glm::scale(glm::mat4(1), glm::vec3(corner, corner, 1)) * toTexture *
+                                  characterViewProjection;
                 characterTexelWorld = texel;
                 characterLightView = lightView;
                 // The filter's taps and the normal offset reach a few texels beyond the casters.
@@ -735,10 +848,27 @@ void RenderSystem::RenderShadows(Frame& f) {
                         reach.AddCaster(b, ShadowReach::FarDepth(item->bounds, sceneBounds, lightView),
                                         margin);
                 }
-                glViewport(0, 0, r.characterSize, r.characterSize);
-                glBindFramebuffer(GL_FRAMEBUFFER, r.characterFramebuffer);
-                glClear(GL_DEPTH_BUFFER_BIT);
-                drawCasters(near, characterViewProjection);
+                // Drawn again only when a caster or the map moved: asleep or still, she costs nothing.
+                uint64_t signature = 1469598103934665603ull;
+                Mix(signature, &characterViewProjection, sizeof characterViewProjection);
+                Mix(signature, &texels, sizeof texels);
+                for (const Item* item : near) {
+                    Mix(signature, &item->mesh, sizeof item->mesh);
+                    if (item->skin >= 0)
+                        Mix(signature, &palette.matrices()[size_t(item->skin)],
+                            sizeof(glm::mat4) * item->renderer->bones.size());
+                    else
+                        Mix(signature, &item->model, sizeof item->model);
+                }
+                if (!characterShadowKept || signature != r.characterSignature) {
+                    glBindFramebuffer(GL_FRAMEBUFFER, r.characterFramebuffer);
+                    glViewport(0, 0, r.characterSize, r.characterSize);
+                    glClear(GL_DEPTH_BUFFER_BIT); // the whole map: beyond the corner reads as unshadowed
+                    glViewport(0, 0, texels, texels);
+                    drawCasters(near, characterViewProjection);
+                    r.characterSignature = signature;
+                }
+                characterTexels_ = texels;
             }
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
@@ -760,8 +890,8 @@ void RenderSystem::PrepareScreenTargets(Frame& f) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    float scale = std::clamp(renderScale, 0.25f, 1.0f);
-    f.smoothing = edgeSmoothing && msaaSamples <= 1 && PrepareSmoothing(r);
+    float scale = currentRenderScale();
+    f.smoothing = edgeSmoothing && msaaSamples <= 1 && PrepareSmoothing(r, edgeSmoothingFarTaps);
     if (scale < 1 || f.smoothing) {
         int sw = std::max(1, int(Screen::width * scale)), sh = std::max(1, int(Screen::height * scale));
         if (!r.scaled || r.scaled->width() != sw || r.scaled->height() != sh)
@@ -914,6 +1044,7 @@ void RenderSystem::DrawItem(const Frame& f, View& view, const Item& item) {
         glUniform4fv(current->pointPositionRange, item.lightCount, glm::value_ptr(positionRange[0]));
         glUniform3fv(current->pointColor, item.lightCount, glm::value_ptr(colors[0]));
     }
+    glUniform3fv(current->foldedLamps, 1, glm::value_ptr(item.foldedLamps));
     if (item.skin >= 0) {
         glUniformMatrix4fv(current->joints, GLsizei(item.renderer->bones.size()), GL_FALSE,
                            glm::value_ptr(palette.matrices()[size_t(item.skin)]));
@@ -931,9 +1062,10 @@ void RenderSystem::DrawItem(const Frame& f, View& view, const Item& item) {
     }
     bool small = item.low && pixelsPerMetre < item.lowBelowPixelsPerMetre * DistanceToBox(eye, item.bounds);
     if (material.doubleSided) glDisable(GL_CULL_FACE);
-    DrawMesh(small ? *item.low : *item.mesh);
+    const Mesh& mesh = small ? *item.low : *item.mesh;
+    DrawMesh(mesh);
     if (material.doubleSided) glEnable(GL_CULL_FACE);
-    ++drawCalls_;
+    Count(mesh);
 }
 
 // The screen cameras' picture: the multisampled one resolved, the smaller one smoothed or
@@ -958,9 +1090,21 @@ void RenderSystem::RenderPost(Frame& f) {
     }
     if (drewScaled) {
         glDisable(GL_SCISSOR_TEST);
+        // Below full scale the edges are smoothed at the picture's own size, then stretched.
+        RenderTexture* smoothed = nullptr;
+        if (smoothing && (scaled->width() != Screen::width || scaled->height() != Screen::height)) {
+            if (!r.smoothed || r.smoothed->width() != scaled->width() ||
+                r.smoothed->height() != scaled->height())
+                r.smoothed = std::make_unique<RenderTexture>(scaled->width(), scaled->height());
+            if (r.smoothed->Bind()) smoothed = r.smoothed.get();
+        }
         if (smoothing) {
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            glViewport(0, 0, Screen::width, Screen::height);
+            if (smoothed)
+                glViewport(0, 0, smoothed->width(), smoothed->height());
+            else {
+                glBindFramebuffer(GL_FRAMEBUFFER, 0);
+                glViewport(0, 0, Screen::width, Screen::height);
+            }
             glDisable(GL_DEPTH_TEST);
             glDisable(GL_BLEND);
             glDisable(GL_CULL_FACE);
@@ -971,6 +1115,13 @@ void RenderSystem::RenderPost(Frame& f) {
             glUniform2f(r.smoothingTexel, 1.0f / scaled->width(), 1.0f / scaled->height());
             glBindVertexArray(r.emptyVertexArray);
             glDrawArrays(GL_TRIANGLES, 0, 3);
+            ++views_.back().draws;
+            ++views_.back().triangles;
+            if (smoothed) {
+                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+                glBlitFramebuffer(0, 0, smoothed->width(), smoothed->height(), 0, 0, Screen::width,
+                                  Screen::height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+            }
         } else {
             scaled->Bind();
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

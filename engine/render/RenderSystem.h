@@ -1,4 +1,7 @@
 #pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -9,6 +12,8 @@
 namespace nb {
 
 class Camera;
+class GpuCounters;
+class Mesh;
 struct RenderItem;
 namespace shaders {
 struct SurfaceFeatures;
@@ -19,7 +24,12 @@ struct SurfaceFeatures;
 // Runs first among the systems' Render() (order 0); the user interface draws over it (order >= 100).
 class RenderSystem final : public SceneSystem {
 public:
+    RenderSystem();
+    ~RenderSystem() override;
     static constexpr int kMaxPointLights = 8;
+    // Lamps lit per pixel on one draw, the brightest there; the light of the rest is spread evenly
+    // over it (each lamp costs a draw's every pixel as much as a fifth of a simple lit pass).
+    int lampsPerDraw = 2;
 
     glm::vec3 ambientColor{0.10f, 0.09f, 0.11f};
     glm::vec3 fogColor{0, 0, 0};
@@ -29,15 +39,28 @@ public:
     // this distance of the main camera, so their shadows are sharp where the player looks.
     int characterShadowSize = 1024;
     float characterShadowDistance = 6;
+    // Their map drawn with only as many texels as the view needs (up to characterShadowSize), and
+    // drawn again only when one of them or the map moved.
+    bool characterShadowFitted = true;
+    bool characterShadowKept = true;
     // The 3D picture's size relative to the window (0.25..1): below 1 the screen cameras draw
     // smaller and the picture is stretched, for slow GPUs; the interface stays sharp.
     float renderScale = 1;
+    // With adaptiveRenderScale the renderer picks the scale itself, at most renderScale and at
+    // least minRenderScale, from the measured frame time: down a step while frames take longer
+    // than targetFrameMs, up a step while they take under three quarters of it.
+    bool adaptiveRenderScale = true;
+    float minRenderScale = 0.75f;
+    float targetFrameMs = 1000.0f / 30;
+    float currentRenderScale() const;
     // Samples per pixel for the screen cameras' picture (edges without stair steps); 0 or 1 draws
     // straight to the window. The interface is drawn after, unsampled.
     int msaaSamples = 0;
     // Without multisampling: smooth the screen cameras' edges in one full-screen pass instead,
     // far cheaper where the GPU is slow at many samples.
     bool edgeSmoothing = true;
+    // Blends two texels each way along an edge; else one (two fetches a pixel fewer).
+    bool edgeSmoothingFarTaps = false;
 
     // Renderers that stand still are merged by material and cell of space (see StaticBatches).
     bool staticBatching = true;
@@ -52,6 +75,18 @@ public:
 
     // What the last Render() drew (all cameras), for benchmarks and tests.
     int drawCalls() const { return drawCalls_; }
+    // The same by view: "shadows", then each camera by its object's name, then "post". With
+    // countFragments each view also counts its fragment-shader invocations where the driver can
+    // (a GPU query per view, read at the frame's end: it waits for the GPU, so for benchmarks).
+    struct ViewStats {
+        std::string name;
+        int draws = 0;
+        long long triangles = 0;
+        uint64_t fragments = 0;
+    };
+    const std::vector<ViewStats>& viewStats() const { return views_; }
+    int characterShadowTexels() const { return characterTexels_; } // the last map's side drawn into
+    bool countFragments = false;
 
     const StaticBatches& staticBatches() const { return batches_; }
 
@@ -70,9 +105,20 @@ private:
     void DrawItem(const Frame& f, View& view, const RenderItem& item);
     void RenderPost(Frame& f);
     static void LeavePlainState();
+    void BeginView(const std::string& name);
+    void EndView();
+    void Count(const Mesh& mesh);
 
     StaticBatches batches_;
     int drawCalls_ = 0;
+    int characterTexels_ = 0;
+    // The adaptive render scale: the scale now, and the frame times since it last moved.
+    float adaptiveScale_ = 1;
+    double lastFrameSeconds_ = 0, measuredMs_ = 0;
+    int measuredFrames_ = 0;
+    void AdaptRenderScale();
+    std::vector<ViewStats> views_;
+    std::vector<std::unique_ptr<GpuCounters>> viewCounters_;
     static inline int pass_ = 0; // counts camera passes, across scenes (the GL programs are shared)
 };
 

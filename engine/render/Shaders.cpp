@@ -111,6 +111,7 @@ uniform sampler2D uEmissiveTexture;
 uniform float uAlphaCutoff;
 uniform vec3 uCameraPosition;
 uniform vec3 uAmbient;
+uniform vec3 uFoldedLamps; // lamps past the draw's cap, as even light
 uniform vec3 uDirectionalDirection;
 uniform vec3 uDirectionalColor;
 #if POINT_LIGHTS > 0
@@ -213,6 +214,7 @@ void main() {
 #else
     vec3 diffuse = uAmbient * characterShade + sun;
 #endif
+    diffuse += uFoldedLamps;
     vec3 highlight = sun * Highlight(dot(n, normalize(v - uDirectionalDirection)), uShininess);
 #if POINT_LIGHTS > 0
     for (int i = 0; i < POINT_LIGHTS; ++i) {
@@ -303,8 +305,8 @@ const Source& Lit() {
     return s;
 }
 // Smooths stair-stepped edges after the fact: where the brightness changes sharply, the pixel is
-// blended with its neighbours along the edge. Whole texels only: filtered taps along the exact edge
-// looked a little smoother but cost half as much again on software rasterisers.
+// blended with its neighbours along the edge (FAR_TAPS: two each way, else one). Whole texels only: filtered
+// taps along the exact edge looked a little smoother but cost half as much again on software rasterisers.
 const char* kEdgeSmoothingVertex = R"(
 out vec2 vUv;
 void main() {
@@ -316,6 +318,9 @@ void main() {
 )";
 
 const char* kEdgeSmoothingFragment = R"(
+#ifndef FAR_TAPS
+#define FAR_TAPS 1
+#endif
 in vec2 vUv;
 uniform sampler2D uPicture;
 uniform vec2 uTexel;
@@ -336,12 +341,17 @@ void main() {
     // Where brightness bends most across one axis the edge runs along the other: blending the
     // pixels along it, two each way, turns its stair steps into ramps and leaves the edge in place.
     bool acrossY = abs(lN + lS - 2.0 * lC) >= abs(lE + lW - 2.0 * lC);
-    ivec2 step2 = acrossY ? ivec2(2, 0) : ivec2(0, 2);
     vec3 near = acrossY ? e + w : n + s;
+    float edge = step(max(0.05, highest * 0.125), range);
+#if FAR_TAPS
+    ivec2 step2 = acrossY ? ivec2(2, 0) : ivec2(0, 2);
     vec3 far = texelFetch(uPicture, clamp(p + step2, ivec2(0), last), 0).rgb +
                texelFetch(uPicture, clamp(p - step2, ivec2(0), last), 0).rgb;
-    float edge = step(max(0.05, highest * 0.125), range);
     fragColor = vec4(mix(c, 0.25 * c + 0.25 * near + 0.125 * far, edge), 1.0);
+#else
+    // One neighbour each way: a shorter ramp for two fetches fewer.
+    fragColor = vec4(mix(c, 0.5 * c + 0.25 * near, edge), 1.0);
+#endif
 }
 )";
 

@@ -1,8 +1,11 @@
 #include "engine/ui/UiRenderer.h"
 
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "engine/render/GlApi.h"
 #include <SDL.h>
@@ -91,11 +94,13 @@ UiRenderer::~UiRenderer() {
     glDeleteTextures(1, &white_);
     if (atlas_) glDeleteTextures(1, &atlas_);
     for (auto& [key, s] : sprites_) glDeleteTextures(1, &s.texture);
+    if (cacheTexture_) glDeleteTextures(1, &cacheTexture_);
+    if (cacheFramebuffer_) glDeleteFramebuffers(1, &cacheFramebuffer_);
 }
 
-void UiRenderer::UploadAtlas() {
+bool UiRenderer::UploadAtlas() {
     GlyphAtlas& atlas = GlyphAtlas::Get();
-    if (!atlas.available()) return;
+    if (!atlas.available()) return false;
     int first = 0, last = 0;
     bool dirty = atlas.TakeDirtyRows(first, last);
     if (!atlas_ || atlasGeneration_ != atlas.generation()) {
@@ -106,12 +111,14 @@ void UiRenderer::UploadAtlas() {
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GlyphAtlas::kSize, GlyphAtlas::kSize, GL_RED,
                         GL_UNSIGNED_BYTE, atlas.pixels().data());
         atlasGeneration_ = atlas.generation();
-    } else if (dirty) {
-        glBindTexture(GL_TEXTURE_2D, atlas_);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, GlyphAtlas::kSize, last - first, GL_RED, GL_UNSIGNED_BYTE,
-                        atlas.pixels().data() + size_t(first) * GlyphAtlas::kSize);
+        return true;
     }
+    if (!dirty) return false;
+    glBindTexture(GL_TEXTURE_2D, atlas_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, GlyphAtlas::kSize, last - first, GL_RED, GL_UNSIGNED_BYTE,
+                    atlas.pixels().data() + size_t(first) * GlyphAtlas::kSize);
+    return true;
 }
 
 unsigned UiRenderer::TextureFor(const UiTexture& t) {
@@ -128,8 +135,85 @@ unsigned UiRenderer::TextureFor(const UiTexture& t) {
     return entry.texture;
 }
 
+namespace {
+
+// FNV-1a over raw bytes.
+void Mix(uint64_t& hash, const void* data, size_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+}
+
+// The batch's triangles' area over the screen's: how many screens of pixels it draws.
+double Layers(const UiBatch& batch, int w, int h) {
+    double area = 0;
+    const std::vector<UiVertex>& v = batch.vertices();
+    for (size_t i = 0; i + 2 < v.size(); i += 3) {
+        glm::vec2 a = v[i + 1].position - v[i].position, b = v[i + 2].position - v[i].position;
+        // Only what lands on the screen: a panel parked below it draws nothing.
+        glm::vec2 lo =
+            glm::max(glm::min(glm::min(v[i].position, v[i + 1].position), v[i + 2].position), glm::vec2(0));
+        glm::vec2 hi = glm::min(glm::max(glm::max(v[i].position, v[i + 1].position), v[i + 2].position),
+                                glm::vec2(float(w), float(h)));
+        if (hi.x > lo.x && hi.y > lo.y) area += std::abs(double(a.x) * b.y - double(a.y) * b.x) * 0.5;
+    }
+    return area / (double(w) * h);
+}
+
+} // namespace
+
+void UiRenderer::DrawBatch(const UiBatch& batch) {
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, batch.vertices().size() * sizeof(UiVertex), batch.vertices().data(),
+                 GL_STREAM_DRAW);
+    for (const UiBatch::Command& c : batch.commands()) {
+        unsigned texture = TextureFor(c.texture);
+        if (!texture) continue;
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glUniform1i(alphaOnlyLocation_, c.texture.glyphAtlas ? 1 : 0);
+        glDrawArrays(GL_TRIANGLES, c.firstVertex, c.vertexCount);
+    }
+}
+
+// Draws the batch into the still picture when it is not there yet, then the picture over the screen.
+void UiRenderer::DrawCache(const UiBatch& batch, int w, int h) {
+    GLint screen = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &screen);
+    if (!cacheValid_) {
+        if (!cacheFramebuffer_ || cacheWidth_ != w || cacheHeight_ != h) {
+            if (!cacheFramebuffer_) glGenFramebuffers(1, &cacheFramebuffer_);
+            if (cacheTexture_) glDeleteTextures(1, &cacheTexture_);
+            cacheTexture_ = MakeTexture(w, h, GL_RGBA, nullptr);
+            glBindFramebuffer(GL_FRAMEBUFFER, cacheFramebuffer_);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, cacheTexture_, 0);
+            cacheWidth_ = w;
+            cacheHeight_ = h;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, cacheFramebuffer_);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        // Into a clear picture this blend leaves colour times coverage and the coverage: shown below
+        // with (1, 1 - alpha), the same as drawing the batch on the screen.
+        DrawBatch(batch);
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(screen));
+        cacheValid_ = true;
+    }
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    const glm::vec4 white(1);
+    const float fw = float(w), fh = float(h);
+    const UiVertex quad[6] = {{{0, 0}, {0, 0}, white}, {{fw, 0}, {1, 0}, white},  {{fw, fh}, {1, 1}, white},
+                              {{0, 0}, {0, 0}, white}, {{fw, fh}, {1, 1}, white}, {{0, fh}, {0, 1}, white}};
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STREAM_DRAW);
+    glBindTexture(GL_TEXTURE_2D, cacheTexture_);
+    glUniform1i(alphaOnlyLocation_, 0);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+}
+
 void UiRenderer::Draw(const UiBatch& batch, int w, int h) {
-    UploadAtlas();
+    bool atlasChanged = UploadAtlas();
+    drewFromCache_ = false;
     if (++framesSinceSweep_ > 600) {
         framesSinceSweep_ = 0;
         std::erase_if(sprites_, [](auto& kv) {
@@ -139,6 +223,29 @@ void UiRenderer::Draw(const UiBatch& batch, int w, int h) {
         });
     }
     if (batch.vertices().empty()) return;
+
+    // The same triangles with the same textures as the frame before, none of them a picture that
+    // changes by itself (a camera's): still.
+    uint64_t signature = 1469598103934665603ull;
+    bool live = atlasChanged;
+    Mix(signature, &w, sizeof w);
+    Mix(signature, &h, sizeof h);
+    Mix(signature, batch.vertices().data(), batch.vertices().size() * sizeof(UiVertex));
+    for (const UiBatch::Command& c : batch.commands()) {
+        live = live || c.texture.glTexture != 0;
+        Mix(signature, &c.texture.sprite, sizeof c.texture.sprite);
+        Mix(signature, &c.texture.glyphAtlas, sizeof c.texture.glyphAtlas);
+        Mix(signature, &c.firstVertex, sizeof c.firstVertex);
+        Mix(signature, &c.vertexCount, sizeof c.vertexCount);
+    }
+    if (live || signature != lastSignature_) {
+        stillFrames_ = 0;
+        cacheValid_ = false;
+    } else {
+        ++stillFrames_;
+    }
+    lastSignature_ = signature;
+    const bool cached = cacheWhileStill && stillFrames_ >= 1 && Layers(batch, w, h) > 1.25;
 
     GLboolean depth = glIsEnabled(GL_DEPTH_TEST), cull = glIsEnabled(GL_CULL_FACE),
               blend = glIsEnabled(GL_BLEND);
@@ -151,16 +258,11 @@ void UiRenderer::Draw(const UiBatch& batch, int w, int h) {
     glUseProgram(program_);
     glUniform2f(screenSizeLocation_, float(w), float(h));
     glActiveTexture(GL_TEXTURE0);
-    glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, batch.vertices().size() * sizeof(UiVertex), batch.vertices().data(),
-                 GL_STREAM_DRAW);
-    for (const UiBatch::Command& c : batch.commands()) {
-        unsigned texture = TextureFor(c.texture);
-        if (!texture) continue;
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glUniform1i(alphaOnlyLocation_, c.texture.glyphAtlas ? 1 : 0);
-        glDrawArrays(GL_TRIANGLES, c.firstVertex, c.vertexCount);
+    if (cached) {
+        DrawCache(batch, w, h);
+        drewFromCache_ = true;
+    } else {
+        DrawBatch(batch);
     }
     glBindVertexArray(0);
     glUseProgram(0);

@@ -24,9 +24,17 @@ public:
 
     void Draw(const UiBatch& batch, int screenWidth, int screenHeight);
 
+    // An interface that stood still for a frame and whose layers cover more than the screen (a
+    // card over a backdrop) is drawn once into a picture of its own, then shown by that picture
+    // alone while it stays the same: one layer's pixels in place of all of them.
+    bool cacheWhileStill = true;
+    bool drewFromCache() const { return drewFromCache_; }
+
 private:
     unsigned TextureFor(const UiTexture& texture);
-    void UploadAtlas();
+    bool UploadAtlas(); // true when the atlas' texture changed
+    void DrawBatch(const UiBatch& batch);
+    void DrawCache(const UiBatch& batch, int w, int h);
 
     unsigned program_ = 0, vao_ = 0, vbo_ = 0;
     int screenSizeLocation_ = -1, alphaOnlyLocation_ = -1;
@@ -38,6 +46,12 @@ private:
     };
     std::unordered_map<const Sprite*, SpriteTexture> sprites_;
     int framesSinceSweep_ = 0;
+    // The still interface's picture (premultiplied alpha) and what it shows.
+    unsigned cacheFramebuffer_ = 0, cacheTexture_ = 0;
+    int cacheWidth_ = 0, cacheHeight_ = 0;
+    uint64_t lastSignature_ = 0;
+    int stillFrames_ = 0;
+    bool cacheValid_ = false, drewFromCache_ = false;
 };
 
 } // namespace nb

@@ -319,8 +319,13 @@ void UiSystem::BuildBatch(UiBatch& batch) {
     }
 }
 
+bool UiSystem::drewFromPicture() const {
+    return renderer_ && renderer_->drewFromCache();
+}
+
 void UiSystem::Render() {
     if (!renderer_) renderer_ = std::make_unique<UiRenderer>();
+    renderer_->cacheWhileStill = cacheStillInterface;
     Layout();
     batch_.Clear();
     BuildBatch(batch_);

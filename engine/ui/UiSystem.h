@@ -28,6 +28,9 @@ public:
     UiSystem();
     ~UiSystem() override;
     int order() const override { return 100; }
+    // A still interface of many layers is shown from a picture of itself (UiRenderer::cacheWhileStill).
+    bool cacheStillInterface = true;
+    bool drewFromPicture() const; // the last frame's interface came from that picture
     void BeforeFrame() override;
     void Render() override;
     void OnComponentDestroyed(Component& component) override;

@@ -1,5 +1,6 @@
 // nb-render-demo [--screenshot FILE] [--frames N] [--scene NAME] | --check-gles-shaders | --check-hold |
-//                --check-edges | --check-batching | --print-context
+//                --check-edges | --check-batching | --check-character-shadow |
+//                --check-interface-picture | --print-context
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,8 @@
 #include "engine/render/GlApi.h"
 #include <SDL.h>
 
+#include "tests/engine/render/window/InterfaceLayers.h"
+
 #include "content/demo/DemoScene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Screen.h"
@@ -18,10 +21,12 @@
 #include "engine/platform/Window.h"
 #include "engine/platform/WindowedRun.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Shaders.h"
 #include "engine/ui/UiRenderer.h"
+#include "engine/ui/UiSystem.h"
 
 namespace {
 
@@ -135,6 +140,132 @@ int CheckEdges() {
     return run != 0 ? run : status;
 }
 
+// Share of pixels whose colour differs by more than `by` in a channel.
+double Changed(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int by) {
+    size_t changed = 0, pixels = a.size() / 4;
+    for (size_t i = 0; i < pixels; ++i)
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(int(a[i * 4 + c]) - int(b[i * 4 + c])) > by) {
+                ++changed;
+                break;
+            }
+    return double(changed) / double(pixels);
+}
+
+// A ball that moves (so it casts into the characters' map) hangs in front of the camera. Exit 0 when
+// the map kept from the frame before gives the picture a fresh one gives, a move of the ball is seen
+// at once, and the map fitted to the view shows the shadow as the full-size one does.
+int CheckCharacterShadow() {
+    nb::WindowedOptions options;
+    options.startScene = "Demo";
+    options.frames = 16;
+    options.vsync = false;
+    int frame = 0, status = 1, fittedTexels = 0;
+    nb::Transform* ball = nullptr;
+    glm::vec3 a{0}, b{0};
+    std::vector<uint8_t> kept, fresh, moved;
+    auto read = [] {
+        std::vector<uint8_t> pixels(size_t(nb::Screen::width) * nb::Screen::height * 4);
+        glReadPixels(0, 0, nb::Screen::width, nb::Screen::height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+    options.afterFrame = [&] {
+        nb::RenderSystem& render = nb::SceneManager::Active().System<nb::RenderSystem>();
+        render.adaptiveRenderScale = false;
+        ++frame;
+        if (frame == 1) {
+            nb::Transform& eye = nb::Camera::main()->transform();
+            nb::SceneObject& o = nb::SceneManager::Active().CreateObject("Ball");
+            a = eye.position() + eye.forward() * 2.5f - eye.up() * 0.6f;
+            b = a + eye.right() * 0.35f;
+            o.transform().SetPosition(b);
+            o.AddComponent<nb::MeshRenderer>(nb::Mesh::Sphere(0.25f, 16, 12),
+                                             nb::Material::Make({0.9f, 0.9f, 0.9f, 1}, "Ball"));
+            ball = &o.transform();
+        }
+        if (frame == 3) ball->SetPosition(a); // moving: in the characters' map from here on
+        if (frame == 6) kept = read();        // the map of frame 4, kept since
+        if (frame == 6) render.characterShadowKept = false;
+        if (frame == 8) {
+            fresh = read();
+            render.characterShadowKept = true;
+            ball->SetPosition(b);
+        }
+        if (frame == 9) {
+            moved = read();
+            fittedTexels = render.characterShadowTexels();
+            render.characterShadowFitted = false;
+        }
+        if (frame == 11) {
+            std::vector<uint8_t> full = read();
+            double keptOff = Changed(kept, fresh, 0), move = Changed(fresh, moved, 24),
+                   fitOff = Changed(moved, full, 24);
+            std::printf("kept map differs on %.3f %%, the move changed %.2f %%, the fitted map differs on "
+                        "%.3f %% (texels %d)\n",
+                        keptOff * 100, move * 100, fitOff * 100, fittedTexels);
+            status = keptOff == 0 && move > 0.002 && fitOff < 0.003 && fittedTexels < 1024 ? 0 : 1;
+            return false;
+        }
+        return true;
+    };
+    int run = nb::RunWindowed(options);
+    return run != 0 ? run : status;
+}
+
+// Two see-through full-screen layers and a card over the demo: an interface of many layers. Exit 0
+// when, still, it is shown from its picture and looks as drawn layer by layer, and a change to it
+// shows on the next frame.
+int CheckInterfacePicture() {
+    nb::WindowedOptions options;
+    options.startScene = "Demo";
+    options.frames = 14;
+    options.vsync = false;
+    int frame = 0, status = 1;
+    nb::SceneObject* card = nullptr;
+    std::vector<uint8_t> layered, fromPicture;
+    auto read = [] {
+        std::vector<uint8_t> pixels(size_t(nb::Screen::width) * nb::Screen::height * 4);
+        glReadPixels(0, 0, nb::Screen::width, nb::Screen::height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+    options.afterFrame = [&] {
+        nb::Scene& scene = nb::SceneManager::Active();
+        nb::UiSystem& ui = scene.System<nb::UiSystem>();
+        scene.System<nb::RenderSystem>().adaptiveRenderScale = false;
+        ++frame;
+        if (frame == 1) {
+            // The 3D stands still too, so two frames differ only where the interface does.
+            for (nb::Light* l : scene.FindComponents<nb::Light>()) l->shadows = false;
+            card = &nb::test::AddInterfaceLayers(scene);
+            ui.cacheStillInterface = false;
+        }
+        if (frame == 5) {
+            layered = read();
+            ui.cacheStillInterface = true;
+        }
+        if (frame == 8) {
+            fromPicture = read();
+            card->SetActive(false);
+        }
+        if (frame == 9) {
+            std::vector<uint8_t> changed = read();
+            double off = Changed(layered, fromPicture, 2), shown = Changed(fromPicture, changed, 24);
+            std::printf("from its picture: %s, differs from the layers on %.3f %% of the pixels; the change "
+                        "showed on %.1f %%\n",
+                        ui.drewFromPicture() ? "yes" : "no", off * 100, shown * 100);
+            status = off < 0.001 && shown > 0.1 ? 0 : 1;
+            return false;
+        }
+        if (frame == 8 && !ui.drewFromPicture()) {
+            std::printf("the still interface was drawn layer by layer\n");
+            return false;
+        }
+        return true;
+    };
+    int run = nb::RunWindowed(options);
+    return run != 0 ? run : status;
+}
+
 // Draws the demo's still view with every renderer on its own, then with static batching. Exit 0 when
 // batching took draws away and left the picture as it was.
 int CheckBatching() {
@@ -219,6 +350,8 @@ int main(int argc, char** argv) {
         if (arg == "--check-hold") return CheckHold();
         if (arg == "--check-edges") return CheckEdges();
         if (arg == "--check-batching") return CheckBatching();
+        if (arg == "--check-character-shadow") return CheckCharacterShadow();
+        if (arg == "--check-interface-picture") return CheckInterfacePicture();
         if (arg == "--screenshot" && hasValue)
             options.screenshotPath = argv[++i];
         else if (arg == "--frames" && hasValue)

@@ -104,7 +104,10 @@ bool WindowedLoop::Step(float delta, const std::function<void()>& beforePresent)
     float real = float(double(now - last_) / double(SDL_GetPerformanceFrequency()));
     last_ = now;
     DeliverAdRewards();
-    SceneManager::Active().System<RenderSystem>();
+    // A run stepped by fixed frames (a script, a screenshot, the demo) keeps one render scale, so
+    // the same frames give the same picture however busy the machine is.
+    RenderSystem& render = SceneManager::Active().System<RenderSystem>();
+    if (delta >= 0) render.adaptiveRenderScale = false;
     SceneManager::RunFrame(delta < 0 ? real : delta, true);
     if (beforePresent) beforePresent();
     window_->Swap();

@@ -852,14 +852,17 @@ class Home:
         self.block(b, "Rug", (-2.7, 0, -3.05), (0.2, 0.012, -0.75))
 
         # Sofa against the south wall, facing north.
-        self.block(b, "SofaFabric", (-2.6, 0.08, -3.95), (-0.2, 0.42, -3.1), "Sofa")
-        self.block(b, "SofaFabric", (-2.6, 0.42, -3.95), (-0.2, 0.92, -3.7), "SofaBack")
-        for x in (-2.6, -0.38):
-            self.block(b, "SofaFabric", (x, 0.42, -3.95), (x + 0.18, 0.62, -3.1))
-        for x in (-2.35, -1.5):
-            self.block(b, "SofaFabric", (x + 0.04, 0.42, -3.66), (x + 0.8, 0.5, -3.15))
-        self.block(b, "Cushion", (-2.3, 0.48, -3.72), (-1.9, 0.82, -3.58))
-        self.block(b, "Cushion", (-0.95, 0.48, -3.72), (-0.55, 0.82, -3.58))
+        # Padded: a base, a back leaning to the wall, rolled arms, two seat cushions, two throw pillows.
+        self.obstacle("Sofa", (-2.6, 0.08, -3.95), (-0.2, 0.42, -3.1))
+        self.obstacle("SofaBack", (-2.6, 0.42, -3.95), (-0.2, 0.92, -3.7))
+        b.add(cushion((2.4, 0.34, 0.85), 0.2, 20, 8), "SofaFabric", (-1.4, 0.25, -3.525))
+        b.add(cushion((2.36, 0.52, 0.26), 0.25, 20, 8), "SofaFabric", (-1.4, 0.68, -3.82), (-8, 0, 0))
+        for x in (-2.5, -0.3):
+            b.add(cushion((0.2, 0.3, 0.85), 0.3, 14, 8), "SofaFabric", (x, 0.52, -3.525))
+        for x in (-1.9, -0.9):
+            b.add(cushion((0.98, 0.13, 0.56), 0.25, 16, 6), "SofaFabric", (x, 0.475, -3.4))
+        for x, roll in ((-2.1, 8), (-0.75, -8)):
+            b.add(pillow((0.4, 0.12, 0.38), 5 + int(x)), "Cushion", (x, 0.7, -3.62), (-70, 0, roll))
         for x in (-2.55, -0.25):
             self.block(b, "DarkWood", (x - 0.03, 0, -3.9), (x + 0.03, 0.08, -3.15))
         self.window(b, (-1.4, 1.65, -4), 1.6, 1.1, True, 1)
@@ -1303,7 +1306,7 @@ def bake_lightmap(drawn, path):
     bpy.context.view_layer.objects.active = drawn[0]
     bpy.ops.object.mode_set(mode="EDIT")
     bpy.ops.mesh.select_all(action="SELECT")
-    bpy.ops.uv.smart_project(angle_limit=math.radians(50), island_margin=3.0 / LIGHTMAP_SIZE,
+    bpy.ops.uv.smart_project(angle_limit=math.radians(72), island_margin=3.0 / LIGHTMAP_SIZE,
                              area_weight=0.0, correct_aspect=True, scale_to_bounds=False)
     # One texel size everywhere, then packed tight.
     bpy.ops.uv.average_islands_scale()

@@ -997,8 +997,9 @@ class Home:
         self.block(b, "WalnutLight", (-2.8, 0.1, 3.9), (-1.2, 0.3, 5.95))
         for x in (-2.75, -1.25):
             self.block(b, "WalnutLight", (x - 0.04, 0, 3.92), (x + 0.04, 0.1, 4.0))
-        # The mattress under its sheet, her pillow, and one more against the headboard.
-        b.add(cushion((1.48, 0.215, 1.93), 0.16, 20, 8), "Mattress", (-2.0, 0.4075, 4.915))
+        # The mattress in its fitted sheet (one stuff: one draw less in the bedroom view), the top
+        # sheet over it, her pillow, and one more against the headboard.
+        b.add(cushion((1.48, 0.215, 1.93), 0.16, 20, 8), "Sheet", (-2.0, 0.4075, 4.915))
         b.add(drape(1.49, 1.93, 0.14, 0.035, 44, 0.35), "Sheet", (-2.0, 0.52, 4.915))
         b.add(pillow((0.9, 0.13, 0.43), 1, dent=0.25), "Pillow", (-2.0, 0.585, 5.565))
         b.add(pillow((0.84, 0.12, 0.42), 2), "Pillow", (-2.0, 0.72, 5.82), (-70, 0, 0))
@@ -1102,7 +1103,7 @@ class Home:
 
         # Toilet and vanity with mirror along the north wall.
         # The toilet: a bowl on its foot, the seat and the lid raised against the tank.
-        b.add(lathe([(0, 0, 0), (0.12, 0.15, 0), (0.11, 0.14, 0.2), (0.17, 0.22, 0.36), (0.18, 0.23, 0.38),
+        b.add(lathe([(0, 0, 0), (0.135, 0.175, 0), (0.13, 0.17, 0.16), (0.17, 0.22, 0.34), (0.18, 0.23, 0.38),
                      (0.15, 0.2, 0.385), (0.1, 0.14, 0.3), (0, 0, 0.26)], 20), "Ceramic", (2.45, 0, 5.52))
         b.add(lathe([(0.12, 0.17, 0), (0.185, 0.235, 0), (0.185, 0.235, 0.025), (0.12, 0.17, 0.025),
                      (0.12, 0.17, 0)], 20), "Rocker", (2.45, 0.385, 5.52))

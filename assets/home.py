@@ -607,7 +607,8 @@ def pillow(size, seed, dent=0.0, segments=20, rings=10):
     hollow into the top where a head lies."""
     rng = np.random.RandomState(seed)
     v, f = bu.ellipsoid((0, 0, 0), (1, 1, 1), segments, rings)
-    v = np.sign(v) * np.abs(v) ** 0.3
+    # Rounder than a cushion: its edge faces stay wide enough for the lightmap's texels.
+    v = np.sign(v) * np.abs(v) ** 0.5
     ux, uy, uz = v[:, 0], v[:, 1], v[:, 2]
     thick = (1 - 0.55 * ux ** 6) * (1 - 0.55 * uz ** 6)
     crease = 0.08 * np.sin(ux * 7 + rng.uniform(0, 6)) * np.sin(uz * 5 + rng.uniform(0, 6)) * (ux ** 2 + uz ** 2)

@@ -1139,8 +1139,12 @@ class Home:
 
         # The tub's water (it drains), its tap, the shampoo bottle and the soap.
         self.part("BathWater", (5.575, 0.42, 2.0), castShadows=False).add(box((0.59, 0.01, 1.64)), "Water")
-        self.part("BathtubTap", (5.575, 0.68, 1.2), tag="Switch", collider="box", size=[0.14, 0.12, 0.16]).add(
-            box((0.05, 0.05, 0.14)), "Chrome")
+        # A mixer on the tub's south end: its round body, and the spout reaching north over the water.
+        tap = self.part("BathtubTap", (5.575, 0.68, 1.2), tag="Switch", collider="box", size=[0.14, 0.12, 0.16])
+        tap.add(lathe([(0, 0, -0.1), (0.03, 0.03, -0.1), (0.032, 0.032, 0.02), (0.024, 0.024, 0.035), (0, 0, 0.035)],
+                      14), "Chrome", (0, 0.0, -0.03))
+        tap.add(lathe([(0, 0, 0), (0.014, 0.014, 0), (0.011, 0.011, 0.1), (0.008, 0.008, 0.11), (0, 0, 0.11)], 10),
+                "Chrome", (0, 0.0, -0.02), (90, 0, 0))
         self.part("Handle#tap", (0, 0.045, -0.03), parent="BathtubTap").add(cylinder(0.035, 0.03, 12), "TapHandle")
         shampoo_bottle(self.part("ShampooBottle", (3.35, 0.98, 5.7), carry=True, tag="Hold", collider="box",
                                  size=[0.08, 0.2, 0.08]))

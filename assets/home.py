@@ -129,6 +129,119 @@ def metal_texture(color, seed):
     return tint(color, shade)
 
 
+def soft_disc(x, y, cx, cy, r, edge=0.01):
+    return np.clip((r - np.hypot(x - cx, y - cy)) / edge + 0.5, 0, 1)
+
+
+def sky_texture(seed, moon=False, aspect=1.0):
+    """The night through a window: deep blue toward the top, stars, a few thin clouds, roofs and
+    treetops against the glow low down, and where it shows, the moon with its halo."""
+    s = 256
+    y, x = np.mgrid[0:s, 0:s] / s  # y 0 at the top
+    x = x * aspect
+    rng = np.random.RandomState(seed)
+    top, low = np.array([0.015, 0.03, 0.10]), np.array([0.11, 0.17, 0.36])
+    rgb = top + (low - top) * (y[..., None] ** 1.6)
+    clouds = np.clip(periodic_noise(s, seed + 1, 1.4) * 1.6 - 0.35, 0, 1) * (0.3 + 0.7 * y)
+    rgb = rgb + clouds[..., None] * np.array([0.05, 0.07, 0.12])
+    stars = np.zeros((s, s))
+    for _ in range(70):
+        sx, sy = rng.randint(0, s, 2)
+        if sy < s * 0.75:
+            stars[sy, sx] = rng.uniform(0.4, 1.0)
+    glow = np.zeros((s, s))
+    if moon:
+        cx, cy, r = 0.68 * aspect, 0.3, 0.085
+        d = np.hypot(x - cx, y - cy)
+        glow = 0.55 * np.exp(-np.maximum(d - r, 0) / 0.09) + 0.25 * np.exp(-np.maximum(d - r, 0) / 0.3)
+        rgb = rgb + glow[..., None] * np.array([0.45, 0.55, 0.80])
+        disc = soft_disc(x, y, cx, cy, r, 0.012)
+        craters = 1 - 0.10 * np.clip(periodic_noise(s, seed + 2, 1.0) * 2, 0, 1)
+        face = np.array([1.0, 0.97, 0.86])[None, None, :] * craters[..., None]
+        rgb = rgb * (1 - disc[..., None]) + face * disc[..., None]
+        stars = stars * (glow < 0.2)
+    rgb = rgb + stars[..., None] * np.array([0.9, 0.92, 1.0])
+    # Roofs and treetops along the bottom, dark against the lit sky.
+    line = 0.86 + 0.035 * np.sin(x[0] * 23 + 1.3) + 0.025 * np.sin(x[0] * 61) + 0.03 * (np.floor(x[0] * 5 * (1 + seed % 3)) % 2)
+    skyline = y > line[None, :]
+    rgb[skyline] = np.array([0.02, 0.025, 0.05])
+    return np.concatenate([np.clip(rgb, 0, 1), np.ones((s, s, 1))], axis=-1)
+
+
+def mirror_texture(seed):
+    """Silvered glass: the room's dim blues, lighter at the top, two soft streaks of light across."""
+    s = 256
+    y, x = np.mgrid[0:s, 0:s] / s
+    rgb = np.array([0.62, 0.70, 0.78]) - 0.18 * y[..., None] * np.array([1, 1, 0.8])
+    for offset, width, strength in ((0.25, 0.07, 0.28), (0.42, 0.03, 0.22), (0.95, 0.05, 0.18)):
+        band = np.exp(-((x + y * 0.6 - offset - 0.3) / width) ** 2)
+        rgb = rgb + strength * band[..., None]
+    edge = np.minimum(np.minimum(x, 1 - x), np.minimum(y, 1 - y))
+    rgb = rgb * (0.85 + 0.15 * np.clip(edge / 0.08, 0, 1))[..., None]
+    return np.concatenate([np.clip(rgb, 0, 1), np.ones((s, s, 1))], axis=-1)
+
+
+def label_texture(kind, seed):
+    """A printed label wrapped twice round a bottle or a can (each side shows it whole)."""
+    w, h = 256, 128
+    y, x = np.mgrid[0:h, 0:w] / np.array([h, w])[:, None, None]
+    u = (x * 2) % 1  # twice round
+    if kind == "shampoo":
+        rgb = np.ones((h, w, 3)) * np.array([0.98, 0.95, 0.90])
+        rgb[(y < 0.12) | (y > 0.88)] = np.array([0.90, 0.45, 0.62])
+        # A round emblem of petals, then two lines of print under it.
+        emblem = np.zeros((h, w))
+        cx, cy = 0.5, 0.42
+        for k in range(6):
+            a = k * math.pi / 3
+            emblem = np.maximum(emblem, soft_disc(u, y, cx + 0.16 * math.cos(a), cy + 0.14 * math.sin(a) * 1,
+                                                  0.085, 0.02))
+        rgb = rgb * (1 - emblem[..., None]) + np.array([0.95, 0.60, 0.75]) * emblem[..., None]
+        centre = soft_disc(u, y, 0.5, cy, 0.07, 0.02)
+        rgb = rgb * (1 - centre[..., None]) + np.array([1.0, 0.85, 0.45]) * centre[..., None]
+        ink = np.array([0.45, 0.25, 0.40])
+    else:  # the insecticide can: a yellow band with a struck-out mosquito
+        rgb = np.ones((h, w, 3)) * np.array([0.98, 0.84, 0.20])
+        rgb[(y < 0.08) | (y > 0.92)] = np.array([0.12, 0.45, 0.22])
+        cx, cy = 0.5, 0.42
+        ring = soft_disc(u, y, 0.5, cy, 0.27, 0.02) - soft_disc(u, y, 0.5, cy, 0.21, 0.02)
+        bug = soft_disc(u, y, 0.5, cy, 0.06, 0.02)
+        for dx in (-0.12, 0.12):  # wings
+            bug = np.maximum(bug, soft_disc(u, y, 0.5 + dx, cy - 0.06, 0.07, 0.02) * 0.8)
+        legs = (np.abs(((u - 0.5) * 3) % 0.3 - 0.15) < 0.03) & (np.abs(y - cy - 0.08) < 0.08) & (np.abs(u - 0.5) < 0.15)
+        bug = np.maximum(bug, legs.astype(float))
+        rgb = rgb * (1 - bug[..., None]) + np.array([0.1, 0.1, 0.1]) * bug[..., None]
+        slash = (np.abs((u - 0.5) - (y - cy)) < 0.035) & (np.hypot(u - 0.5, y - cy) < 0.25)
+        ring = np.maximum(ring, slash.astype(float))
+        rgb = rgb * (1 - ring[..., None]) + np.array([0.85, 0.12, 0.10]) * ring[..., None]
+        ink = np.array([0.12, 0.3, 0.16])
+    for row, length in ((0.76, 0.3), (0.84, 0.2)):
+        bar = (np.abs(y - row) < 0.025) & (np.abs(u - 0.5) < length / 2)
+        rgb[bar] = ink
+    return np.concatenate([np.clip(rgb, 0, 1), np.ones((h, w, 1))], axis=-1)
+
+
+def leaf_texture(color, seed):
+    s = 256
+    spots = periodic_noise(s, seed, 0.9)
+    veins = np.abs(stretched_noise(s, seed + 1, along=3, across=30))
+    shade = 1 + 0.22 * spots - 0.25 * (veins < 0.08) + 0.06 * periodic_noise(s, seed + 2, 2.0)
+    return tint(color, shade)
+
+
+def quilt_texture(color, seed):
+    """Mattress ticking: the weave, and stitched diamonds."""
+    s = 256
+    y, x = np.mgrid[0:s, 0:s] / s
+    base = fabric_texture(color, seed, 64)
+    d1 = np.abs(((x + y) * 4) % 1 - 0.5)
+    d2 = np.abs(((x - y) * 4) % 1 - 0.5)
+    seam = (d1 > 0.47) | (d2 > 0.47)
+    puff = 1 + 0.06 * (np.minimum(d1, d2) / 0.5)
+    base[..., :3] = np.clip(base[..., :3] * np.where(seam, 0.8, puff)[..., None], 0, 1)
+    return base
+
+
 # Each stuff: its colour (the game's paint), how shiny, its texture and how many metres one repeat of
 # the texture covers.
 def stuff(color, specular=0.1, alpha=1.0, emission=None, texture=None, metres=1.0):
@@ -139,7 +252,10 @@ STUFF = {
     # Shell
     "WallPaint": stuff((0.80, 0.74, 0.66), 0.05, texture=("plaster", 11), metres=2.0),
     "Trim": stuff((0.93, 0.91, 0.87), 0.2, texture=("plaster", 12), metres=1.0),
-    "NightWindow": stuff((0.02, 0.03, 0.08), 0.6, emission=(0.05, 0.08, 0.2)),
+    # The night outside, a picture fitted to each pane that lights itself (not the bake: the moon's
+    # light comes in by the windows' own lamps).
+    "NightSky": stuff((1, 1, 1), 0.6, emission=(0.85, 0.85, 0.85), texture=("sky", 15)),
+    "MoonSky": stuff((1, 1, 1), 0.6, emission=(0.95, 0.95, 0.95), texture=("sky", 16, True, 1.09)),
     "Curtain": stuff((0.62, 0.42, 0.40), 0.02, texture=("fabric", 13, 40), metres=0.5),
     "CeilingPaint": stuff((0.86, 0.84, 0.80), 0.02, texture=("plaster", 14), metres=2.0),
     # Living room
@@ -150,7 +266,10 @@ STUFF = {
     "Rug": stuff((0.55, 0.22, 0.20), 0.0, texture=("fabric", 25, 24), metres=0.4),
     "Books": stuff((0.70, 0.55, 0.30), 0.05),
     "BooksBlue": stuff((0.25, 0.30, 0.55), 0.05),
-    "Leaf": stuff((0.20, 0.45, 0.22), 0.05, texture=("plaster", 26), metres=0.3),
+    "Leaf": stuff((0.24, 0.52, 0.26), 0.08, texture=("leaf", 26), metres=0.35),
+    "LeafDark": stuff((0.15, 0.38, 0.21), 0.08, texture=("leaf", 28), metres=0.35),
+    "Bark": stuff((0.42, 0.30, 0.20), 0.05, texture=("wood", 29), metres=0.3),
+    "Soil": stuff((0.16, 0.11, 0.08), 0.0, texture=("plaster", 30), metres=0.2),
     "LampShade": stuff((1.0, 0.86, 0.62), 0.0, emission=(0.9, 0.65, 0.35)),
     "ClayPot": stuff((0.55, 0.35, 0.28), 0.1, texture=("plaster", 27), metres=0.4),
     # Kitchen
@@ -167,6 +286,10 @@ STUFF = {
     "BedroomFloor": stuff((0.56, 0.39, 0.26), 0.25, texture=("wood", 41, 8), metres=1.6),
     "WalnutLight": stuff((0.66, 0.48, 0.32), 0.2, texture=("wood", 42), metres=0.8),
     "Linen": stuff((0.94, 0.93, 0.90), 0.05, texture=("fabric", 43, 64), metres=0.3),
+    # Pastel bedding a step darker than her skin, so she reads on it by value.
+    "Sheet": stuff((0.62, 0.70, 0.88), 0.03, texture=("fabric", 44, 56), metres=0.35),
+    "Pillow": stuff((0.80, 0.74, 0.90), 0.03, texture=("fabric", 47, 64), metres=0.25),
+    "Mattress": stuff((0.90, 0.88, 0.84), 0.03, texture=("quilt", 48), metres=0.9),
     "BedRug": stuff((0.88, 0.78, 0.80), 0.0, texture=("fabric", 45, 24), metres=0.4),
     "TvBlack": stuff((0.05, 0.05, 0.06), 0.6),
     "FanMetal": stuff((0.75, 0.75, 0.78), 0.6, texture=("metal", 46), metres=0.3),
@@ -180,7 +303,7 @@ STUFF = {
     "Chrome": stuff((0.8, 0.82, 0.86), 0.9, texture=("metal", 53), metres=0.2),
     "ShowerGlass": stuff((0.75, 0.88, 0.95), 0.8, alpha=0.28),
     "Vanity": stuff((0.85, 0.80, 0.72), 0.2, texture=("painted", 54), metres=0.8),
-    "Mirror": stuff((0.6, 0.68, 0.75), 1.0),
+    "Mirror": stuff((1, 1, 1), 1.0, emission=(0.12, 0.12, 0.12), texture=("mirror", 55)),
     "ShowerTray": stuff((0.9, 0.92, 0.94), 0.5),
     "BathLampShade": stuff((1.0, 0.95, 0.85), 0.0),
     # The moving and switching parts
@@ -197,6 +320,8 @@ STUFF = {
     "Water": stuff((0.45, 0.7, 0.85), 0.9, alpha=0.55),
     "TapHandle": stuff((0.85, 0.3, 0.3), 0.5),
     "Shampoo": stuff((0.95, 0.55, 0.7), 0.5),
+    "ShampooLabel": stuff((1, 1, 1), 0.4, texture=("label", 56, "shampoo")),
+    "ShampooCap": stuff((0.97, 0.96, 0.95), 0.4),
     "Soap": stuff((0.98, 0.9, 0.55), 0.4),
     "ShirtCotton": stuff((0.95, 0.7, 0.78), 0.03, texture=("fabric", 51, 56), metres=0.2),
     "ShirtButton": stuff((0.98, 0.96, 0.92), 0.3),
@@ -205,6 +330,7 @@ STUFF = {
     "ShowerWater": stuff((0.7, 0.85, 1.0), 0.9, alpha=0.35, emission=(0.08, 0.1, 0.14)),
 }
 
+SELF_LIT = ("NightSky", "MoonSky", "Mirror")
 _materials = {}
 
 
@@ -222,6 +348,16 @@ def texture_pixels(kind, color):
         return tile_texture(color, seed, kind[2] if len(kind) > 2 else 4)
     if name == "metal":
         return metal_texture(color, seed)
+    if name == "sky":
+        return sky_texture(seed, *kind[2:])
+    if name == "mirror":
+        return mirror_texture(seed)
+    if name == "label":
+        return label_texture(kind[2], seed)
+    if name == "leaf":
+        return leaf_texture(color, seed)
+    if name == "quilt":
+        return quilt_texture(color, seed)
     raise ValueError(kind)
 
 
@@ -354,6 +490,134 @@ def plane(width, depth):
     return verts, [[0, 3, 2, 1]], [False]
 
 
+def lathe(profile, segments=24, exponent=2.0, v_range=(0.0, 1.0), u_turns=1.0):
+    """A surface turned round the Y axis through `profile`, a list of (x radius, z radius, y), traced
+    from the bottom centre over the outside (its visible side to the left of the way it runs): a
+    bottle, a bowl, a tub (a high `exponent` squares the round off). Zero radii close it with a
+    point. Returns its own UVs: U round the axis (`u_turns` times), V along the profile."""
+    loops, verts = [], []
+    for rx, rz, y in profile:
+        if rx < 1e-6 and rz < 1e-6:
+            loops.append([len(verts)])
+            verts.append((0.0, y, 0.0))
+            continue
+        ring = []
+        for i in range(segments):
+            a = 2 * math.pi * i / segments
+            c, s = math.cos(a), math.sin(a)
+            ring.append(len(verts))
+            verts.append((rx * math.copysign(abs(c) ** (2 / exponent), c), y,
+                          rz * math.copysign(abs(s) ** (2 / exponent), s)))
+        loops.append(ring)
+    lengths = [0.0]
+    for (ax, az, ay), (bx, bz, by) in zip(profile, profile[1:]):
+        lengths.append(lengths[-1] + math.hypot(max(ax, az) - max(bx, bz), ay - by))
+    total = max(lengths[-1], 1e-9)
+    vs = [v_range[0] + (v_range[1] - v_range[0]) * d / total for d in lengths]
+    faces, uvs = [], []
+    for j in range(len(loops) - 1):
+        lo, hi = loops[j], loops[j + 1]
+        for i in range(segments):
+            u0, u1 = u_turns * i / segments, u_turns * (i + 1) / segments
+            a, b = lo[i % len(lo)], lo[(i + 1) % len(lo)]
+            c, d = hi[(i + 1) % len(hi)], hi[i % len(hi)]
+            quad = [(a, (u0, vs[j])), (d, (u0, vs[j + 1])), (c, (u1, vs[j + 1])), (b, (u1, vs[j]))]
+            corners, seen = [], set()
+            for index, uv in quad:
+                if index not in seen:
+                    seen.add(index)
+                    corners.append((index, uv))
+            if len(corners) >= 3:
+                faces.append([k for k, _ in corners])
+                uvs.append([uv for _, uv in corners])
+    return np.asarray(verts, dtype=float), faces, [True] * len(faces), uvs
+
+
+def card(width, height, u=(0.0, 1.0), v=(0.0, 1.0)):
+    """A flat picture in the XY plane facing +Z, its texture fitted to it (a window's sky, a label)."""
+    w, h = width / 2, height / 2
+    verts = np.array([(-w, -h, 0), (w, -h, 0), (w, h, 0), (-w, h, 0)], dtype=float)
+    # Seen from +Z, +X runs to the viewer's left: U runs the other way so the picture reads unmirrored.
+    uvs = [[(u[1], v[0]), (u[0], v[0]), (u[0], v[1]), (u[1], v[1])]]
+    return verts, [[0, 1, 2, 3]], [False], uvs
+
+
+def lumpy(radius, seed, segments=12, rings=8, amount=0.22, squash=1.0):
+    """A soft irregular ball (a clump of leaves)."""
+    rng = np.random.RandomState(seed)
+    v, f = bu.ellipsoid((0, 0, 0), (1, 1, 1), segments, rings)
+    v = np.asarray(v, dtype=float)
+    bumps = rng.standard_normal((6, 3))
+    scale = np.ones(len(v))
+    for b in bumps:
+        scale += amount / 3 * np.sin(v @ (b * 2.2) + rng.uniform(0, 6.3))
+    v = v * scale[:, None] * radius * np.array([1, squash, 1])
+    return v, [list(face) for face in f], [True] * len(f)
+
+
+def drape(width, length, drop, roll, seed, metres, cells=(26, 22), fold=0.006):
+    """A sheet over a mattress `width` x `length` (its top at y 0, centred): flat on top with shallow
+    folds, rolled over the edges and hanging `drop` down the sides and the foot (-Z); the head end
+    (+Z) is tucked in."""
+    rng = np.random.RandomState(seed)
+    hang = roll * math.pi / 2 + max(drop - roll, 0)
+
+    def across(p, half):
+        t = abs(p) - (half - roll)
+        if t <= 0:
+            return p, 0.0
+        if t < roll * math.pi / 2:
+            a = t / roll
+            return math.copysign(half - roll + roll * math.sin(a), p), roll * (1 - math.cos(a))
+        return math.copysign(half, p), roll + (t - roll * math.pi / 2)
+
+    nx, nz = cells
+    ps = np.linspace(-(width / 2 + hang), width / 2 + hang, nx + 1)
+    qs = np.linspace(-(length / 2 + hang), length / 2, nz + 1)
+    waves = rng.uniform(-1, 1, (3, 4))
+    verts = []
+    for q in qs:
+        for p in ps:
+            x, dx = across(p, width / 2)
+            z, dz = across(q, length / 2) if q < 0 else (q, 0.0)
+            dy = max(dx, dz)
+            top = 1.0 if dy < 1e-6 else 0.0
+            wrinkle = sum(math.sin(w[0] * 9 * x + w[1] * 7 * z + w[2] * 6) * (0.6 + 0.4 * w[3]) for w in waves) / 3
+            y = -dy - fold * abs(wrinkle) * top
+            # The hanging skirt falls in soft folds along the edge.
+            skirt = 0.004 * math.sin((z if dx > dz else x) * 23 + seed) * min(dy / max(drop, 1e-6), 1)
+            if dx > dz:
+                x -= math.copysign(skirt + 0.004, x) if dx > 0 else 0
+            elif dz > 0:
+                z += skirt + 0.004
+            verts.append((x, y, z))
+    faces, uvs = [], []
+    row = nx + 1
+    for j in range(nz):
+        for i in range(nx):
+            a, b, c, d = j * row + i, (j + 1) * row + i, (j + 1) * row + i + 1, j * row + i + 1
+            faces.append([a, b, c, d])
+            uvs.append([(ps[i] / metres, qs[j] / metres), (ps[i] / metres, qs[j + 1] / metres),
+                        (ps[i + 1] / metres, qs[j + 1] / metres), (ps[i + 1] / metres, qs[j] / metres)])
+    return np.asarray(verts, dtype=float), faces, [True] * len(faces), uvs
+
+
+def pillow(size, seed, dent=0.0, segments=20, rings=10):
+    """A soft pillow: fat in the middle, thin at the seams and corners, creased; `dent` presses a
+    hollow into the top where a head lies."""
+    rng = np.random.RandomState(seed)
+    v, f = bu.ellipsoid((0, 0, 0), (1, 1, 1), segments, rings)
+    # Rounder than a cushion: its edge faces stay wide enough for the lightmap's texels.
+    v = np.sign(v) * np.abs(v) ** 0.5
+    ux, uy, uz = v[:, 0], v[:, 1], v[:, 2]
+    thick = (1 - 0.55 * ux ** 6) * (1 - 0.55 * uz ** 6)
+    crease = 0.08 * np.sin(ux * 7 + rng.uniform(0, 6)) * np.sin(uz * 5 + rng.uniform(0, 6)) * (ux ** 2 + uz ** 2)
+    hollow = dent * np.exp(-(ux ** 2 / 0.2 + uz ** 2 / 0.35)) * (uy > 0)
+    uy = uy * thick + crease * np.abs(uy) - hollow
+    v = np.stack([ux, uy, uz], axis=1) * (np.asarray(size, dtype=float) / 2)
+    return v, [list(face) for face in f], [True] * len(f)
+
+
 def outward(verts, faces):
     """Turns each face so its corners wind with its outward normal (away from the shape's centre)."""
     centre = verts.mean(axis=0)
@@ -374,16 +638,20 @@ class Group:
     def __init__(self, name, cast_shadows=True):
         self.name = name
         self.cast_shadows = cast_shadows
-        self.verts, self.faces, self.smooth, self.stuff = [], [], [], []
+        self.verts, self.faces, self.smooth, self.stuff, self.own_uvs = [], [], [], [], []
 
     def add(self, shape, stuff_name, at, euler=(0, 0, 0)):
-        verts, faces, smooth = shape
+        # A shape of four parts brings its own UVs per face corner and its faces already wound
+        # (a lathe's inside faces the axis: "outward" from its centre would turn them away).
+        verts, faces, smooth = shape[:3]
+        own_uvs = shape[3] if len(shape) > 3 else None
         placed = verts @ rotation(euler).T + np.asarray(at, dtype=float)
         base = sum(len(v) for v in self.verts)
         self.verts.append(placed)
-        self.faces += [[base + i for i in f] for f in outward(verts, faces)]
+        self.faces += [[base + i for i in f] for f in (faces if own_uvs is not None else outward(verts, faces))]
         self.smooth += smooth
         self.stuff += [stuff_name] * len(faces)
+        self.own_uvs += own_uvs if own_uvs is not None else [None] * len(faces)
 
     def build(self, parent):
         if not self.faces:
@@ -392,7 +660,10 @@ class Group:
         names = sorted(set(self.stuff), key=self.stuff.index)
         mats = [material(n) for n in names]
         uvs = []
-        for f, s in zip(self.faces, self.stuff):
+        for f, s, own in zip(self.faces, self.stuff, self.own_uvs):
+            if own is not None:
+                uvs.append(own)
+                continue
             metres = STUFF[s]["metres"]
             p = verts[f]
             n = np.cross(p[1] - p[0], p[2] - p[0])
@@ -426,6 +697,20 @@ class Part:
         return self
 
 
+def shampoo_bottle(part):
+    """A squeezable bottle 0.2 m tall round its middle: a rounded body with its label wrapped round,
+    shoulders and a flip cap."""
+    ex = 3.0  # a rounded oblong, wider than deep
+    body = [(0, 0, -0.1), (0.03, 0.022, -0.1), (0.036, 0.026, -0.094), (0.037, 0.027, -0.07)]
+    part.add(lathe(body, 20, ex), "Shampoo")
+    part.add(lathe([(0.0372, 0.0272, -0.07), (0.0372, 0.0272, 0.035)], 20, ex, u_turns=1.0), "ShampooLabel")
+    part.add(lathe([(0.037, 0.027, 0.035), (0.036, 0.026, 0.05), (0.026, 0.02, 0.068), (0.014, 0.014, 0.074),
+                    (0, 0, 0.074)], 20, ex), "Shampoo")
+    part.add(lathe([(0, 0, 0.072), (0.017, 0.017, 0.072), (0.018, 0.018, 0.094), (0.015, 0.015, 0.1), (0, 0, 0.1)], 14),
+             "ShampooCap")
+    return part
+
+
 class Home:
     def __init__(self):
         self.parts = []
@@ -435,6 +720,7 @@ class Home:
         self.lights = []  # (name, at, extras, euler)
         self.markers = []  # (name, at, turn)
         self.areas = []  # (name, lo, hi, watches: a main task's presence check)
+        self.glows = set()  # lamps left out of the bake
 
     def part(self, name, at, parent="Home", euler=None, **extras):
         p = Part(name, parent, at, euler, extras)
@@ -465,9 +751,13 @@ class Home:
             for z in (lo[2] + inset, hi[2] - inset):
                 self.block(g, stuff_name, (x - thick / 2, 0, z - thick / 2), (x + thick / 2, h, z + thick / 2))
 
-    def light(self, name, at, color, intensity, range_, baked=True, enabled=True):
+    def light(self, name, at, color, intensity, range_, baked=True, enabled=True, glow=False):
+        """A lamp. A `glow` lights only what carries no lightmap (her, the mosquito, the parts): it is
+        marked baked, so lightmapped surfaces skip it, but the bake leaves it out."""
         extras = {"light": "point", "color": list(color), "intensity": intensity, "range": range_}
-        if baked:
+        if glow:
+            self.glows.add(name)
+        if baked or glow:
             extras["baked"] = True
         if not enabled:
             extras["enabled"] = False
@@ -503,7 +793,7 @@ class Home:
             return
         self.block(walls, "WallPaint", lo, hi, "Wall")
 
-    def window(self, g, center, width, height, along_x, inward):
+    def window(self, g, center, width, height, along_x, inward, sky="NightSky"):
         center = np.asarray(center, dtype=float)
         n = np.array([0, 0, inward]) if along_x else np.array([inward, 0, 0])
         across = np.array([1, 0, 0]) if along_x else np.array([0, 0, 1])
@@ -512,7 +802,8 @@ class Home:
             size = across * w + np.array([0, h, 0]) + (np.array([0, 0, depth]) if along_x else np.array([depth, 0, 0]))
             g.add(box(size), stuff_name, c)
 
-        pane(center + n * (WALL / 2 + 0.005), width, height, 0.01, "NightWindow")
+        turn = (0 if inward > 0 else 180) if along_x else (90 if inward > 0 else -90)
+        g.add(card(width, height), sky, center + n * (WALL / 2 + 0.002), (0, turn, 0))
         for s in (-0.5, 0.5):
             pane(center + across * (s * width) + n * 0.07, 0.06, height + 0.06, 0.06, "Trim")
         for s in (-0.5, 0.5):
@@ -562,14 +853,17 @@ class Home:
         self.block(b, "Rug", (-2.7, 0, -3.05), (0.2, 0.012, -0.75))
 
         # Sofa against the south wall, facing north.
-        self.block(b, "SofaFabric", (-2.6, 0.08, -3.95), (-0.2, 0.42, -3.1), "Sofa")
-        self.block(b, "SofaFabric", (-2.6, 0.42, -3.95), (-0.2, 0.92, -3.7), "SofaBack")
-        for x in (-2.6, -0.38):
-            self.block(b, "SofaFabric", (x, 0.42, -3.95), (x + 0.18, 0.62, -3.1))
-        for x in (-2.35, -1.5):
-            self.block(b, "SofaFabric", (x + 0.04, 0.42, -3.66), (x + 0.8, 0.5, -3.15))
-        self.block(b, "Cushion", (-2.3, 0.48, -3.72), (-1.9, 0.82, -3.58))
-        self.block(b, "Cushion", (-0.95, 0.48, -3.72), (-0.55, 0.82, -3.58))
+        # Padded: a base, a back leaning to the wall, rolled arms, two seat cushions, two throw pillows.
+        self.obstacle("Sofa", (-2.6, 0.08, -3.95), (-0.2, 0.42, -3.1))
+        self.obstacle("SofaBack", (-2.6, 0.42, -3.95), (-0.2, 0.92, -3.7))
+        b.add(cushion((2.4, 0.34, 0.85), 0.2, 20, 8), "SofaFabric", (-1.4, 0.25, -3.525))
+        b.add(cushion((2.36, 0.52, 0.26), 0.25, 20, 8), "SofaFabric", (-1.4, 0.68, -3.82), (-8, 0, 0))
+        for x in (-2.5, -0.3):
+            b.add(cushion((0.2, 0.3, 0.85), 0.3, 14, 8), "SofaFabric", (x, 0.52, -3.525))
+        for x in (-1.9, -0.9):
+            b.add(cushion((0.98, 0.13, 0.56), 0.25, 16, 6), "SofaFabric", (x, 0.475, -3.4))
+        for x, roll in ((-2.1, 8), (-0.75, -8)):
+            b.add(pillow((0.4, 0.12, 0.38), 5 + int(x)), "Cushion", (x, 0.7, -3.62), (-70, 0, roll))
         for x in (-2.55, -0.25):
             self.block(b, "DarkWood", (x - 0.03, 0, -3.9), (x + 0.03, 0.08, -3.15))
         self.window(b, (-1.4, 1.65, -4), 1.6, 1.1, True, 1)
@@ -601,15 +895,34 @@ class Home:
         b.add(cone(0.22, 0.3), "LampShade", (-3.4, 1.6, -3.4))
         self.obstacle("FloorLamp", (-3.6, 0, -3.6), (-3.2, 1.75, -3.2))
         self.light("LivingRoomLamp", (-3.35, 1.55, -3.35), (1.0, 0.72, 0.45), 1.5, 6.5)
-        self.cyl(b, "ClayPot", (1.55, 0, -3.55), 0.17, 0.35)
-        b.add(sphere(0.32, 14, 10), "Leaf", (1.55, 0.62, -3.55))
-        b.add(sphere(0.22, 12, 8), "Leaf", (1.45, 0.9, -3.45))
-        self.obstacle("Plant", (1.2, 0, -3.9), (1.9, 1.1, -3.2))
+        # A little tree in a clay pot: a forked trunk and clumps of leaves.
+        pot = (1.55, 0, -3.55)
+        b.add(lathe([(0, 0, 0), (0.13, 0.13, 0), (0.17, 0.17, 0.3), (0.19, 0.19, 0.3), (0.19, 0.19, 0.36),
+                     (0.16, 0.16, 0.36), (0.16, 0.16, 0.33), (0, 0, 0.33)], 18), "ClayPot", pot)
+        # Trunk and two branches: (foot height, length, foot and tip radius, lean, turn).
+        for foot, length, r0, r1, lean, turn in ((0.33, 0.72, 0.03, 0.014, 2, 0), (0.75, 0.5, 0.018, 0.01, 28, 40),
+                                                 (0.75, 0.4, 0.018, 0.01, 24, 200)):
+            b.add(lathe([(0, 0, 0), (r0, r0, 0), (r1, r1, length), (0, 0, length)], 8), "Bark",
+                  (pot[0], foot, pot[2]), (lean, turn, 0))
+        for k, (dx, y, dz, r) in enumerate(((0, 1.12, 0, 0.26), (0.17, 1.3, 0.08, 0.2), (-0.15, 1.24, -0.08, 0.21),
+                                            (0.05, 1.45, -0.05, 0.19), (-0.1, 0.98, 0.12, 0.17),
+                                            (0.14, 1.02, -0.14, 0.16))):
+            b.add(lumpy(r, 60 + k, 12, 8, 0.25, 0.85), "LeafDark" if k % 3 == 2 else "Leaf",
+                  (pot[0] + dx, y, pot[2] + dz))
+        self.obstacle("Plant", (1.2, 0, -3.9), (1.9, 1.65, -3.2))
 
-        # Armchair turned toward the table.
-        self.block(b, "SofaFabric", (0.4, 0.1, -2.6), (1.2, 0.45, -1.8), "Armchair")
-        self.block(b, "SofaFabric", (1.0, 0.45, -2.6), (1.2, 0.95, -1.8))
-        self.block(b, "Cushion", (0.45, 0.45, -2.55), (0.98, 0.52, -1.85))
+        # Armchair turned toward the table: a padded base, a loose seat cushion, rolled arms, a
+        # leaning back and short tapered feet.
+        self.obstacle("Armchair", (0.4, 0.1, -2.6), (1.2, 0.45, -1.8))
+        b.add(cushion((0.78, 0.26, 0.78), 0.2, 16, 8), "SofaFabric", (0.8, 0.27, -2.2))
+        b.add(cushion((0.6, 0.1, 0.56), 0.25, 16, 6), "Cushion", (0.72, 0.45, -2.2))
+        for z in (-2.52, -1.88):
+            b.add(cushion((0.8, 0.34, 0.16), 0.35, 16, 8), "SofaFabric", (0.8, 0.5, z))
+        b.add(cushion((0.2, 0.62, 0.62), 0.3, 16, 8), "SofaFabric", (1.08, 0.7, -2.2), (0, 0, 10))
+        for x in (0.47, 1.13):
+            for z in (-2.53, -1.87):
+                b.add(lathe([(0, 0, 0), (0.02, 0.02, 0), (0.03, 0.03, 0.14), (0, 0, 0.14)], 8), "DarkWood",
+                      (x, 0, z))
 
         # Ceiling lamp.
         self.cyl(b, "LampShade", (-1, HEIGHT - 0.06, -1.5), 0.25, 0.06)
@@ -685,8 +998,12 @@ class Home:
         self.block(b, "WalnutLight", (-2.8, 0.1, 3.9), (-1.2, 0.3, 5.95))
         for x in (-2.75, -1.25):
             self.block(b, "WalnutLight", (x - 0.04, 0, 3.92), (x + 0.04, 0.1, 4.0))
-        self.block(b, "Linen", (-2.75, 0.3, 3.95), (-1.25, 0.52, 5.88))
-        self.block(b, "Linen", (-2.45, 0.52, 5.35), (-1.55, 0.64, 5.78))
+        # The mattress in its fitted sheet (one stuff: one draw less in the bedroom view), the top
+        # sheet over it, her pillow, and one more against the headboard.
+        b.add(cushion((1.48, 0.215, 1.93), 0.16, 20, 8), "Sheet", (-2.0, 0.4075, 4.915))
+        b.add(drape(1.49, 1.93, 0.14, 0.035, 44, 0.35), "Sheet", (-2.0, 0.52, 4.915))
+        b.add(pillow((0.9, 0.13, 0.43), 1, dent=0.25), "Pillow", (-2.0, 0.585, 5.565))
+        b.add(pillow((0.84, 0.12, 0.42), 2), "Pillow", (-2.0, 0.72, 5.82), (-70, 0, 0))
         self.block(b, "WalnutLight", (-2.88, 0, 5.9), (-1.12, 1.05, 5.98))
         self.obstacle("Bed", (-2.8, 0, 3.9), (-1.2, 0.52, 5.95))
         self.obstacle("Headboard", (-2.88, 0, 5.9), (-1.12, 1.05, 5.98))
@@ -696,7 +1013,12 @@ class Home:
         self.cyl(b, "WalnutLight", (-3.22, 0.55, 5.57), 0.06, 0.2, 10)
         b.add(cone(0.14, 0.2), "BedroomShade", (-3.22, 0.82, 5.57))
         self.light("BedsideLamp", (-3.2, 0.85, 5.5), (1.0, 0.7, 0.42), 0.9, 4)
-        self.window(b, (-4, 1.55, 4.3), 1.2, 1.1, False, 1)
+        self.window(b, (-4, 1.55, 4.3), 1.2, 1.1, False, 1, sky="MoonSky")
+        # The lamp's glow on her as she sleeps: it lights her (and her blanket), not the baked room,
+        # so from the level camera she reads brighter than the bed she lies in.
+        # Low on the room's side of the bed it lights the sides of her the level camera sees, and
+        # its short reach leaves the far side of the bed and the walls as they were.
+        self.light("BedGlow", (-1.6, 1.15, 4.9), (1.0, 0.80, 0.62), 4.5, 1.8, glow=True)
 
         # Wardrobe on the west wall.
         self.block(b, "WalnutLight", (-3.95, 0, 1.3), (-3.35, 2.1, 3.1), "Wardrobe")
@@ -766,23 +1088,44 @@ class Home:
         self.block(b, "BathTiles", (5.94, 0, 1.05), (5.95, 2.1, 5.95))
         self.block(b, "BathTiles", (2.05, 0, 1.05), (5.95, 1.3, 1.06))
         self.block(b, "BathTiles", (2.05, 0, 2.45), (2.06, 1.3, 5.95))
-        self.window(b, (3.2, 1.9, 6), 0.8, 0.5, True, -1)
+        self.window(b, (2.7, 1.9, 6), 0.6, 0.5, True, -1)
 
-        # Bathtub along the east wall (its tap and water are the game's own objects).
-        self.block(b, "Ceramic", (5.2, 0, 1.1), (5.95, 0.12, 2.9), "TubBottom")
-        self.block(b, "Ceramic", (5.2, 0.12, 1.1), (5.28, 0.56, 2.9), "TubRimWest")
-        self.block(b, "Ceramic", (5.87, 0.12, 1.1), (5.95, 0.56, 2.9), "TubRimEast")
-        self.block(b, "Ceramic", (5.28, 0.12, 1.1), (5.87, 0.56, 1.18), "TubRimSouth")
-        self.block(b, "Ceramic", (5.28, 0.12, 2.82), (5.87, 0.56, 2.9), "TubRimNorth")
+        # Bathtub along the east wall (its tap and water are the game's own objects): a rounded tub,
+        # its rim rolled over, its inside sloping down to the floor where she lies.
+        for name, lo, hi in (("TubBottom", (5.2, 0, 1.1), (5.95, 0.12, 2.9)),
+                             ("TubRimWest", (5.2, 0.12, 1.1), (5.28, 0.56, 2.9)),
+                             ("TubRimEast", (5.87, 0.12, 1.1), (5.95, 0.56, 2.9)),
+                             ("TubRimSouth", (5.28, 0.12, 1.1), (5.87, 0.56, 1.18)),
+                             ("TubRimNorth", (5.28, 0.12, 2.82), (5.87, 0.56, 2.9))):
+            self.obstacle(name, lo, hi)
+        b.add(lathe([(0, 0, 0), (0.35, 0.875, 0), (0.372, 0.897, 0.08), (0.375, 0.9, 0.52), (0.365, 0.89, 0.56),
+                     (0.335, 0.86, 0.565), (0.305, 0.83, 0.54), (0.298, 0.822, 0.45), (0.27, 0.79, 0.15),
+                     (0.2, 0.7, 0.12), (0, 0, 0.12)], 28, 6), "Ceramic", (5.575, 0, 2.0))
 
         # Toilet and vanity with mirror along the north wall.
-        self.cyl(b, "Ceramic", (2.45, 0, 5.55), 0.18, 0.4)
-        self.block(b, "Ceramic", (2.25, 0.4, 5.75), (2.65, 0.8, 5.93))
+        # The toilet: a bowl on its foot, the seat and the lid raised against the tank.
+        b.add(lathe([(0, 0, 0), (0.135, 0.175, 0), (0.13, 0.17, 0.16), (0.17, 0.22, 0.34), (0.18, 0.23, 0.38),
+                     (0.15, 0.2, 0.385), (0.1, 0.14, 0.3), (0, 0, 0.26)], 20), "Ceramic", (2.45, 0, 5.52))
+        b.add(lathe([(0.12, 0.17, 0), (0.185, 0.235, 0), (0.185, 0.235, 0.025), (0.12, 0.17, 0.025),
+                     (0.12, 0.17, 0)], 20), "Rocker", (2.45, 0.385, 5.52))
+        b.add(cushion((0.36, 0.03, 0.42), 0.3, 14, 4), "Rocker", (2.45, 0.62, 5.74), (-80, 0, 0))
+        b.add(cushion((0.42, 0.36, 0.17), 0.25, 16, 8), "Ceramic", (2.45, 0.6, 5.85))
+        b.add(cushion((0.44, 0.04, 0.19), 0.3, 16, 4), "Ceramic", (2.45, 0.795, 5.85))
+        self.cyl(b, "Chrome", (2.45, 0.81, 5.85), 0.025, 0.012, 12)
         self.obstacle("Toilet", (2.25, 0, 5.3), (2.65, 0.8, 5.95))
         self.block(b, "Vanity", (3.2, 0, 5.5), (4.0, 0.82, 5.95), "Vanity")
-        self.block(b, "Ceramic", (3.3, 0.82, 5.55), (3.9, 0.88, 5.9))
-        self.block(b, "Chrome", (3.58, 0.88, 5.82), (3.62, 1.0, 5.88))
-        self.block(b, "Mirror", (3.25, 1.1, 5.93), (3.95, 1.8, 5.945))
+        self.block(b, "Ceramic", (3.25, 0.82, 5.52), (3.95, 0.88, 5.93))
+        # A round basin on the top, its spout reaching over from the back.
+        b.add(lathe([(0, 0, 0), (0.08, 0.065, 0), (0.15, 0.12, 0.06), (0.16, 0.13, 0.12), (0.145, 0.118, 0.125),
+                     (0.13, 0.105, 0.08), (0.05, 0.04, 0.035), (0, 0, 0.035)], 22), "Ceramic", (3.58, 0.88, 5.69))
+        self.cyl(b, "Chrome", (3.58, 0.88, 5.86), 0.018, 0.19, 12)
+        self.block(b, "Chrome", (3.566, 1.05, 5.74), (3.594, 1.07, 5.875))
+        self.block(b, "Chrome", (3.54, 1.02, 5.85), (3.62, 1.04, 5.87))
+        # The mirror in a chrome frame over the basin.
+        b.add(card(0.62, 0.66), "Mirror", (3.6, 1.5, 5.935), (0, 180, 0))
+        for lo, hi in (((3.27, 1.15, 5.925), (3.93, 1.17, 5.95)), ((3.27, 1.83, 5.925), (3.93, 1.85, 5.95)),
+                       ((3.27, 1.17, 5.925), (3.29, 1.83, 5.95)), ((3.91, 1.17, 5.925), (3.93, 1.83, 5.95))):
+            self.block(b, "Chrome", lo, hi)
 
         # Shower room: glass walls and the shower head (its door is the game's own object).
         self.block(b, "ShowerGlass", (4.58, 0, 4.3), (4.62, 2.1, 5.95), "ShowerGlassWest")
@@ -796,11 +1139,15 @@ class Home:
 
         # The tub's water (it drains), its tap, the shampoo bottle and the soap.
         self.part("BathWater", (5.575, 0.42, 2.0), castShadows=False).add(box((0.59, 0.01, 1.64)), "Water")
-        self.part("BathtubTap", (5.575, 0.68, 1.2), tag="Switch", collider="box", size=[0.14, 0.12, 0.16]).add(
-            box((0.05, 0.05, 0.14)), "Chrome")
+        # A mixer on the tub's south end: its round body, and the spout reaching north over the water.
+        tap = self.part("BathtubTap", (5.575, 0.68, 1.2), tag="Switch", collider="box", size=[0.14, 0.12, 0.16])
+        tap.add(lathe([(0, 0, -0.1), (0.03, 0.03, -0.1), (0.032, 0.032, 0.02), (0.024, 0.024, 0.035), (0, 0, 0.035)],
+                      14), "Chrome", (0, 0.0, -0.03))
+        tap.add(lathe([(0, 0, 0), (0.014, 0.014, 0), (0.011, 0.011, 0.1), (0.008, 0.008, 0.11), (0, 0, 0.11)], 10),
+                "Chrome", (0, 0.0, -0.02), (90, 0, 0))
         self.part("Handle#tap", (0, 0.045, -0.03), parent="BathtubTap").add(cylinder(0.035, 0.03, 12), "TapHandle")
-        self.part("ShampooBottle", (3.35, 0.98, 5.7), carry=True, tag="Hold", collider="box", size=[0.08, 0.2, 0.08]).add(
-            capsule(0.035, 0.2, 12, 4), "Shampoo")
+        shampoo_bottle(self.part("ShampooBottle", (3.35, 0.98, 5.7), carry=True, tag="Hold", collider="box",
+                                 size=[0.08, 0.2, 0.08]))
         self.part("Soap", (3.8, 0.9, 5.7), carry=True, tag="Hold", collider="box", size=[0.09, 0.03, 0.06]).add(
             box((0.09, 0.03, 0.06)), "Soap")
 
@@ -844,6 +1191,8 @@ class Home:
         for garment in ("Shirt", "Shorts"):
             self.areas.append((f"{garment}InWaterArea", (5.28, 0.12, 1.18), (5.87, 0.5, 2.82), True))
 
+        # The moon's glow on her in the tub (the ceiling light is off while she bathes in level 4).
+        self.light("TubGlow", (5.2, 1.3, 2.0), (0.80, 0.85, 1.0), 2.0, 1.7, glow=True)
         self.cyl(b, "BathLampShade", (3.6, HEIGHT - 0.05, 3.2), 0.2, 0.05)
         # Levels switch it off and on: not baked.
         self.light("BathRoomLight", (3.6, HEIGHT - 0.3, 3.2), (1.0, 0.9, 0.78), 1.5, 7, baked=False)
@@ -904,7 +1253,7 @@ def add_bake_lights(home):
     world.node_tree.nodes["Background"].inputs["Color"].default_value = (0.17, 0.23, 0.36, 1)
     world.node_tree.nodes["Background"].inputs["Strength"].default_value = 1.6
     for name, at, extras, _ in home.lights:
-        if extras.get("light") != "point" or not extras.get("baked"):
+        if extras.get("light") != "point" or not extras.get("baked") or name in home.glows:
             continue
         data = bpy.data.lights.new(name, "POINT")
         data.color = extras["color"]
@@ -963,7 +1312,7 @@ def bake_lightmap(drawn, path):
     bpy.context.view_layer.objects.active = drawn[0]
     bpy.ops.object.mode_set(mode="EDIT")
     bpy.ops.mesh.select_all(action="SELECT")
-    bpy.ops.uv.smart_project(angle_limit=math.radians(50), island_margin=3.0 / LIGHTMAP_SIZE,
+    bpy.ops.uv.smart_project(angle_limit=math.radians(72), island_margin=3.0 / LIGHTMAP_SIZE,
                              area_weight=0.0, correct_aspect=True, scale_to_bounds=False)
     # One texel size everywhere, then packed tight.
     bpy.ops.uv.average_islands_scale()
@@ -979,7 +1328,7 @@ def bake_lightmap(drawn, path):
     # Lamp shades glow but let their lamp's light through (the bulbs sit inside them).
     see_through = []
     for m in {slot.material for obj in drawn for slot in obj.material_slots}:
-        if STUFF.get(m.name, {}).get("emission") is None or m.name == "NightWindow":
+        if STUFF.get(m.name, {}).get("emission") is None or m.name in SELF_LIT:
             continue
         nodes, links = m.node_tree.nodes, m.node_tree.links
         output = nodes["Material Output"]
@@ -992,6 +1341,10 @@ def bake_lightmap(drawn, path):
         links.new(clear.outputs[0], mix.inputs[2])
         links.new(mix.outputs[0], output.inputs["Surface"])
         see_through.append((m, surface, (mix, ray, clear)))
+    # The pictures that light themselves (sky, mirror) shed nothing into the bake.
+    self_lit = [m for m in {slot.material for obj in drawn for slot in obj.material_slots} if m.name in SELF_LIT]
+    for m in self_lit:
+        m.node_tree.nodes["Principled BSDF"].inputs["Emission Strength"].default_value = 0.0
     scene.render.engine = "CYCLES"
     scene.cycles.device = "CPU"
     scene.cycles.samples = BAKE_SAMPLES
@@ -1008,6 +1361,8 @@ def bake_lightmap(drawn, path):
     scene.render.bake.use_pass_indirect = True
     bpy.ops.object.bake(type="DIFFUSE", pass_filter={"DIRECT", "INDIRECT"}, margin=3, use_clear=True)
 
+    for m in self_lit:
+        m.node_tree.nodes["Principled BSDF"].inputs["Emission Strength"].default_value = 1.0
     for m, surface, added in see_through:
         for node in added:
             m.node_tree.nodes.remove(node)

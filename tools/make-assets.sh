@@ -43,7 +43,8 @@ fi
 mkdir -p "$models" "$icons"
 logs="$(mktemp -d)"
 
-for script in assets/mosquito.py assets/woman.py assets/bedcover.py assets/home.py assets/icon.py; do
+for script in assets/mosquito.py assets/woman.py assets/bedcover.py assets/home.py assets/insecticide.py assets/menuroom.py \
+  assets/icon.py; do
   [ -f "$script" ] || continue
   name="$(basename "$script" .py)"
   [ -z "$only" ] || [[ "$name" == "$only"* ]] || continue

@@ -12,11 +12,11 @@
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Scene.h"
+#include "engine/model/Model.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
-#include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UiFactory.h"
@@ -84,63 +84,14 @@ std::shared_ptr<AnimationClip> SlideIn(const std::string& name, vec2 out, float 
 
 // ---- the room ---------------------------------------------------------------------------------
 
-SceneObject& Solid(Scene& scene, Transform* parent, const std::string& name, std::shared_ptr<Mesh> mesh,
-                   std::shared_ptr<Material> material, vec3 position, vec3 euler = vec3(0)) {
-    SceneObject& o = scene.CreateObject(name, parent);
-    o.transform().SetLocalPosition(position);
-    o.transform().SetLocalEulerAngles(euler);
-    o.AddComponent<MeshRenderer>(std::move(mesh), std::move(material));
-    return o;
-}
-
-std::shared_ptr<Material> Paint(vec3 color, const std::string& name, float specular = 0.05f) {
-    auto m = Material::Make(vec4(color, 1), name);
-    m->specular = specular;
-    return m;
-}
-
-// Her corner of the bedroom at night: a wooden floor, a papered wall with a moonlit window, a rug,
-// the bed's end, a lamp, and the little table where the mosquito skins are shown.
+// Her corner of the bedroom at night (models/menuroom.glb): a plank floor, plastered walls, the
+// moonlit window, the rug, her bed's foot, a lamp, and the little table where the skins are shown.
 void BuildRoom(Scene& scene) {
     RenderSystem& render = scene.System<RenderSystem>();
     render.ambientColor = {0.20f, 0.19f, 0.24f};
     SceneObject& room = scene.CreateObject("Room");
     Transform* r = &room.transform();
-    Solid(scene, r, "Floor", Mesh::Box({9, 0.1f, 7}), Paint({0.50f, 0.34f, 0.24f}, "MenuFloor", 0.15f),
-          {0.5f, -0.05f, 0.5f});
-    Solid(scene, r, "BackWall", Mesh::Box({9, 3.2f, 0.1f}), Paint({0.78f, 0.70f, 0.74f}, "MenuWall"),
-          {0.5f, 1.6f, -1.6f});
-    Solid(scene, r, "SideWall", Mesh::Box({0.1f, 3.2f, 7}), Paint({0.72f, 0.66f, 0.72f}, "MenuSideWall"),
-          {-3.2f, 1.6f, 0.5f});
-    auto night = Paint({0.05f, 0.07f, 0.16f}, "MenuNight", 0.6f);
-    night->emissionColor = {0.10f, 0.14f, 0.32f};
-    Solid(scene, r, "Window", Mesh::Box({1.5f, 1.2f, 0.04f}), night, {-1.4f, 1.7f, -1.54f});
-    auto trim = Paint({0.93f, 0.91f, 0.87f}, "MenuTrim", 0.2f);
-    Solid(scene, r, "WindowSill", Mesh::Box({1.7f, 0.06f, 0.16f}), trim, {-1.4f, 1.07f, -1.5f});
-    auto moonDisc = Paint({1, 0.97f, 0.85f}, "MenuMoon");
-    moonDisc->emissionColor = {0.9f, 0.86f, 0.7f};
-    Solid(scene, r, "Moon", Mesh::Sphere(0.11f, 16, 10), moonDisc, {-1.0f, 2.0f, -1.56f});
-    for (float s : {-1.0f, 1.0f})
-        Solid(scene, r, s < 0 ? "CurtainL" : "CurtainR", Mesh::Box({0.32f, 1.8f, 0.05f}),
-              Paint({0.86f, 0.55f, 0.62f}, "MenuCurtain", 0.02f), {-1.4f + s * 0.92f, 1.6f, -1.48f});
-    Solid(scene, r, "Rug", Mesh::Cylinder(1.0f, 0.02f, 40), Paint({0.55f, 0.62f, 0.86f}, "MenuRug", 0.0f),
-          {0.1f, 0.01f, 0.3f});
-    // The bed's foot in the corner, pastel bedding.
-    Solid(scene, r, "BedFrame", Mesh::Box({1.9f, 0.35f, 1.3f}), Paint({0.60f, 0.42f, 0.30f}, "MenuBed", 0.2f),
-          {-2.1f, 0.25f, -0.8f});
-    Solid(scene, r, "Blanket", Mesh::Box({1.95f, 0.18f, 1.34f}),
-          Paint({0.96f, 0.80f, 0.84f}, "MenuBlanket", 0.0f), {-2.1f, 0.5f, -0.8f});
-    // The skins' table and its cushion.
-    Solid(scene, r, "TableTop", Mesh::Cylinder(0.3f, 0.04f, 28),
-          Paint({0.62f, 0.44f, 0.30f}, "MenuTable", 0.25f), kSkinTable + vec3(0, 0.62f, 0));
-    Solid(scene, r, "TableLeg", Mesh::Cylinder(0.04f, 0.62f, 12),
-          Paint({0.50f, 0.35f, 0.24f}, "MenuTableLeg"), kSkinTable + vec3(0, 0.31f, 0));
-    Solid(scene, r, "Cushion", Mesh::Cylinder(0.16f, 0.05f, 24),
-          Paint({0.95f, 0.86f, 0.55f}, "MenuCushion", 0.0f), kSkinTable + vec3(0, 0.665f, 0));
-    auto shade = Paint({1.0f, 0.86f, 0.62f}, "MenuLampShade", 0.0f);
-    shade->emissionColor = {0.55f, 0.40f, 0.22f};
-    Solid(scene, r, "LampShade", Mesh::Cone(0.2f, 0.26f, 20), shade, {1.5f, 1.45f, -1.2f});
-    Solid(scene, r, "LampStand", Mesh::Cylinder(0.025f, 1.3f, 10), trim, {1.5f, 0.65f, -1.2f});
+    InstantiateModel(scene, FindModel("models/menuroom.glb").get(), "MenuRoom", r);
 
     SceneObject& moon = scene.CreateObject("Moonlight", r);
     moon.transform().SetEulerAngles({38, 150, 0});

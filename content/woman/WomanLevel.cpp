@@ -4,6 +4,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/anim/InteractionSystem.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/model/Model.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Material.h"
@@ -22,6 +23,8 @@
 namespace nb {
 
 namespace {
+
+constexpr const char* kCanModel = "models/insecticide.glb";
 
 SceneObject& Puff(Scene& scene, Transform* parent, const char* name, const glm::vec3& colour, bool harmful) {
     SceneObject& puff = scene.CreateObject(name, parent);
@@ -53,33 +56,16 @@ SceneObject& BuildFoamPuff(Scene& scene, Transform* parent) {
 
 SceneObject& BuildInsecticideCan(Scene& scene, Transform* parent) {
     SceneObject& can = scene.CreateObject("Insecticide", parent);
-    auto tin = Material::Make({0.2f, 0.62f, 0.32f, 1}, "InsecticideTin");
-    tin->specular = 0.5f;
-    tin->shininess = 60;
-    auto label = Material::Make({0.98f, 0.85f, 0.2f, 1}, "InsecticideLabel");
-    auto cap = Material::Make({0.9f, 0.9f, 0.92f, 1}, "InsecticideCap");
-    // The grip is the can's origin; the tin stands up from the palm.
-    SceneObject& body = scene.CreateObject("Tin", &can.transform());
-    body.AddComponent<MeshRenderer>(Mesh::Cylinder(0.033f, 0.19f, 16), tin);
-    body.transform().SetLocalPosition({0, 0.03f, 0});
+    // The tin, its label and spray head are one model laid out from the grip (the can's origin).
+    InstantiateModel(scene, FindModel(kCanModel).get(), "InsecticideCan", &can.transform());
     // Solid, tin and cap: the mosquito bumps into it and the camera keeps out of it.
     auto& solid = can.AddComponent<CapsuleCollider>();
     solid.radius = 0.034f;
     solid.height = 0.23f;
     solid.center = {0, 0.04f, 0};
-    SceneObject& band = scene.CreateObject("Label", &can.transform());
-    band.AddComponent<MeshRenderer>(Mesh::Cylinder(0.0345f, 0.07f, 16), label);
-    band.transform().SetLocalPosition({0, 0.02f, 0});
-    SceneObject& top = scene.CreateObject("Cap", &can.transform());
-    top.AddComponent<MeshRenderer>(Mesh::Cone(0.033f, 0.04f, 16), cap);
-    top.transform().SetLocalPosition({0, 0.145f, 0});
-
     SceneObject& spout = scene.CreateObject("Spout", &can.transform());
     spout.transform().SetLocalPosition({0, 0.17f, 0});
     spout.AddComponent<LookTarget>();
-    SceneObject& nozzle = scene.CreateObject("Nozzle", &spout.transform());
-    nozzle.AddComponent<MeshRenderer>(Mesh::Box({0.012f, 0.012f, 0.03f}), cap);
-    nozzle.transform().SetLocalPosition({0, 0, 0.012f});
 
     auto& source = can.AddComponent<AudioSource>();
     source.playOnAwake = false;

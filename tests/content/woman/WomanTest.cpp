@@ -5,6 +5,7 @@
 #include <climits>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "content/woman/WomanLevel.h"
 #include "content/woman/WomanPrefab.h"
@@ -18,6 +19,7 @@
 #include "engine/nav/NavMeshSource.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/levelflow/GameManager.h"
 #include "game/player/PlayerManager.h"
 #include "game/shared/AudioManager.h"
@@ -327,6 +329,29 @@ TEST_F(WomanTest, ABottleFiresAtOnceWhenSwitchedOnAndItsFoamStaysHarmless) {
     EXPECT_EQ(spray->puffsFired(), 1);
     Seconds(1);
     EXPECT_EQ(spray->puffsFired(), 2);
+}
+
+// The can in her hand is the model our script makes: a tin the size of a hand-held can standing up
+// from her grip, with the spout at its nozzle (a missing model would put a person-sized box there).
+TEST_F(WomanTest, TheCanIsItsModelWithTheSpoutAtItsNozzle) {
+    Load({});
+    SceneObject& can = BuildInsecticideCan(SceneManager::Active(), nullptr);
+    can.transform().SetPosition({1, 1, 1});
+    ASSERT_NE(can.transform().Find("InsecticideCan"), nullptr);
+    EXPECT_EQ(can.transform().Find("InsecticideCan/Placeholder"), nullptr);
+    std::vector<MeshRenderer*> parts = can.GetComponentsInChildren<MeshRenderer>();
+    ASSERT_GE(parts.size(), 3u); // tin, label, spray head at least
+    Bounds all = parts[0]->worldBounds();
+    for (MeshRenderer* part : parts) {
+        all.Encapsulate(part->worldBounds().min);
+        all.Encapsulate(part->worldBounds().max);
+    }
+    EXPECT_NEAR(all.size().y, 0.24f, 0.02f);
+    EXPECT_NEAR(all.size().x, 0.066f, 0.01f);
+    EXPECT_NEAR(all.min.y, 1 - 0.065f, 0.01f);
+    float spout = can.transform().Find("Spout")->position().y;
+    EXPECT_GT(spout, all.max.y - 0.02f);
+    EXPECT_LT(spout, all.max.y);
 }
 
 TEST_F(WomanTest, APuffSpreadsAsMuchPerSecondAtAnyFrameRate) {

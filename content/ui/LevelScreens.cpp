@@ -448,7 +448,8 @@ void FirstStepsHints(Scene& scene, SceneObject& root) {
     };
     FirstSteps& steps = root.AddComponent<FirstSteps>();
     steps.stickHint = hint("StickHint", kBottomLeft, vec2(110, 410), vec2(420, 90), "拖动摇杆，蚊子就飞起来");
-    steps.lookHint = hint("LookHint", kTop, vec2(0, -230), vec2(520, 90), "在画面上拖动，可以转向");
+    // Low in the middle: clear of her, of the rings round the mosquito and of the escape countdown.
+    steps.lookHint = hint("LookHint", kBottom, vec2(0, 70), vec2(520, 90), "在画面上拖动，可以转向");
     steps.drawHint =
         hint("DrawHint", kBottomRight, vec2(-60, 360), vec2(470, 90), "飞到小姐姐身上，按住吸血");
 }
@@ -723,6 +724,8 @@ SceneObject& WinScreen(Scene& scene, SceneObject& canvas) {
     }
     auto beat = Clip("UIGameWinBeat", 1.6f, true);
     beat->Scale("Card/Title", {{0, vec3(1)}, {0.8f, vec3(1.07f)}, {1.6f, vec3(1)}}, Interpolation::Smooth);
+    for (int i = 0; i < kStars; ++i)
+        beat->Color("Card/Burst/Star" + std::to_string(i), "Image.color", {{0, vec4(1, 1, 1, 0)}});
     auto controller = Controller({open, beat});
     controller->layers[0].AddTransition("UIGameWin", "UIGameWinBeat").ExitTime(1).Duration(0).hasExitTime =
         true;
@@ -748,7 +751,7 @@ SceneObject& LoseScreen(Scene& scene, SceneObject& canvas) {
         ui::CreateImage(scene, "Swat", card, kTopRight, vec2(-70, -20), vec2(220), vec4(1), SwatPicture());
     hand.raycastTarget = false;
     TextLabel& smack =
-        ui::CreateLabel(scene, "Smack", card, kTopRight, vec2(-230, -120), vec2(180, 90), "啪！", 72);
+        ui::CreateLabel(scene, "Smack", card, kTopLeft, vec2(50, -40), vec2(180, 90), "啪！", 72);
     smack.color = kRose;
     smack.bold = true;
     smack.tint = vec4(1, 1, 1, 0);

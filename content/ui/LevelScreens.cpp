@@ -429,6 +429,10 @@ void EdgeMarker(Scene& scene, SceneObject& hud, const LevelScreensSetup& setup, 
     float pixelsPerUnit = std::min(float(Screen::width) / 1920.0f, float(Screen::height) / 1080.0f);
     tips.prefabWidth = kWidth * pixelsPerUnit;
     tips.topInset = top * pixelsPerUnit;
+    EdgeMarkerFit& fit = area.object().AddComponent<EdgeMarkerFit>();
+    fit.tips = &tips;
+    fit.width = kWidth;
+    fit.top = top;
     tips.fromHero = setup.edgeFrom;
     tips.toHero = setup.edgeTo;
 }

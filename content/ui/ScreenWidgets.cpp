@@ -11,6 +11,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextLabel.h"
 #include "game/frontend/AsyncLoadScene.h"
+#include "game/tasks/ScreenEdgeTips.h"
 #include "game/tasks/TaskManager.h"
 
 namespace nb {
@@ -78,6 +79,19 @@ void BodyPartIcon::OnLateFrame() {
 void BodyPartIcon::Describe(Fields& f) {
     f("icon", icon);
     f("set", set);
+}
+
+void EdgeMarkerFit::OnFrame() {
+    if (!tips) return;
+    float pixelsPerUnit = std::min(float(Screen::width) / 1920.0f, float(Screen::height) / 1080.0f);
+    tips->prefabWidth = width * pixelsPerUnit;
+    tips->topInset = top * pixelsPerUnit;
+}
+
+void EdgeMarkerFit::Describe(Fields& f) {
+    f("tips", tips);
+    f("width", width);
+    f("top", top);
 }
 
 void DrawTally::OnEnable() {

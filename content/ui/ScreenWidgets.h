@@ -10,6 +10,7 @@
 namespace nb {
 
 class RenderTexture;
+class ScreenEdgeTips;
 class RawImage;
 class Image;
 class RectTransform;
@@ -82,6 +83,18 @@ public:
 
 private:
     bool set = false;
+};
+
+// Keeps the edge marker's sizes, which it takes in screen pixels, in step with the canvas as the
+// window changes size (the canvas fits 1920 x 1080 units into the screen).
+class EdgeMarkerFit final : public Component {
+public:
+    Ref<ScreenEdgeTips> tips;
+    float width = 72; // canvas units
+    float top = 0;    // canvas units kept clear at the top
+
+    void OnFrame() override;
+    void Describe(Fields& f) override;
 };
 
 // The win card's tally: the draws of the level counted up one "+5" at a time.

@@ -352,6 +352,9 @@ protected:
             Screen::height = size.y;
             Frames(1); // the window's new shape is taken up in the frame after it changes
             std::string shape = screen + " at " + std::to_string(size.x) + "x" + std::to_string(size.y);
+            if (size.x == 1280) // what the screen's interface costs to draw, for the record
+                std::printf("%s: %zu interface vertices\n", screen.c_str(),
+                            Draw(SceneManager::Active()).batch.vertices().size());
             for (const Finding& f : LabelContrasts(SceneManager::Active())) {
                 ++labels;
                 EXPECT_GE(f.contrast, kMinimum) << shape << ": " << f.label << " \"" << f.text << "\"";

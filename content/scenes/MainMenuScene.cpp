@@ -67,6 +67,12 @@ TextLabel& Label(Scene& scene, SceneObject& parent, const std::string& name, vec
     return label;
 }
 
+// Light text straight over the room gets a dark ring: the lamp-lit wall behind it is bright.
+TextLabel& Haloed(TextLabel& label) {
+    label.outline = kHalo;
+    return label;
+}
+
 Animator& AddAnimator(SceneObject& object, std::vector<std::shared_ptr<AnimationClip>> clips) {
     auto controller = std::make_shared<AnimatorController>();
     AnimatorLayer& layer = controller->AddLayer("Base");
@@ -174,8 +180,9 @@ SceneObject& MainMenuPanel(Scene& scene, SceneObject& canvas) {
         Label(scene, root, "Title", kTopLeft, vec2(110, -70), vec2(900, 150), "夜里的蚊子", 112, kMoon);
     title.alignment = TextAlign::MiddleLeft;
     title.bold = true;
-    Label(scene, root, "Subtitle", kTopLeft, vec2(118, -205), vec2(900, 60), "别吵醒小姐姐……", 40).alignment =
-        TextAlign::MiddleLeft;
+    Haloed(title);
+    Haloed(Label(scene, root, "Subtitle", kTopLeft, vec2(118, -205), vec2(900, 60), "别吵醒小姐姐……", 40))
+        .alignment = TextAlign::MiddleLeft;
 
     const vec2 size(460, 108);
     auto button = [&](const char* name, float y, const char* caption, vec4 color) -> Button& {
@@ -189,23 +196,33 @@ SceneObject& MainMenuPanel(Scene& scene, SceneObject& canvas) {
 
     menu.soundImg = {menu::SwitchFace(false), menu::SwitchFace(true)};
     menu.musicImg = menu.soundImg;
-    auto toggle = [&](const char* name, const char* caption, float x) -> Button& {
-        Label(scene, root, std::string(name) + "Label", kTopRight, vec2(x - 150, -50), vec2(120, 70), caption,
-              38);
+    // Top right on a wide screen; on a narrower one she stands there, so they make a second column
+    // beside the menu's buttons.
+    AspectPlacement& placement = root.AddComponent<AspectPlacement>();
+    auto place = [&](RectTransform& rect, vec2 narrow) {
+        placement.elements.push_back({&rect, {kTopRight, rect.anchoredPosition}, {kLeft, narrow}});
+    };
+    auto toggle = [&](const char* name, const char* caption, float x, float narrowY) -> Button& {
+        TextLabel& label = Haloed(Label(scene, root, std::string(name) + "Label", kTopRight,
+                                        vec2(x - 150, -50), vec2(120, 70), caption, 38));
         Button& b = ui::CreateButton(scene, name, root, kTopRight, vec2(x, -50), vec2(140, 70), "", vec4(1));
         b.image()->sprite = menu::SwitchFace(true);
+        place(label.rectTransform(), vec2(640, narrowY));
+        place(*b.GetComponent<RectTransform>(), vec2(780, narrowY));
         return b;
     };
-    menu.musicClickButton = &toggle("MusicButton", "音乐", -380);
-    menu.soundClickButton = &toggle("SoundButton", "音效", -60);
+    menu.musicClickButton = &toggle("MusicButton", "音乐", -380, 190);
+    menu.soundClickButton = &toggle("SoundButton", "音效", -60, 80);
     Button& more = TextButton(scene, root, "MoreInfoButton", kTopRight, vec2(-60, -150), vec2(200, 80),
                               "更多", kButton, ButtonShape::Pill);
     more.object().AddComponent<MoreInfo>();
+    place(*more.GetComponent<RectTransform>(), vec2(680, -40));
 #if !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
     // A desktop game offers its own way out (a phone's is the system's).
     Button& quit = TextButton(scene, root, "QuitButton", kTopRight, vec2(-60, -250), vec2(200, 80),
                               "退出游戏", kButton, ButtonShape::Pill);
     menu.quitButton = &quit;
+    place(*quit.GetComponent<RectTransform>(), vec2(680, -140));
 #endif
 
     // Shown only when the saved settings had to be reset (MainMenuUI decides).
@@ -337,7 +354,7 @@ vec3 GarmentColor(const Ref<SceneObject>& garment) {
 }
 
 SceneObject& WomanShopPanel(Scene& scene, SceneObject& canvas, SceneObject& woman) {
-    const vec2 out(0, -1300);
+    const vec2 out(0, -1800); // below the screen at any shape, 4:3 included
     SceneObject& root = FullScreen(scene, "WomanShopUI", canvas);
     root.GetComponent<RectTransform>()->anchoredPosition = out;
     WomanShopUI& wardrobe = root.AddComponent<WomanShopUI>();
@@ -380,15 +397,15 @@ SceneObject& WomanShopPanel(Scene& scene, SceneObject& canvas, SceneObject& woma
     };
     wardrobe.unlockButton1 = &unlock("UnlockUpperButton", 200, "看广告解锁上衣");
     wardrobe.unlockButton2 = &unlock("UnlockLowerButton", 80, "看广告解锁下装");
-    Label(scene, root, "Hint", kBottom, vec2(0, 500), vec2(900, 60),
-          "点一下衣服试穿；再点一次穿着的下装可以脱下", 32, Alpha(kText, 0.85f));
+    Haloed(Label(scene, root, "Hint", kBottom, vec2(0, 500), vec2(900, 60),
+                 "点一下衣服试穿；再点一次穿着的下装可以脱下", 32));
 
     AddAnimator(root, {SlideIn("UIWomanShop", out, 0.5f)});
     return root;
 }
 
 SceneObject& SelectLevelPanel(Scene& scene, SceneObject& canvas) {
-    const vec2 out(0, -1300);
+    const vec2 out(0, -1800); // below the screen at any shape, 4:3 included
     SceneObject& root = FullScreen(scene, "SelectLevelUI", canvas);
     root.GetComponent<RectTransform>()->anchoredPosition = out;
     Image& shade = ui::CreateImage(scene, "Backdrop", root, kCentre, vec2(0), vec2(0), kBackdrop);
@@ -406,16 +423,22 @@ SceneObject& SelectLevelPanel(Scene& scene, SceneObject& canvas) {
         RectTransform* caption = b.object().Child(0).GetComponent<RectTransform>();
         caption->anchorMin = {0, 0.45f};
         caption->GetComponent<TextLabel>()->fontSize = 56;
-        // Child 1: the lock mark, a veil with the lock over the button.
-        Image& veil = ui::CreateImage(scene, "Lock", b.object(), kCentre, vec2(0), size, Alpha(kPanel, 0.72f),
+        // Child 1: the lock mark, a muted face over the button with the lock and the level's texts
+        // again in moonlight, so a locked level reads as well as an open one.
+        Image& veil = ui::CreateImage(scene, "Lock", b.object(), kCentre, vec2(0), size, kLockedLevel,
                                       FaceFor(size, 60));
         veil.raycastTarget = false;
         Image& lock = Icon(scene, veil.object(), "Icon", kTopRight, vec2(-18, -14), 80, menu::LockIcon());
         lock.rectTransform().pivot = vec2(1, 1);
+        TextLabel& lockedName = Label(scene, veil.object(), "Text", kCentre, vec2(0, 40), vec2(380, 110),
+                                      caption->GetComponent<TextLabel>()->text, 56, kText);
+        lockedName.bold = true;
         if (const std::string& text = levels.levels[size_t(j)].goal; !text.empty()) {
-            TextLabel& goal =
-                Label(scene, b.object(), "Goal", kBottom, vec2(0, 30), vec2(380, 60), text, 34, kInk);
-            goal.object().transform().SetSiblingIndex(2);
+            // Under the caption, so the lock's face covers it too; at the button's foot.
+            Label(scene, caption->object(), "Goal", kBottom, vec2(0, 30 - size.y * 0.45f), vec2(380, 60),
+                  text, 34, kInk);
+            Label(scene, veil.object(), "Goal", kBottom, vec2(0, 30), vec2(380, 60), text, 34,
+                  Alpha(kText, 0.9f));
         }
         select.selectButtons.push_back(&b);
     }
@@ -492,6 +515,7 @@ void BuildMainMenu(Scene& scene) {
     Canvas& canvas = ui::CreateCanvas(scene, "MenuUI");
     canvas.referenceResolution = vec2(1920, 1080);
     canvas.matchWidthOrHeight = 1;
+    canvas.expand = true; // the whole layout fits from 4:3 to 21:9, anchors holding at the edges
     SceneObject& ui = canvas.object();
     SceneObject& hub = scene.CreateObject("MainMenu");
     AudioSource& music = hub.AddComponent<AudioSource>();

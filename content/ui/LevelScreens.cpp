@@ -89,6 +89,108 @@ SpriteRef Ring(int thickness) {
     return Picture(name, [&] { return MakeRingSprite(name, 256, static_cast<float>(thickness), vec4(1)); });
 }
 
+// A picture painted point by point: `paint` gets a point in [0, 1]² (y up) and gives its colour.
+SpriteRef Painted(const std::string& name, int size, const std::function<vec4(vec2)>& paint) {
+    return Picture(name, [&] {
+        auto sprite = std::make_shared<Sprite>();
+        sprite->name = name;
+        sprite->width = sprite->height = size;
+        sprite->rgba.resize(size_t(size) * size * 4);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                vec4 c = paint(vec2((x + 0.5f) / size, 1 - (y + 0.5f) / size));
+                uint8_t* px = &sprite->rgba[(size_t(y) * size + x) * 4];
+                for (int i = 0; i < 4; ++i)
+                    px[i] = static_cast<uint8_t>(std::round(std::clamp(c[i], 0.0f, 1.0f) * 255));
+            }
+        RegisterSprite(sprite);
+        return SpriteRef(sprite);
+    });
+}
+
+// Distance from p to the segment a-b, less a radius: a capsule's signed distance.
+float Capsule(vec2 p, vec2 a, vec2 b, float radius) {
+    vec2 ab = b - a;
+    float t = std::clamp(glm::dot(p - a, ab) / std::max(glm::dot(ab, ab), 1e-6f), 0.0f, 1.0f);
+    return glm::length(p - (a + ab * t)) - radius;
+}
+
+// Coverage of a shape at signed distance d (in units of the picture), smoothed over a pixel.
+float Cover(float d, int size) {
+    return std::clamp(0.5f - d * size, 0.0f, 1.0f);
+}
+
+// A five-pointed star, white (tinted by its image).
+SpriteRef StarPicture() {
+    return Painted("ui/star", 96, [](vec2 p) {
+        vec2 d = p - vec2(0.5f);
+        float angle = std::atan2(d.x, d.y), r = glm::length(d);
+        float point = std::pow(std::abs(std::cos(angle * 2.5f)), 3.0f);
+        return vec4(1, 1, 1, Cover(r - (0.2f + 0.28f * point), 96));
+    });
+}
+
+// A small figure with one body part in rose: the side-task rows' icons, by BloodType.
+SpriteRef BodyPartPicture(BloodType part) {
+    std::string name = "ui/bodyPart" + std::string(EnumName(part));
+    return Painted(name, 96, [part](vec2 p) {
+        vec2 m(0.5f + std::abs(p.x - 0.5f), p.y); // arms, legs and hips are drawn mirrored
+        float head = glm::length(p - vec2(0.5f, 0.83f)) - 0.12f;
+        float chest = Capsule(p, vec2(0.5f, 0.62f), vec2(0.5f, 0.54f), 0.11f);
+        float belly = Capsule(p, vec2(0.5f, 0.47f), vec2(0.5f, 0.44f), 0.10f);
+        float butt = Capsule(m, vec2(0.545f, 0.36f), vec2(0.545f, 0.35f), 0.075f);
+        float arm = Capsule(m, vec2(0.63f, 0.63f), vec2(0.76f, 0.36f), 0.05f);
+        float leg = Capsule(m, vec2(0.55f, 0.30f), vec2(0.57f, 0.05f), 0.06f);
+        float partDistance = 1;
+        switch (part) {
+        case BloodType::Arm:
+            partDistance = arm;
+            break;
+        case BloodType::Leg:
+            partDistance = leg;
+            break;
+        case BloodType::Chest:
+            partDistance = chest;
+            break;
+        case BloodType::Butt:
+            partDistance = butt;
+            break;
+        case BloodType::Belly:
+            partDistance = belly;
+            break;
+        case BloodType::Back:
+            partDistance = std::min(chest, belly);
+            break;
+        case BloodType::Face:
+            partDistance = head;
+            break;
+        case BloodType::Normal:
+            partDistance = -1;
+            break;
+        }
+        float body = std::min({head, chest, belly, butt, arm, leg});
+        float a = Cover(body, 96);
+        vec3 c = glm::mix(vec3(0.80f, 0.84f, 0.98f), vec3(kRose), Cover(partDistance, 96));
+        return vec4(c, a);
+    });
+}
+
+// Her hand coming down: a palm, four fingers and a thumb in her skin's colours.
+SpriteRef SwatPicture() {
+    return Painted("ui/swatHand", 128, [](vec2 p) {
+        float palm = Capsule(p, vec2(0.5f, 0.40f), vec2(0.5f, 0.30f), 0.2f);
+        float fingers = 1;
+        const float xs[] = {0.33f, 0.45f, 0.57f, 0.68f}, tops[] = {0.78f, 0.86f, 0.84f, 0.74f};
+        for (int i = 0; i < 4; ++i)
+            fingers = std::min(fingers, Capsule(p, vec2(xs[i], 0.45f), vec2(xs[i], tops[i]), 0.055f));
+        float thumb = Capsule(p, vec2(0.33f, 0.32f), vec2(0.16f, 0.52f), 0.06f);
+        float hand = std::min({palm, fingers, thumb});
+        float edge = Cover(hand, 128), inner = Cover(hand + 0.025f, 128);
+        vec3 skin = glm::mix(vec3(0.85f, 0.59f, 0.49f), vec3(0.95f, 0.79f, 0.69f), inner);
+        return vec4(skin, edge);
+    });
+}
+
 // ---- building blocks --------------------------------------------------------------------------
 
 Image& Backdrop(Scene& scene, SceneObject& parent) {
@@ -123,6 +225,9 @@ std::shared_ptr<AnimationClip> PopIn(const std::string& name, float length) {
     return clip;
 }
 
+// A task row: light enough to show as a row, dark enough for the pink and blue progress on it.
+const vec4 kTaskRow = Alpha(kButton, 0.12f);
+
 // ---- heads-up display -------------------------------------------------------------------------
 
 struct Hud {
@@ -136,7 +241,7 @@ Animator& HpBar(Scene& scene, SceneObject& hud, GamePlayUI& ui) {
     Image& back =
         ui::CreateImage(scene, "Back", o, kCentre, vec2(0), vec2(520, 70), kPanel, PanelFace(260, 35, 17));
     back.raycastTarget = false;
-    Image& fill = ui::CreateImage(scene, "Fill", o, vec2(0, 0.5f), vec2(8, 0), vec2(504, 54), kRose,
+    Image& fill = ui::CreateImage(scene, "Fill", o, vec2(0, 0.5f), vec2(8, 0), vec2(504, 54), kBlood,
                                   PanelFace(252, 27, 13));
     fill.fillMethod = FillMethod::Horizontal;
     fill.raycastTarget = false;
@@ -161,13 +266,13 @@ Animator& HpBar(Scene& scene, SceneObject& hud, GamePlayUI& ui) {
     auto idle = Clip("UIHpIdle", 0.1f);
     auto hit = Clip("UIHpBeAttack", 0.45f);
     hit->Scale("", {{0, vec3(1)}, {0.1f, vec3(1.12f, 1.25f, 1)}, {0.45f, vec3(1)}}, Interpolation::Smooth);
-    hit->Color("Fill", "Image.color", {{0, vec4(1)}, {0.12f, vec4(1, 0.15f, 0.2f, 1)}, {0.45f, kRose}});
+    hit->Color("Fill", "Image.color", {{0, vec4(1)}, {0.12f, vec4(1, 0.15f, 0.2f, 1)}, {0.45f, kBlood}});
     auto found = Clip("UIHpBeFind", 0.7f);
     found->Color("Back", "Image.color",
                  {{0, kPanel}, {0.35f, vec4(0.55f, 0.18f, 0.22f, 0.95f)}, {0.7f, kPanel}},
                  Interpolation::Smooth);
     auto heal = Clip("UIHpAdd", 1.1f);
-    heal->Color("Fill", "Image.color", {{0, kGood}, {0.5f, kRose}});
+    heal->Color("Fill", "Image.color", {{0, kGood}, {0.5f, kBlood}});
     heal->Scale("", {{0, vec3(1)}, {0.15f, vec3(1.08f)}, {0.5f, vec3(1)}}, Interpolation::Smooth);
     heal->Color("Gain", "TextLabel.tint",
                 {{0, vec4(1, 1, 1, 0)}, {0.12f, vec4(1)}, {0.8f, vec4(1)}, {1.1f, vec4(1, 1, 1, 0)}});
@@ -242,7 +347,10 @@ SceneObject& EscapeTimer(Scene& scene, SceneObject& hud) {
                                   kMoon, PanelFace(274, 16, 8));
     fill.fillMethod = FillMethod::Horizontal;
     fill.raycastTarget = false;
-    TextLabel& label = ui::CreateLabel(scene, "Label", back.object(), kCentre, vec2(0, -52), vec2(560, 50),
+    Image& chip = ui::CreateImage(scene, "Chip", back.object(), kCentre, vec2(0, -54), vec2(440, 52),
+                                  Alpha(kPanel, 0.92f), PanelFace(220, 26, 13));
+    chip.raycastTarget = false;
+    TextLabel& label = ui::CreateLabel(scene, "Label", chip.object(), kCentre, vec2(0), vec2(420, 50),
                                        "被发现了！坚持住，快逃", 34);
     label.color = kMoon;
     Haloed(label);
@@ -283,10 +391,16 @@ SceneObject& CloseUp(Scene& scene, SceneObject& hud, const LevelScreensSetup& se
     RawImage& picture = pictureRect.object().AddComponent<RawImage>();
     picture.raycastTarget = false;
     pictureRect.object().AddComponent<CameraPicture>().texture = setup.upCameraTexture;
-    TextLabel& label = ui::CreateLabel(scene, "Label", frame.object(), vec2(0.5f, 0), vec2(0, -40),
-                                       vec2(400, 40), "近景", 28);
+    // Its caption on a dark tab of its own: the bright headboard is often right behind it.
+    Image& tab = ui::CreateImage(scene, "Tab", frame.object(), vec2(0.5f, 0), vec2(0, -26), vec2(110, 44),
+                                 kPanelEdge, PanelFace(55, 22, 11));
+    tab.raycastTarget = false;
+    Image& tabFace = ui::CreateImage(scene, "Face", tab.object(), kCentre, vec2(0), vec2(104, 38), kPanel,
+                                     PanelFace(52, 19, 9));
+    tabFace.raycastTarget = false;
+    TextLabel& label =
+        ui::CreateLabel(scene, "Label", tab.object(), kCentre, vec2(0), vec2(110, 40), "近景", 28);
     label.color = kText;
-    Haloed(label);
     return frame.object();
 }
 
@@ -315,6 +429,10 @@ void EdgeMarker(Scene& scene, SceneObject& hud, const LevelScreensSetup& setup, 
     float pixelsPerUnit = std::min(float(Screen::width) / 1920.0f, float(Screen::height) / 1080.0f);
     tips.prefabWidth = kWidth * pixelsPerUnit;
     tips.topInset = top * pixelsPerUnit;
+    EdgeMarkerFit& fit = area.object().AddComponent<EdgeMarkerFit>();
+    fit.tips = &tips;
+    fit.width = kWidth;
+    fit.top = top;
     tips.fromHero = setup.edgeFrom;
     tips.toHero = setup.edgeTo;
 }
@@ -334,7 +452,8 @@ void FirstStepsHints(Scene& scene, SceneObject& root) {
     };
     FirstSteps& steps = root.AddComponent<FirstSteps>();
     steps.stickHint = hint("StickHint", kBottomLeft, vec2(110, 410), vec2(420, 90), "拖动摇杆，蚊子就飞起来");
-    steps.lookHint = hint("LookHint", kTop, vec2(0, -50), vec2(520, 90), "在画面上拖动，可以转向");
+    // Low in the middle: clear of her, of the rings round the mosquito and of the escape countdown.
+    steps.lookHint = hint("LookHint", kBottom, vec2(0, 70), vec2(520, 90), "在画面上拖动，可以转向");
     steps.drawHint =
         hint("DrawHint", kBottomRight, vec2(-60, 360), vec2(470, 90), "飞到小姐姐身上，按住吸血");
 }
@@ -380,7 +499,7 @@ Hud BuildHud(Scene& scene, SceneObject& canvas, const LevelScreensSetup& setup) 
                                       PanelFace(350, 20, 10));
         back.raycastTarget = false;
         Image& fill = ui::CreateImage(scene, "Fill", back.object(), vec2(0, 0.5f), vec2(5, 0), vec2(690, 30),
-                                      kTeal, PanelFace(345, 15, 7));
+                                      kDeepTeal, PanelFace(345, 15, 7));
         fill.fillMethod = FillMethod::Horizontal;
         fill.raycastTarget = false;
         TextLabel& name =
@@ -412,13 +531,20 @@ Toggle& TickBox(Scene& scene, SceneObject& parent, vec2 anchor, vec2 position) {
 // and the done mark (child 2, shown once done).
 SceneObject& SideTaskRow(Scene& scene, Transform* parent) {
     if (!parent) throw std::logic_error("a side-task row is made inside the task list");
-    Image& row = ui::CreateImage(scene, "OtherTask", parent->object(), kTop, vec2(0), vec2(980, 64),
-                                 Alpha(kButton, 0.45f), PanelFace(490, 32, 16));
+    Image& row = ui::CreateImage(scene, "OtherTask", parent->object(), kTop, vec2(0), vec2(980, 64), kTaskRow,
+                                 PanelFace(490, 32, 16));
     row.raycastTarget = false;
-    Toggle& tick = TickBox(scene, row.object(), vec2(0, 0.5f), vec2(40, 0));
+    // The body part the task names at the row's head, its tick at the far end beside the done mark.
+    Image& part = ui::CreateImage(scene, "Part", row.object(), vec2(0, 0.5f), vec2(40, 0), vec2(58), vec4(1),
+                                  BodyPartPicture(BloodType::Normal));
+    part.raycastTarget = false;
+    BodyPartIcon& icon = row.object().AddComponent<BodyPartIcon>();
+    icon.icon = &part;
+    for (int i = 0; i <= int(BloodType::Face); ++i) icon.pictures.push_back(BodyPartPicture(BloodType(i)));
+    Toggle& tick = TickBox(scene, row.object(), vec2(1, 0.5f), vec2(-48, 0));
     row.object().AddComponent<Toggle>().checkmark = tick.checkmark;
     TextLabel& caption =
-        ui::CreateLabel(scene, "Caption", row.object(), vec2(0, 0.5f), vec2(90, 0), vec2(640, 56), "", 34);
+        ui::CreateLabel(scene, "Caption", row.object(), vec2(0, 0.5f), vec2(90, 0), vec2(500, 56), "", 34);
     caption.rectTransform().pivot = vec2(0, 0.5f);
     caption.alignment = TextAlign::MiddleLeft;
     caption.color = kText;
@@ -426,13 +552,15 @@ SceneObject& SideTaskRow(Scene& scene, Transform* parent) {
                                           vec2(200, 56), "", 34, true);
     progress.rectTransform().pivot = vec2(0, 0.5f);
     progress.alignment = TextAlign::MiddleLeft;
-    Image& done = ui::CreateImage(scene, "Done", row.object(), vec2(1, 0.5f), vec2(-80, 0), vec2(120, 44),
+    Image& done = ui::CreateImage(scene, "Done", row.object(), vec2(1, 0.5f), vec2(-150, 0), vec2(120, 44),
                                   kGood, PanelFace(60, 22, 12));
     done.raycastTarget = false;
     TextLabel& doneText =
         ui::CreateLabel(scene, "Label", done.object(), kCentre, vec2(0), vec2(120, 44), "已完成", 28);
     doneText.color = vec4(0.05f, 0.16f, 0.12f, 1);
     done.object().SetActive(false);
+    // After the caption (child 1) and the done mark (child 2), which the task panel finds by place.
+    part.object().transform().SetSiblingIndex(row.object().ChildCount() - 1);
     return row.object();
 }
 
@@ -448,8 +576,8 @@ SceneObject& TaskPanel(Scene& scene, SceneObject& canvas, const std::vector<std:
     mainTitle.bold = true;
     mainTitle.color = kTeal;
     mainTitle.alignment = TextAlign::MiddleLeft;
-    Image& mainRow = ui::CreateImage(scene, "MainTask", card, kTop, vec2(0, -200), vec2(980, 72),
-                                     Alpha(kButton, 0.45f), PanelFace(490, 36, 18));
+    Image& mainRow = ui::CreateImage(scene, "MainTask", card, kTop, vec2(0, -200), vec2(980, 72), kTaskRow,
+                                     PanelFace(490, 36, 18));
     mainRow.raycastTarget = false;
     panel.mainTaskToggle = &TickBox(scene, mainRow.object(), vec2(0, 0.5f), vec2(40, 0));
     TextLabel& mainCaption = ui::CreateLabel(scene, "MainTaskTip", mainRow.object(), vec2(0, 0.5f),
@@ -554,17 +682,58 @@ SceneObject& PauseScreen(Scene& scene, SceneObject& canvas) {
 SceneObject& WinScreen(Scene& scene, SceneObject& canvas) {
     SceneObject& root = FullScreen(scene, "GameWinUI", canvas);
     Backdrop(scene, root);
-    SceneObject& card = Card(scene, root, kCentre, vec2(0), vec2(900, 560), "闯关成功");
-    TextLabel& line = ui::CreateLabel(scene, "Text", card, kCentre, vec2(0, 40), vec2(800, 80),
+    SceneObject& card = Card(scene, root, kCentre, vec2(0), vec2(900, 600), "闯关成功");
+    TextLabel& line = ui::CreateLabel(scene, "Text", card, kCentre, vec2(0, 80), vec2(800, 70),
                                       "吃饱喝足，小姐姐还没发现你", 38);
     line.color = kText;
-    RectTransform& row = ui::CreateRect(scene, "Buttons", card, kCentre, vec2(0, -150), vec2(820, 110));
+    // The level's draws counted up, one "+5" at a time.
+    TextLabel& tally = ui::CreateLabel(scene, "Tally", card, kCentre, vec2(0, -5), vec2(800, 80), "", 52);
+    tally.color = kGood;
+    tally.bold = true;
+    root.AddComponent<DrawTally>().label = &tally;
+    RectTransform& row = ui::CreateRect(scene, "Buttons", card, kCentre, vec2(0, -175), vec2(820, 110));
     GameWinUI& win = root.AddComponent<GameWinUI>();
     win.mainMenuButton = &TextButton(scene, row.object(), "MainMenuButton", kCentre, vec2(-210, 0),
                                      vec2(380, 110), "主菜单", kButton);
     win.nextButton = &TextButton(scene, row.object(), "NextButton", kCentre, vec2(210, 0), vec2(380, 110),
                                  "下一关", kGood);
-    AddAnimator(root, Controller({PopIn("UIGameWin", 0.4f)}));
+
+    // A burst of stars from the title as it lands, then the title keeps a slow beat.
+    RectTransform& burst = ui::CreateRect(scene, "Burst", card, kTop, vec2(0, -30), vec2(10));
+    constexpr int kStars = 10;
+    constexpr float kOpen = 1.3f;
+    auto open = Clip("UIGameWin", kOpen);
+    open->Scale("Card", {{0, vec3(0.7f)}, {0.3f, vec3(1.04f)}, {0.4f, vec3(1)}}, Interpolation::Smooth);
+    open->Color("Backdrop", "Image.color", {{0, Alpha(kBackdrop, 0)}, {0.4f, kBackdrop}});
+    open->Scale("Card/Title", {{0, vec3(0)}, {0.3f, vec3(0)}, {0.55f, vec3(1.3f)}, {0.75f, vec3(1)}},
+                Interpolation::Smooth);
+    for (int i = 0; i < kStars; ++i) {
+        std::string name = "Star" + std::to_string(i);
+        vec4 colour = i % 2 ? kRose : kMoon;
+        Image& star = ui::CreateImage(scene, name, burst.object(), kCentre, vec2(0), vec2(i % 2 ? 56 : 76),
+                                      Alpha(colour, 0), StarPicture());
+        star.raycastTarget = false;
+        float angle = glm::radians(18.0f + 36.0f * i), reach = i % 2 ? 300.0f : 420.0f;
+        vec2 to(std::sin(angle) * reach * 1.2f, std::cos(angle) * reach * 0.75f);
+        std::string path = "Card/Burst/" + name;
+        open->Vector2(path, "RectTransform.anchoredPosition", {{0.45f, vec2(0)}, {kOpen, to}},
+                      Interpolation::Smooth);
+        open->Scale(path, {{0.45f, vec3(0.3f)}, {0.8f, vec3(1.2f)}, {kOpen, vec3(0.6f)}});
+        open->Color(path, "Image.color",
+                    {{0, Alpha(colour, 0)},
+                     {0.45f, Alpha(colour, 0)},
+                     {0.55f, colour},
+                     {0.9f, colour},
+                     {kOpen, Alpha(colour, 0)}});
+    }
+    auto beat = Clip("UIGameWinBeat", 1.6f, true);
+    beat->Scale("Card/Title", {{0, vec3(1)}, {0.8f, vec3(1.07f)}, {1.6f, vec3(1)}}, Interpolation::Smooth);
+    for (int i = 0; i < kStars; ++i)
+        beat->Color("Card/Burst/Star" + std::to_string(i), "Image.color", {{0, vec4(1, 1, 1, 0)}});
+    auto controller = Controller({open, beat});
+    controller->layers[0].AddTransition("UIGameWin", "UIGameWinBeat").ExitTime(1).Duration(0).hasExitTime =
+        true;
+    AddAnimator(root, controller);
     root.SetActive(false);
     return root;
 }
@@ -581,11 +750,32 @@ SceneObject& LoseScreen(Scene& scene, SceneObject& canvas) {
                                      "重新开始", kGood);
     lose.mainMenuButton = &TextButton(scene, card, "MainMenuButton", kCentre, vec2(210, -150), vec2(380, 110),
                                       "主菜单", kButton);
-    // The opening: the card drops in from above while the night darkens.
-    auto open = Clip("UIGameLose", 0.6f);
+    // Her hand comes down on the card's corner: a swat, and the smack.
+    Image& hand =
+        ui::CreateImage(scene, "Swat", card, kTopRight, vec2(-70, -20), vec2(220), vec4(1), SwatPicture());
+    hand.raycastTarget = false;
+    TextLabel& smack =
+        ui::CreateLabel(scene, "Smack", card, kTopLeft, vec2(50, -40), vec2(180, 90), "啪！", 72);
+    smack.color = kRose;
+    smack.bold = true;
+    smack.tint = vec4(1, 1, 1, 0);
+    // The opening: the card drops in from above while the night darkens; then her hand lands.
+    auto open = Clip("UIGameLose", 0.9f);
     open->Vector2("Card", "RectTransform.anchoredPosition",
                   {{0, vec2(0, 700)}, {0.45f, vec2(0, -20)}, {0.6f, vec2(0)}}, Interpolation::Smooth);
     open->Color("Backdrop", "Image.color", {{0, Alpha(kBackdrop, 0)}, {0.6f, kBackdrop}});
+    open->Vector2(
+        "Card/Swat", "RectTransform.anchoredPosition",
+        {{0, vec2(-70, 600)}, {0.45f, vec2(-70, 600)}, {0.62f, vec2(-70, -20)}, {0.9f, vec2(-70, -20)}},
+        Interpolation::Smooth);
+    open->Scale("Card/Swat", {{0.62f, vec3(1)}, {0.68f, vec3(1.25f, 0.7f, 1)}, {0.8f, vec3(1)}});
+    open->Color("Card/Smack", "TextLabel.tint",
+                {{0, vec4(1, 1, 1, 0)}, {0.62f, vec4(1, 1, 1, 0)}, {0.66f, vec4(1)}});
+    open->Scale("Card/Smack", {{0.62f, vec3(0.4f)}, {0.7f, vec3(1.3f)}, {0.9f, vec3(1)}},
+                Interpolation::Smooth);
+    open->Vector2(
+        "Card/Title", "RectTransform.anchoredPosition",
+        {{0.62f, vec2(0, -30)}, {0.68f, vec2(-10, -36)}, {0.74f, vec2(8, -26)}, {0.8f, vec2(0, -30)}});
     AddAnimator(root, Controller({open}));
     root.SetActive(false);
     return root;
@@ -649,6 +839,10 @@ GamePlayUIManager& BuildLevelScreens(Scene& scene, const LevelScreensSetup& setu
     manager.gameWinUI = &WinScreen(scene, o);
     manager.gameLoseUI = &LoseScreen(scene, o);
     manager.recommendUI = &RecommendPanel(scene, o);
+    // One card at a time: the loss card steps aside while the recommendation is up.
+    CardGivesWay& giveWay = manager.gameLoseUI->AddComponent<CardGivesWay>();
+    giveWay.card = manager.gameLoseUI->transform().Find("Card")->object();
+    giveWay.over = manager.recommendUI;
     manager.gamePauseUI = &PauseScreen(scene, o);
     manager.loadSceneUI = &LoadingPanel(scene, o, setup);
     manager.audioSource = &source;

@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/core/Screen.h"
+#include "engine/core/Time.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/ui/Control.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/TextLabel.h"
 #include "game/frontend/AsyncLoadScene.h"
+#include "game/tasks/ScreenEdgeTips.h"
+#include "game/tasks/TaskManager.h"
 
 namespace nb {
 
@@ -35,6 +40,80 @@ void LoadingProgress::OnFrame() {
 void LoadingProgress::Describe(Fields& f) {
     f("fill", fill);
     f("caption", caption);
+}
+
+void AspectPlacement::Apply() {
+    narrow = float(Screen::width) < narrowBelow * float(std::max(1, Screen::height));
+    for (const Element& e : elements) {
+        if (!e.rect) continue;
+        const Place& p = narrow ? e.narrow : e.wide;
+        e.rect->anchorMin = e.rect->anchorMax = e.rect->pivot = p.anchor;
+        e.rect->anchoredPosition = p.position;
+    }
+}
+
+void AspectPlacement::Describe(Fields& f) {
+    f("narrowBelow", narrowBelow);
+    f("narrow", narrow);
+}
+
+void CardGivesWay::OnLateFrame() {
+    if (card && over) card->SetActive(!over->activeInHierarchy());
+}
+
+void CardGivesWay::Describe(Fields& f) {
+    f("card", card);
+    f("over", over);
+}
+
+void BodyPartIcon::OnLateFrame() {
+    if (set || !icon || !TaskManager::instance) return;
+    size_t row = size_t(transform().GetSiblingIndex());
+    const auto& taskings = TaskManager::instance->taskings;
+    if (row >= taskings.size() || !taskings[row].task) return;
+    size_t part = size_t(taskings[row].task->bloodType);
+    if (part < pictures.size()) icon->sprite = pictures[part];
+    set = true;
+}
+
+void BodyPartIcon::Describe(Fields& f) {
+    f("icon", icon);
+    f("set", set);
+}
+
+void EdgeMarkerFit::OnFrame() {
+    if (!tips) return;
+    float pixelsPerUnit = std::min(float(Screen::width) / 1920.0f, float(Screen::height) / 1080.0f);
+    tips->prefabWidth = width * pixelsPerUnit;
+    tips->topInset = top * pixelsPerUnit;
+}
+
+void EdgeMarkerFit::Describe(Fields& f) {
+    f("tips", tips);
+    f("width", width);
+    f("top", top);
+}
+
+void DrawTally::OnEnable() {
+    total = 0;
+    shown = 0;
+    if (TaskManager::instance)
+        for (const TaskManager::Tasking& t : TaskManager::instance->taskings) total += t.count;
+}
+
+void DrawTally::OnFrame() {
+    if (!label) return;
+    shown = std::min(float(total), shown + Time::unscaledDeltaTime / std::max(stepTime, 0.01f));
+    int counted = int(shown);
+    label->text = "吸血 " + std::to_string(counted) + " 口  +" + std::to_string(counted * perDraw);
+}
+
+void DrawTally::Describe(Fields& f) {
+    f("label", label);
+    f("stepTime", stepTime);
+    f("perDraw", perDraw);
+    f("total", total);
+    f("shown", shown);
 }
 
 } // namespace nb

@@ -16,7 +16,7 @@ class Scene;
 // by, and the full-screen layer they build on.
 namespace nb::theme {
 
-inline const glm::vec4 kPanel{0.08f, 0.10f, 0.22f, 0.94f};
+inline const glm::vec4 kPanel{0.08f, 0.10f, 0.22f, 1};
 inline const glm::vec4 kPanelEdge{0.30f, 0.36f, 0.62f, 1};
 inline const glm::vec4 kBackdrop{0.02f, 0.02f, 0.08f, 0.6f};
 inline const glm::vec4 kText{0.95f, 0.94f, 1.0f, 1};
@@ -24,6 +24,10 @@ inline const glm::vec4 kInk{0.06f, 0.07f, 0.16f, 1}; // text on light fills
 inline const glm::vec4 kMoon{1.0f, 0.84f, 0.45f, 1};
 inline const glm::vec4 kRose{1.0f, 0.43f, 0.51f, 1};
 inline const glm::vec4 kTeal{0.43f, 0.76f, 1.0f, 1};
+// Bar fills deep enough for moonlight text on them: her hit points, the mosquito's blood.
+inline const glm::vec4 kBlood{0.78f, 0.17f, 0.30f, 1};
+inline const glm::vec4 kDeepTeal{0.13f, 0.40f, 0.78f, 1};
+inline const glm::vec4 kLockedLevel{0.20f, 0.25f, 0.42f, 1}; // a level card not yet open
 inline const glm::vec4 kGood{0.40f, 0.82f, 0.62f, 1};
 inline const glm::vec4 kButton{0.22f, 0.27f, 0.52f, 1};
 inline const glm::vec4 kHalo{0.02f, 0.02f, 0.08f, 0.85f}; // the outline of light text over the home

@@ -1,5 +1,6 @@
 #include "content/woman/WomanLevel.h"
 
+#include "content/effects/PuffCloud.h"
 #include "content/woman/WomanPrefab.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/InteractionSystem.h"
@@ -28,10 +29,16 @@ constexpr const char* kCanModel = "models/insecticide.glb";
 
 SceneObject& Puff(Scene& scene, Transform* parent, const char* name, const glm::vec3& colour, bool harmful) {
     SceneObject& puff = scene.CreateObject(name, parent);
-    auto cloud = Material::Make({colour, 1}, name);
-    cloud->emissionColor = colour * 0.35f;
-    cloud->specular = 0;
-    puff.AddComponent<MeshRenderer>(Mesh::Sphere(0.035f, 12, 8), cloud);
+    // A soft cloud that faces the camera and fades; lit like the room, a little glow of its own.
+    SceneObject& cloud = scene.CreateObject("Cloud", &puff.transform());
+    auto look = Material::Make({colour, 0}, name);
+    look->texture = PuffCloud::CloudTexture();
+    look->alphaMode = AlphaMode::Blend;
+    look->emissionColor = colour * 0.6f;
+    look->specular = 0;
+    look->doubleSided = true;
+    cloud.AddComponent<MeshRenderer>(Mesh::Plane(0.24f, 0.24f), look).castShadows = false;
+    cloud.AddComponent<PuffCloud>().material = look;
     auto& body = puff.AddComponent<Rigidbody>();
     body.useGravity = false;
     body.mass = 0.01f;

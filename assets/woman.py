@@ -63,7 +63,7 @@ def head_shape(d):
     return out
 
 SKIN = (0.949, 0.788, 0.690)  # #F2C9B0
-HAIR = (0.11, 0.075, 0.075)
+HAIR = (0.2, 0.12, 0.1)  # a dark chestnut: black would read as a hole at night
 
 
 # ---- skeleton maths --------------------------------------------------------------------------
@@ -785,11 +785,6 @@ def briefs_field(body):
                               not_arm(body, "Left"), not_arm(body, "Right")])
 
 
-def cover_field(body):
-    y = body.verts[:, 1]
-    return np.maximum.reduce([1.2 - y, y - 1.32, not_arm(body, "Left"), not_arm(body, "Right")])
-
-
 # ---- assembling ------------------------------------------------------------------------------
 def make_armature():
     data = bpy.data.armatures.new("Skeleton")
@@ -861,8 +856,19 @@ def head_only(n):
     return w
 
 
+# Her own share of light: at night the room's lamps are far and the moon is faint, and she must read
+# against her bedding by value wherever she is. Her materials glow by this share of their colour, as a
+# soft light on her would, and the room's light adds to it.
+SELF_LIGHT = 0.5
+
+
+def her_material(name, color, roughness=0.85, image=None):
+    return bu.material(name, color, roughness=roughness, image=image,
+                       emission=tuple(SELF_LIGHT * c for c in color[:3]))
+
+
 def cloth_material(name, color, roughness=0.85):
-    return bu.material(name, color, roughness=roughness)
+    return her_material(name, color, roughness)
 
 
 def build():
@@ -872,10 +878,10 @@ def build():
     wardrobe = bu.empty("Wardrobe", arm)
 
     skin_img = bu.image_from_array("SkinGrain", skin_texture())
-    skin = bu.material("Skin", (1, 1, 1), roughness=0.55, image=skin_img)
-    underwear = bu.material("Underwear", (0.95, 0.93, 0.95), roughness=0.8)
-    hair = bu.material("Hair", (1, 1, 1), roughness=0.4, image=bu.image_from_array("HairStrands", hair_texture()))
-    face_mat = bu.material("Face", SKIN, roughness=0.6)
+    skin = her_material("Skin", (1, 1, 1), roughness=0.55, image=skin_img)
+    underwear = her_material("Underwear", (0.95, 0.93, 0.95), roughness=0.8)
+    hair = her_material("Hair", (1, 1, 1), roughness=0.4, image=bu.image_from_array("HairStrands", hair_texture()))
+    face_mat = her_material("Face", SKIN, roughness=0.6)
     # Her skin is closed where it can be seen (the briefs cover the cut under them) and the face
     # patch lies on her head: their back faces are never seen, so they are not drawn.
     for m in (skin, face_mat):
@@ -957,9 +963,10 @@ def build():
             v, f, w = cut(cloth_body, bottom_field(cloth_body, length), 0.01 + loose)
         skinned(name, arm, skin_to_rest(v, w), f, w, materials, mats, parent=wardrobe, uvs=box_uvs(v, f))
 
-    # The cover: a soft band over the bust, shown while she wears no top.
-    v, f, w = cut(cloth_body, cover_field(cloth_body), 0.008, 0.6, falls_from=1.3)
-    skinned("MosaicChest", arm, skin_to_rest(v, w), f, w, [cloth_material("Mosaic", (0.98, 0.78, 0.8), 0.9)],
+    # The cover, shown while she wears no top: a plain vest, shoulder straps to the waistband, so from
+    # any side and in any pose it reads as a top.
+    v, f, w = cut(cloth_body, top_field(cloth_body, 0, False, 0.0, 0.02), 0.02, 0.5, falls_from=1.23, bridge=0.35)
+    skinned("MosaicChest", arm, skin_to_rest(v, w), f, w, [cloth_material("Mosaic", (0.97, 0.9, 0.92), 0.9)],
             uvs=box_uvs(v, f))
     # Shown, like her bare feet, only while she wears no bottom: under one it would only poke through.
     feet = bu.empty("BareFeet", arm)

@@ -144,9 +144,12 @@ private:
             face = plane->object().GetComponent<MeshRenderer>();
         if (face) {
             const Material& look = *face->sharedMaterial();
+            // The frames glow by the share of their colour that the model's face does, as all of her does.
+            glm::vec3 selfLight = look.emissionColor / glm::max(glm::vec3(look.color), glm::vec3(1e-3f));
             for (auto& frame : faces) {
                 frame->alphaMode = look.alphaMode;
                 frame->doubleSided = look.doubleSided;
+                frame->emissionColor = selfLight;
             }
             face->SetSharedMaterial(faces[0]);
             face->castShadows = false; // it lies on her head, whose shadow is the same

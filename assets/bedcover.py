@@ -28,8 +28,8 @@ HANG_TO = 0.34       # the sides hang down to just above the bed frame
 CELL = 0.01          # the height field's grid
 STEP = 0.03          # the cloth's grid
 CORNER = 0.04        # the roll of the cloth over the mattress edge
-# A mid periwinkle: cool against her warm skin and a step darker, so she reads on it by value too.
-QUILT = (0.52, 0.58, 0.82)
+# A cornflower blue: cool against her warm skin and well darker, so she reads on it by value too.
+QUILT = (0.42, 0.48, 0.74)
 CREAM = (0.97, 0.93, 0.87)
 
 SPREADS = [  # node, pose, states, (top edge, bottom edge) as (joint, offset along the bed), forearms on top
@@ -228,7 +228,7 @@ def hem(edge_points, radius=0.011):
 
 
 def quilt_texture():
-    """Periwinkle cotton with a soft diamond stitching and a fine weave."""
+    """Cornflower cotton with a soft diamond stitching and a fine weave."""
     size = 256
     y, x = np.mgrid[0:size, 0:size] / size
     d1 = np.abs(((x + y) * 2) % 1 - 0.5)

@@ -856,15 +856,8 @@ def head_only(n):
     return w
 
 
-# Her own share of light: at night the room's lamps are far and the moon is faint, and she must read
-# against her bedding by value wherever she is. Her materials glow by this share of their colour, as a
-# soft light on her would, and the room's light adds to it.
-SELF_LIGHT = 0.5
-
-
 def her_material(name, color, roughness=0.85, image=None):
-    return bu.material(name, color, roughness=roughness, image=image,
-                       emission=tuple(SELF_LIGHT * c for c in color[:3]))
+    return bu.material(name, color, roughness=roughness, image=image)
 
 
 def cloth_material(name, color, roughness=0.85):

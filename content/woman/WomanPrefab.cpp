@@ -60,6 +60,10 @@ const BoneSpec kBones[] = {
 
 constexpr const char* kModelFile = "models/woman.glb";
 
+// At night the room's lamps are far and the moon is faint, and she must read against her bedding by
+// value wherever she is: she takes this share of the way to full light of her own, as if lit softly.
+constexpr float kSelfLight = 0.6f;
+
 // Her model file; a file that is missing, unreadable or lacks a bone the game moves by name is a
 // content error naming it.
 std::shared_ptr<const Model> WomanModel() {
@@ -144,12 +148,10 @@ private:
             face = plane->object().GetComponent<MeshRenderer>();
         if (face) {
             const Material& look = *face->sharedMaterial();
-            // The frames glow by the share of their colour that the model's face does, as all of her does.
-            glm::vec3 selfLight = look.emissionColor / glm::max(glm::vec3(look.color), glm::vec3(1e-3f));
             for (auto& frame : faces) {
                 frame->alphaMode = look.alphaMode;
                 frame->doubleSided = look.doubleSided;
-                frame->emissionColor = selfLight;
+                frame->selfLight = kSelfLight;
             }
             face->SetSharedMaterial(faces[0]);
             face->castShadows = false; // it lies on her head, whose shadow is the same
@@ -158,6 +160,11 @@ private:
             throw DataFileError(std::string(kModelFile) +
                                 ": has no face mesh (\"face\": true, or \"Face\" under \"Head\")");
         }
+
+        // Her file's materials are hers alone: every copy of her takes her own light.
+        for (MeshRenderer* part : model_->GetComponentsInChildren<MeshRenderer>(true))
+            for (auto& look : part->sharedMaterials)
+                if (look) look->selfLight = kSelfLight;
 
         auto& clothes = root_->AddComponent<ChangingClothes>();
         auto& mosaic = root_->AddComponent<Mosaic>();

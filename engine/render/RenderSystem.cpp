@@ -33,7 +33,7 @@ struct LitProgram {
     GLint model, normalMatrix, viewProjection, shadowMatrix, shadowNormalOffset, color, emission, shininess,
         specular, cameraPosition, ambient, directionalDirection, directionalColor, pointPositionRange,
         pointColor, shadowMap, fogColor, fogDensity, joints, alphaCutoff, lightmapScale,
-        characterShadowMatrix, characterShadowNormalOffset, rimColor, rimSharpness;
+        characterShadowMatrix, characterShadowNormalOffset, rimColor, rimSharpness, selfLight;
     int pass = -1; // the camera pass whose uniforms it holds
 };
 
@@ -154,6 +154,7 @@ LitProgram* LitVariant(int pointLights, bool shadows, bool textured, bool fog,
     p.characterShadowNormalOffset = at("uCharacterShadowNormalOffset");
     p.rimColor = at("uRimColor");
     p.rimSharpness = at("uRimSharpness");
+    p.selfLight = at("uSelfLight");
     glUseProgram(p.id);
     glUniform1i(at("uTexture"), 0);
     glUniform1i(p.shadowMap, 1);
@@ -370,6 +371,7 @@ void SetMaterial(const LitProgram& p, const Material& m, const MaterialTextures&
     glUniform1f(p.shininess, m.shininess);
     glUniform1f(p.specular, m.specular);
     glUniform1f(p.alphaCutoff, m.alphaCutoff);
+    glUniform1f(p.selfLight, m.selfLight);
     if (p.rimColor >= 0) {
         glUniform3fv(p.rimColor, 1, glm::value_ptr(m.rimColor));
         glUniform1f(p.rimSharpness, m.rimSharpness);

@@ -109,6 +109,7 @@ uniform sampler2D uTexture;
 uniform sampler2D uNormalTexture;
 uniform sampler2D uEmissiveTexture;
 uniform float uAlphaCutoff;
+uniform float uSelfLight;
 uniform vec3 uCameraPosition;
 uniform vec3 uAmbient;
 uniform vec3 uDirectionalDirection;
@@ -228,6 +229,9 @@ void main() {
         diffuse += uPointColor[i] * (max(dot(n, l), 0.0) * fade);
     }
 #endif
+    // Its own light takes a surface that share of the way from the room's light to full light, a little
+    // more from above than below so it keeps its shape: a lot in a dark room, nothing under a bright lamp.
+    diffuse = max(diffuse, mix(diffuse, vec3(1.0), uSelfLight * (0.8 + 0.2 * n.y)));
 #if EMISSIVE_MAP
     vec3 emission = uEmission * texture(uEmissiveTexture, vUv).rgb;
 #else

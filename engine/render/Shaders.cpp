@@ -109,7 +109,6 @@ uniform sampler2D uTexture;
 uniform sampler2D uNormalTexture;
 uniform sampler2D uEmissiveTexture;
 uniform float uAlphaCutoff;
-uniform float uSelfLight;
 uniform vec3 uCameraPosition;
 uniform vec3 uAmbient;
 uniform vec3 uDirectionalDirection;
@@ -125,6 +124,12 @@ uniform sampler2DShadow uCharacterShadowMap;
 #endif
 #ifndef CHARACTER_SHADOW
 #define CHARACTER_SHADOW 1
+#endif
+#ifndef SELF_LIGHT
+#define SELF_LIGHT 0
+#endif
+#if SELF_LIGHT
+uniform float uSelfLight;
 #endif
 #if RIM
 uniform vec3 uRimColor;
@@ -231,7 +236,9 @@ void main() {
 #endif
     // Its own light takes a surface that share of the way from the room's light to full light, a little
     // more from above than below so it keeps its shape: a lot in a dark room, nothing under a bright lamp.
+#if SELF_LIGHT
     diffuse = max(diffuse, mix(diffuse, vec3(1.0), uSelfLight * (0.8 + 0.2 * n.y)));
+#endif
 #if EMISSIVE_MAP
     vec3 emission = uEmission * texture(uEmissiveTexture, vUv).rgb;
 #else
@@ -381,7 +388,8 @@ std::string LitDefines(int pointLights, bool shadows, bool textured, bool fog,
            flag("TEXTURED", textured) + flag("FOG", fog) + flag("SKINNED", surface.skinned) +
            flag("NORMAL_MAP", surface.normalMap) + flag("EMISSIVE_MAP", surface.emissiveMap) +
            flag("ALPHA_MASK", surface.alphaMask) + flag("LIGHTMAP", surface.lightmap) +
-           flag("RIM", surface.rim) + flag("CHARACTER_SHADOW", surface.characterShadow);
+           flag("RIM", surface.rim) + flag("CHARACTER_SHADOW", surface.characterShadow) +
+           flag("SELF_LIGHT", surface.selfLight);
 }
 
 std::string ShadowDefines(bool skinned) {

@@ -28,12 +28,13 @@ HANG_TO = 0.34       # the sides hang down to just above the bed frame
 CELL = 0.01          # the height field's grid
 STEP = 0.03          # the cloth's grid
 CORNER = 0.04        # the roll of the cloth over the mattress edge
-ROSE = (0.90, 0.63, 0.69)
+# A cornflower blue: cool against her warm skin and well darker, so she reads on it by value too.
+QUILT = (0.42, 0.48, 0.74)
 CREAM = (0.97, 0.93, 0.87)
 
 SPREADS = [  # node, pose, states, (top edge, bottom edge) as (joint, offset along the bed), forearms on top
     ("SpreadOnBack", clips.lie_up, ["SleepUp", "SleepUpWave", "SleepUpAttack"],
-     ("Spine", 0.1), ("Foot", 0.1), True),
+     ("Spine", 0.1), ("Foot", -0.2), True),
     ("SpreadOnSide", clips.lie_side, ["SleepRight", "SleepRightWave", "SleepRightAttack"],
      ("Spine", 0.1), ("Foot", 0.06), False),
     ("SpreadFaceDown", clips.lie_down, ["SleepClimb"], ("Knee", 0.24), ("Foot", 0.1), False),
@@ -227,7 +228,7 @@ def hem(edge_points, radius=0.011):
 
 
 def quilt_texture():
-    """Rose cotton with a soft diamond stitching and a fine weave."""
+    """Cornflower cotton with a soft diamond stitching and a fine weave."""
     size = 256
     y, x = np.mgrid[0:size, 0:size] / size
     d1 = np.abs(((x + y) * 2) % 1 - 0.5)
@@ -239,7 +240,7 @@ def quilt_texture():
     value = 0.9 + 0.1 * puff - 0.12 * stitch + 0.03 * (weave - 0.5) + 0.04 * (grain - 0.5)
     rgba = np.ones((size, size, 4))
     for c in range(3):
-        rgba[..., c] = np.clip(np.asarray(ROSE)[c] * value, 0, 1)
+        rgba[..., c] = np.clip(np.asarray(QUILT)[c] * value, 0, 1)
     return rgba
 
 
@@ -288,7 +289,8 @@ def build():
         z_top = joint_z(mats, top_joint) + top_off
         z_bottom = max(BED_FOOT + 0.04, joint_z(mats, bottom_joint) + bottom_off)
         heights = draped_heights(field, points, z_top, z_bottom)
-        v, f, uv, _ = cloth(field, heights, z_top, z_bottom)
+        # Down to the foot of the bed, it hangs over the end there.
+        v, f, uv, _ = cloth(field, heights, z_top, z_bottom, foot_flap=z_bottom <= BED_FOOT + 0.04 + 1e-6)
         cover_object(name, root, v, f, uv, [], [quilt, lining], band_from=z_top - 0.065)
         names.append((name, states))
     v, f, uv, hems = turned_back(field)

@@ -1014,11 +1014,6 @@ class Home:
         b.add(cone(0.14, 0.2), "BedroomShade", (-3.22, 0.82, 5.57))
         self.light("BedsideLamp", (-3.2, 0.85, 5.5), (1.0, 0.7, 0.42), 0.9, 4)
         self.window(b, (-4, 1.55, 4.3), 1.2, 1.1, False, 1, sky="MoonSky")
-        # The lamp's glow on her as she sleeps: it lights her (and her blanket), not the baked room,
-        # so from the level camera she reads brighter than the bed she lies in.
-        # Low on the room's side of the bed it lights the sides of her the level camera sees, and
-        # its short reach leaves the far side of the bed and the walls as they were.
-        self.light("BedGlow", (-1.6, 1.15, 4.9), (1.0, 0.80, 0.62), 4.5, 1.8, glow=True)
 
         # Wardrobe on the west wall.
         self.block(b, "WalnutLight", (-3.95, 0, 1.3), (-3.35, 2.1, 3.1), "Wardrobe")

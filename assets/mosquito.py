@@ -3,7 +3,7 @@
 Nodes (names the game finds): Mosquito (the whole, sized per skin) / Lean / Body / {Thorax, Head,
 EyeL, EyeR, Proboscis, AntennaL, AntennaR, Abdomen / {Belly, Blood}, WingL / BladeL, WingR / BladeR,
 WingBlurL, WingBlurR, Leg0..Leg5}. Blood is the red inside of the abdomen: at scale 1 it hides in the
-belly, scaled up to 1.3 it shows as a full, red abdomen. The blur discs stand for the beating wings
+belly, and grows through it as the abdomen fills while drawing. The blur discs stand for the beating wings
 in flight; the clips "Move", "Smoking", "BeAttack", "Dead" and "Attack" key the nodes above.
 """
 import json
@@ -89,7 +89,8 @@ def build(index):
     band = bu.material(f"MosquitoBand{index}", look["band"], roughness=0.5)
     legs = bu.material(f"MosquitoLegs{index}", look["legs"], roughness=0.45)
     eye = bu.material(f"MosquitoEye{index}", look["eye"], roughness=0.15, emission=look.get("glow"))
-    blood = bu.material(f"MosquitoBlood{index}", (0.78, 0.04, 0.06), roughness=0.2)
+    # The blood a little aglow, so the filling abdomen shows red on dark skin as on light.
+    blood = bu.material(f"MosquitoBlood{index}", (0.85, 0.05, 0.07), roughness=0.2, emission=(0.3, 0.01, 0.02))
     blade = bu.material(f"MosquitoWing{index}", look["wing"], roughness=0.2,
                         image=bu.image_from_array(f"MosquitoWing{index}", wing_texture(look["wing"])))
     blur = bu.material(f"MosquitoWingBlur{index}", look["wing"], roughness=0.5,
@@ -242,6 +243,25 @@ def flap(period, length, up=55, down=25):
     return [("WingL", "rotation", left, "LINEAR"), ("WingR", "rotation", right, "LINEAR")]
 
 
+# While it draws, the abdomen fills over the first seconds and the red blood shows through, then stays
+# full with a slow pumping until the draw is left (the state loops, but only after HOLD_SECONDS).
+FILL_SECONDS = 1.6
+HOLD_SECONDS = 20.0
+
+
+def filling():
+    full = np.array((1.6, 1.7, 1.25))
+    keys = [(0.0, (1.0, 1.0, 1.0))]
+    for k in range(1, 5):
+        keys.append((FILL_SECONDS * k / 4, tuple(1 + (full - 1) * k / 4)))
+    t, pump = FILL_SECONDS, 0
+    while t + 0.6 <= HOLD_SECONDS:
+        t += 0.6
+        pump ^= 1
+        keys.append((round(t, 3), tuple(full * (1.04 if pump else 1.0))))
+    return keys
+
+
 def still(node, path, value):
     return (node, path, [(0.0, value)], "STEP")
 
@@ -255,7 +275,11 @@ def add_clips(g):
     folded = [still("WingBlurL", "scale", (0.001,) * 3), still("WingBlurR", "scale", (0.001,) * 3),
               still("BladeL", "scale", one), still("BladeR", "scale", one)]
 
-    g.add_animation("Move", flap(0.08, 0.08) + shown + [
+    # The blur fans shimmer with the beat, so the wings read as moving, not as two still sails.
+    shimmer = [(f"WingBlur{name}", "rotation",
+                [(0, glb.quat_euler((0, 0, -7 * sign))), (0.04, glb.quat_euler((0, 0, 9 * sign))),
+                 (0.08, glb.quat_euler((0, 0, -7 * sign)))], "LINEAR") for name, sign in (("L", -1), ("R", 1))]
+    g.add_animation("Move", flap(0.08, 0.08) + shown + shimmer + [
         ("Body", "translation", [(0, zero), (0.04, (0, 0.0004, 0)), (0.08, zero)], "LINEAR"),
         still("Body", "rotation", ident), still("Abdomen", "scale", one), still("Blood", "scale", one),
         still("Proboscis", "translation", PROBOSCIS_POS)])
@@ -264,8 +288,8 @@ def add_clips(g):
         still("Body", "rotation", glb.quat_euler((12, 0, 0))), still("Body", "translation", zero),
         still("WingL", "rotation", glb.quat_euler((0, -25, 8))),
         still("WingR", "rotation", glb.quat_euler((0, 25, -8))),
-        ("Abdomen", "scale", [(0, one), (0.45, (1.3, 1.35, 1.12)), (0.9, one)], "LINEAR"),
-        ("Blood", "scale", [(0, (1.08,) * 3), (0.45, (1.18,) * 3), (0.9, (1.08,) * 3)], "LINEAR"),
+        ("Abdomen", "scale", filling(), "LINEAR"),
+        ("Blood", "scale", [(0, one), (FILL_SECONDS, (1.32,) * 3), (HOLD_SECONDS, (1.32,) * 3)], "LINEAR"),
         still("Proboscis", "translation", PROBOSCIS_POS)])
 
     g.add_animation("BeAttack", flap(0.1, 0.4, 70, 40) + shown + [

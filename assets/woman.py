@@ -63,7 +63,7 @@ def head_shape(d):
     return out
 
 SKIN = (0.949, 0.788, 0.690)  # #F2C9B0
-HAIR = (0.11, 0.075, 0.075)
+HAIR = (0.2, 0.12, 0.1)  # a dark chestnut: black would read as a hole at night
 
 
 # ---- skeleton maths --------------------------------------------------------------------------
@@ -233,12 +233,11 @@ def body_parts():
         parts.append(blob(side + "UpperArm", (0, -0.035, 0), (0.05, 0.065, 0.05)))
         parts += capsule_chain(side + "LowerArm", [(0, 0, 0), (0, -0.08, 0.002), (0, -0.235, 0)],
                                [0.033, 0.032, 0.022])
-        # Hand: palm toward the thigh, fingers together in one soft mitten, the thumb forward.
-        parts.append(blob(side + "Hand", (0, -0.045, 0.004), (0.015, 0.045, 0.033), segments=16, rings=12))
-        parts.append(blob(side + "Hand", (s * 0.002, -0.105, 0.006), (0.012, 0.042, 0.03), (6, 0, s * 4),
-                          segments=16, rings=12))
-        parts.append(blob(side + "Hand", (-s * 0.005, -0.05, 0.03), (0.013, 0.028, 0.014), (-20, 0, 0),
-                          segments=12, rings=10))
+        # Hand: palm toward the thigh, the thumb forward and apart; the fingers are added after the
+        # remesh (finger_parts), which would melt them into one paddle.
+        parts.append(blob(side + "Hand", (0, -0.045, 0.004), (0.014, 0.042, 0.032), segments=16, rings=12))
+        parts += capsule_chain(side + "Hand", [(-s * 0.006, -0.03, 0.028), (-s * 0.009, -0.05, 0.042),
+                                               (-s * 0.011, -0.066, 0.048)], [0.0085, 0.0072, 0.006], sides=10)
         parts += capsule_chain(side + "UpperLeg", [(0, 0.02, 0), (0, -0.1, -0.004), (0, -0.41, 0.004)],
                                [0.082, 0.075, 0.047])
         parts.append(blob(side + "UpperLeg", (-s * 0.012, -0.12, 0.0), (0.065, 0.11, 0.07)))
@@ -254,6 +253,19 @@ def body_parts():
                           rings=10))
         parts.append(blob(side + "Foot", (-s * 0.014, -0.056, 0.14), (0.012, 0.012, 0.016), segments=12,
                           rings=8))
+    return parts
+
+
+def finger_parts():
+    """Four fingers on each hand, side by side from the palm's end, curling a little toward the palm
+    (the middle one longest); their roots sink into the palm."""
+    parts = []
+    for side in ("Left", "Right"):
+        s = -1 if side == "Left" else 1
+        for z, reach in ((0.021, 0.034), (0.008, 0.043), (-0.005, 0.041), (-0.017, 0.033)):
+            parts += capsule_chain(side + "Hand", [(0, -0.056, z), (-s * 0.002, -0.08 - reach * 0.5, z),
+                                                   (-s * 0.007, -0.078 - reach, z * 0.9)],
+                                   [0.0066, 0.006, 0.005], sides=8)
     return parts
 
 
@@ -785,11 +797,6 @@ def briefs_field(body):
                               not_arm(body, "Left"), not_arm(body, "Right")])
 
 
-def cover_field(body):
-    y = body.verts[:, 1]
-    return np.maximum.reduce([1.2 - y, y - 1.32, not_arm(body, "Left"), not_arm(body, "Right")])
-
-
 # ---- assembling ------------------------------------------------------------------------------
 def make_armature():
     data = bpy.data.armatures.new("Skeleton")
@@ -861,8 +868,12 @@ def head_only(n):
     return w
 
 
+def her_material(name, color, roughness=0.85, image=None):
+    return bu.material(name, color, roughness=roughness, image=image)
+
+
 def cloth_material(name, color, roughness=0.85):
-    return bu.material(name, color, roughness=roughness)
+    return her_material(name, color, roughness)
 
 
 def build():
@@ -872,16 +883,18 @@ def build():
     wardrobe = bu.empty("Wardrobe", arm)
 
     skin_img = bu.image_from_array("SkinGrain", skin_texture())
-    skin = bu.material("Skin", (1, 1, 1), roughness=0.55, image=skin_img)
-    underwear = bu.material("Underwear", (0.95, 0.93, 0.95), roughness=0.8)
-    hair = bu.material("Hair", (1, 1, 1), roughness=0.4, image=bu.image_from_array("HairStrands", hair_texture()))
-    face_mat = bu.material("Face", SKIN, roughness=0.6)
+    skin = her_material("Skin", (1, 1, 1), roughness=0.55, image=skin_img)
+    underwear = her_material("Underwear", (0.95, 0.93, 0.95), roughness=0.8)
+    hair = her_material("Hair", (1, 1, 1), roughness=0.4, image=bu.image_from_array("HairStrands", hair_texture()))
+    face_mat = her_material("Face", SKIN, roughness=0.6)
     # Her skin is closed where it can be seen (the briefs cover the cut under them) and the face
     # patch lies on her head: their back faces are never seen, so they are not drawn.
     for m in (skin, face_mat):
         m.use_backface_culling = True
 
     v, f = smooth_surface(body_parts(), 0.0055, 10, 5600)
+    fv, ff, _ = bu.merge(finger_parts())
+    v, f = np.concatenate([v, fv]), f + [tuple(i + len(v) for i in face) for face in ff]
     body = Body(v, f)
     # The skin under her briefs is never seen (the briefs, a bottom or the skirt's own pair always
     # covers it): left out, it costs nothing to draw.
@@ -919,7 +932,9 @@ def build():
         field = top_field(source, sleeve, crop, drop, neck)
         # Layers: skin, briefs, bottoms, tops; a top that reaches over the hips clears every bottom.
         thickness = 0.026 if drop > 0 else (0.012 if crop else 0.022)
-        v, f, w = cut(source, field, thickness, loose, falls_from=1.23, bridge=0.2 + 0.35 * loose)
+        # A loose cut stands off her all over (body and sleeves) and spans her bust instead of following it.
+        thickness += 0.0 if crop else 0.014 * loose
+        v, f, w = cut(source, field, thickness, loose, falls_from=1.23, bridge=0.2 + 0.6 * loose)
         mats = [0] * len(f)
         materials = [cloth_material(name, color)]
         extra = TRIMS.get(name)
@@ -957,9 +972,10 @@ def build():
             v, f, w = cut(cloth_body, bottom_field(cloth_body, length), 0.01 + loose)
         skinned(name, arm, skin_to_rest(v, w), f, w, materials, mats, parent=wardrobe, uvs=box_uvs(v, f))
 
-    # The cover: a soft band over the bust, shown while she wears no top.
-    v, f, w = cut(cloth_body, cover_field(cloth_body), 0.008, 0.6, falls_from=1.3)
-    skinned("MosaicChest", arm, skin_to_rest(v, w), f, w, [cloth_material("Mosaic", (0.98, 0.78, 0.8), 0.9)],
+    # The cover, shown while she wears no top: a plain vest, shoulder straps to the waistband, so from
+    # any side and in any pose it reads as a top.
+    v, f, w = cut(cloth_body, top_field(cloth_body, 0, False, 0.0, 0.02), 0.02, 0.5, falls_from=1.23, bridge=0.35)
+    skinned("MosaicChest", arm, skin_to_rest(v, w), f, w, [cloth_material("Mosaic", (0.97, 0.9, 0.92), 0.9)],
             uvs=box_uvs(v, f))
     # Shown, like her bare feet, only while she wears no bottom: under one it would only poke through.
     feet = bu.empty("BareFeet", arm)

@@ -161,20 +161,26 @@ def stand():
     return p
 
 
-BED_UP = (-1.15, 0.62, -0.81 + 0.92)
-BED_SIDE = (-1.2, 0.70, -0.81 + 0.92)
-BED_DOWN = (-1.15, 0.64, -0.81 + 0.92)
+# Her hips' joint over the mattress (its top 0.52 above the floor, her root WALK_LIFT higher still):
+# her back, her hip or her belly rests on it, sinking a little where a body is heaviest.
+BED_UP = (-1.15, 0.565, -0.73 + 0.92)
+BED_SIDE = (-1.2, 0.635, -0.81 + 0.92)
+BED_DOWN = (-1.15, 0.585, -0.81 + 0.92)
 # Her root stands on the walk surface, one navigation cell above the floors (her blanket allows for it).
 WALK_LIFT = 0.05
 
 
 def lie_up():
+    """On her back, her head raised on the pillow, her hands folded on the blanket over her belly and her
+    legs stretched out with the heels on the mattress."""
     p = Pose()
-    p.set("Neck", (18, 0, 0)).set("Head", (10, 0, 0))
-    p.set("LeftUpperArm", (-4, 0, -10)).set("RightUpperArm", (-4, 0, 10))
-    p.set("LeftLowerArm", (-35, 0, 0)).set("RightLowerArm", (-8, 0, 0))
-    p.set("LeftUpperLeg", (-4, 0, -3)).set("RightUpperLeg", (-8, 0, 4)).set("RightLowerLeg", (10, 0, 0))
-    p.set("LeftFoot", (20, 0, 0)).set("RightFoot", (20, 0, 0))
+    p.set("Chest", (4, 0, 0)).set("Neck", (24, 0, 0)).set("Head", (10, 0, 0))
+    p.set("LeftUpperArm", (-2, 0, -13)).set("RightUpperArm", (-2, 0, 13))
+    p.set("LeftLowerArm", (-100, 62, 0)).set("RightLowerArm", (-96, -58, 0))
+    p.set("LeftHand", (0, 0, 10)).set("RightHand", (0, 0, -10))
+    p.set("LeftUpperLeg", (1, 0, -3)).set("RightUpperLeg", (0, 0, 4))
+    p.set("LeftLowerLeg", (3, 0, 0)).set("RightLowerLeg", (6, 0, 0))
+    p.set("LeftFoot", (25, 0, 0)).set("RightFoot", (22, 0, 0))
     place_pelvis(p, orient((0, 1, 0), (0, 0, 1)), BED_UP)
     return p
 

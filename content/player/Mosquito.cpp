@@ -159,11 +159,12 @@ SceneObject& BuildModel(Scene& scene, Transform& parent, int index) {
     model.name = name;
     for (MeshRenderer* renderer : model.GetComponentsInChildren<MeshRenderer>(true)) {
         renderer->castShadows = false; // a few millimetres: its shadow would be a speck (the blob shows)
-        // A moonlit edge, so the dark body reads on a dark room as on a light sheet.
+        // A broad moonlit edge round its dark body: it outlines the mosquito on dark skin and rooms, and the
+        // dark middle still reads on light skin and sheets.
         if (renderer->sharedMaterial() && !renderer->sharedMaterial()->blended()) {
             Material& look = renderer->material();
-            look.rimColor = {0.5f, 0.6f, 0.9f};
-            look.rimSharpness = 7;
+            look.rimColor = {0.75f, 0.85f, 1.0f};
+            look.rimSharpness = 3.5f;
         }
     }
     if (!file) {

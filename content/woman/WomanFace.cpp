@@ -12,7 +12,9 @@ namespace nb {
 
 namespace {
 
-constexpr int kSize = 128;
+// Faces are drawn on a 128-unit square, baked at twice that so the lines stay crisp up close.
+constexpr int kScale = 2;
+constexpr int kSize = 128 * kScale;
 
 // A face picture in the face patch's UV space (x right across her face as seen from her right, y up).
 class Canvas {
@@ -20,6 +22,8 @@ public:
     Canvas() : px_(kSize * kSize, glm::vec3(0.97f, 0.80f, 0.70f)) {}
 
     void Disc(glm::vec2 c, glm::vec2 r, glm::vec3 col, float alpha = 1) {
+        c *= float(kScale);
+        r *= float(kScale);
         Fill(
             [&](glm::vec2 p) {
                 glm::vec2 d = (p - c) / r;
@@ -29,8 +33,9 @@ public:
     }
     // A stroke along a curve given as points.
     void Stroke(const std::vector<glm::vec2>& pts, float width, glm::vec3 col) {
+        width *= float(kScale);
         for (size_t i = 0; i + 1 < pts.size(); ++i) {
-            glm::vec2 a = pts[i], b = pts[i + 1];
+            glm::vec2 a = pts[i] * float(kScale), b = pts[i + 1] * float(kScale);
             Fill(
                 [&](glm::vec2 p) {
                     glm::vec2 ab = b - a;
@@ -82,55 +87,84 @@ private:
 };
 
 const glm::vec3 kInk{0.16f, 0.09f, 0.08f};
+const glm::vec3 kBrow{0.36f, 0.22f, 0.18f};
+const glm::vec3 kIris{0.36f, 0.2f, 0.13f};
+const glm::vec3 kIrisDeep{0.16f, 0.08f, 0.06f};
 const glm::vec3 kLip{0.82f, 0.38f, 0.42f};
 const glm::vec3 kMouth{0.45f, 0.12f, 0.16f};
-const glm::vec3 kBlush{0.98f, 0.62f, 0.62f};
-const glm::vec2 kEyes[2] = {{36, 70}, {92, 70}};
+const glm::vec3 kBlush{0.98f, 0.58f, 0.6f};
+const glm::vec2 kEyes[2] = {{40, 64}, {88, 64}};
 
 enum class Eye { Open, Half, Shut, Happy, Angry, Narrow, Cross, Wide };
 enum class Mouth { Smile, Small, Frown, Grit, O, Grin };
 
+// A soft brow high over the eye, its inner end a little lower.
+void Brow(Canvas& c, glm::vec2 at, float side) {
+    c.Stroke({at + glm::vec2(side * 9, 17), at + glm::vec2(side * 2, 20.5f), at + glm::vec2(side * -6, 20.5f),
+              at + glm::vec2(side * -11, 17.5f)},
+             2.2f, kBrow);
+}
+
+// The upper lid as a thick lash line that flicks out at the outer corner, two lashes off it.
+void Lashes(Canvas& c, glm::vec2 at, glm::vec2 r, float side) {
+    c.Arc(at, r + glm::vec2(0.8f, 0.8f), 15, 165, 3.4f, kInk);
+    glm::vec2 outer = at + glm::vec2(side * -(r.x + 0.5f), r.y * 0.25f);
+    c.Stroke({outer, outer + glm::vec2(side * -4.5f, 3.5f)}, 2.4f, kInk);
+    c.Stroke({outer + glm::vec2(side * 1.5f, 3), outer + glm::vec2(side * -2.5f, 7.5f)}, 1.8f, kInk);
+}
+
 void DrawEye(Canvas& c, glm::vec2 at, Eye e, bool left) {
-    float side = left ? -1 : 1; // brows slant toward the nose
+    float side = left ? -1 : 1; // which way is her nose: the outer corners point away from it
     switch (e) {
     case Eye::Open:
     case Eye::Angry:
     case Eye::Wide: {
-        glm::vec2 r = e == Eye::Wide ? glm::vec2(9, 12) : glm::vec2(7.5f, 10);
+        // Large, tall eyes: a white, a big iris darker at the top, the pupil, and two highlights.
+        glm::vec2 r = e == Eye::Wide ? glm::vec2(11, 14) : glm::vec2(10, 12.5f);
         c.Disc(at, r, {0.99f, 0.99f, 0.99f});
-        c.Disc(at + glm::vec2(0, -1), r * (e == Eye::Wide ? 0.55f : 0.85f), {0.25f, 0.14f, 0.1f});
-        c.Disc(at + glm::vec2(0, -1), r * (e == Eye::Wide ? 0.3f : 0.45f), {0.05f, 0.03f, 0.03f});
-        c.Disc(at + glm::vec2(2.5f, 3), {2.2f, 2.2f}, {1, 1, 1});
-        c.Arc(at, r + glm::vec2(1, 1), 20, 160, 2.8f, kInk);
-        c.Stroke({at + glm::vec2(side * -r.x, r.y * 0.3f), at + glm::vec2(side * -(r.x + 4), r.y * 0.6f)}, 2,
-                 kInk);
+        float iris = e == Eye::Wide ? 0.62f : 0.86f;
+        c.Disc(at + glm::vec2(0, -1), r * iris, kIris);
+        c.Disc(at + glm::vec2(0, 2), r * glm::vec2(iris, iris * 0.55f), kIrisDeep);
+        c.Disc(at + glm::vec2(0, -1), r * (iris * 0.45f), {0.05f, 0.03f, 0.03f});
+        c.Disc(at + glm::vec2(0, -6), r * glm::vec2(iris * 0.6f, iris * 0.25f), {0.62f, 0.38f, 0.26f}, 0.7f);
+        c.Disc(at + glm::vec2(side * -3, 4), {3.2f, 3.6f}, {1, 1, 1});
+        c.Disc(at + glm::vec2(side * 3, -5), {1.5f, 1.5f}, {1, 1, 1});
+        Lashes(c, at, r, side);
+        c.Arc(at + glm::vec2(0, 1), r * glm::vec2(0.8f, 1.05f), 235, 305, 1.2f, {0.55f, 0.32f, 0.28f});
         if (e == Eye::Angry)
-            c.Stroke({at + glm::vec2(side * 9, 17), at + glm::vec2(side * -8, 12)}, 3.2f, kInk);
+            c.Stroke({at + glm::vec2(side * 11, 20), at + glm::vec2(side * -9, 15)}, 3.2f, kInk);
         else
-            c.Arc(at + glm::vec2(0, 10), {9, 5}, 30, 150, 2.2f, {0.3f, 0.18f, 0.14f});
+            Brow(c, at, side);
         break;
     }
     case Eye::Half:
-        c.Disc(at + glm::vec2(0, -3), {7.5f, 5}, {0.25f, 0.14f, 0.1f});
-        c.Stroke({at + glm::vec2(-9, -1), at + glm::vec2(9, -1)}, 2.8f, kInk);
-        c.Arc(at + glm::vec2(0, 10), {9, 5}, 30, 150, 2.2f, {0.3f, 0.18f, 0.14f});
+        c.Disc(at + glm::vec2(0, -3), {9.5f, 6.5f}, kIris);
+        c.Disc(at + glm::vec2(side * -2.5f, -2), {2.2f, 2.2f}, {1, 1, 1});
+        c.Stroke({at + glm::vec2(-11, 0), at + glm::vec2(11, 0)}, 3.2f, kInk);
+        c.Stroke({at + glm::vec2(side * -11, 0), at + glm::vec2(side * -14.5f, 2.5f)}, 2.2f, kInk);
+        Brow(c, at, side);
         break;
     case Eye::Shut:
-        c.Arc(at + glm::vec2(0, 2), {8, 5}, 200, 340, 2.8f, kInk);
-        c.Arc(at + glm::vec2(0, 10), {9, 5}, 30, 150, 2.2f, {0.3f, 0.18f, 0.14f});
+        // Sleeping: a soft downward curve with its lashes.
+        c.Arc(at + glm::vec2(0, 3), {10, 6}, 200, 340, 3.2f, kInk);
+        for (float t : {-6.0f, -1.0f, 4.0f})
+            c.Stroke({at + glm::vec2(t, -2.5f), at + glm::vec2(t * 1.25f, -5.5f)}, 1.4f, kInk);
+        Brow(c, at, side);
         break;
     case Eye::Happy:
-        c.Arc(at + glm::vec2(0, -3), {8, 7}, 20, 160, 3, kInk);
-        c.Arc(at + glm::vec2(0, 11), {9, 5}, 30, 150, 2.2f, {0.3f, 0.18f, 0.14f});
+        c.Arc(at + glm::vec2(0, -3), {10, 8}, 20, 160, 3.2f, kInk);
+        c.Stroke({at + glm::vec2(side * -9.5f, 0), at + glm::vec2(side * -13, 2.5f)}, 2.2f, kInk);
+        Brow(c, at + glm::vec2(0, 1), side);
         break;
     case Eye::Narrow:
-        c.Disc(at + glm::vec2(0, -1), {7.5f, 4.5f}, {0.25f, 0.14f, 0.1f});
-        c.Stroke({at + glm::vec2(-9, 3), at + glm::vec2(9, 3)}, 2.8f, kInk);
-        c.Stroke({at + glm::vec2(side * 9, 14), at + glm::vec2(side * -8, 8)}, 3.4f, kInk);
+        c.Disc(at + glm::vec2(0, -1), {9.5f, 5.5f}, kIris);
+        c.Disc(at + glm::vec2(side * -2.5f, 0), {2, 2}, {1, 1, 1});
+        c.Stroke({at + glm::vec2(-11, 4), at + glm::vec2(11, 4)}, 3.2f, kInk);
+        c.Stroke({at + glm::vec2(side * 11, 16), at + glm::vec2(side * -10, 10)}, 3.4f, kInk);
         break;
     case Eye::Cross:
-        c.Stroke({at + glm::vec2(-7, -7), at + glm::vec2(7, 7)}, 3, kInk);
-        c.Stroke({at + glm::vec2(-7, 7), at + glm::vec2(7, -7)}, 3, kInk);
+        c.Stroke({at + glm::vec2(-8, -8), at + glm::vec2(8, 8)}, 3, kInk);
+        c.Stroke({at + glm::vec2(-8, 8), at + glm::vec2(8, -8)}, 3, kInk);
         break;
     }
 }
@@ -139,7 +173,7 @@ void DrawMouth(Canvas& c, Mouth m) {
     glm::vec2 at{64, 30};
     switch (m) {
     case Mouth::Smile:
-        c.Arc(at + glm::vec2(0, 6), {9, 7}, 210, 330, 2.6f, kLip);
+        c.Arc(at + glm::vec2(0, 5), {6.5f, 5}, 212, 328, 2.4f, kLip);
         break;
     case Mouth::Small:
         c.Arc(at + glm::vec2(0, 3), {5, 3}, 210, 330, 2.4f, kLip);
@@ -166,11 +200,14 @@ void DrawMouth(Canvas& c, Mouth m) {
 
 std::shared_ptr<Material> FaceFrame(const char* name, Eye left, Eye right, Mouth mouth, float blush) {
     Canvas c;
-    if (blush > 0)
-        for (glm::vec2 at : {glm::vec2(22, 48), glm::vec2(106, 48)}) c.Disc(at, {10, 6}, kBlush, blush);
+    // Blush under the eyes, always a little, stronger as she feels more.
+    for (glm::vec2 at : {glm::vec2(28, 44), glm::vec2(100, 44)}) {
+        c.Disc(at, {11, 5.5f}, kBlush, 0.25f + 0.5f * blush);
+        c.Disc(at, {6, 3}, kBlush, 0.2f + 0.3f * blush);
+    }
     DrawEye(c, kEyes[0], left, true);
     DrawEye(c, kEyes[1], right, false);
-    c.Stroke({{63, 50}, {61, 44}, {64, 43}}, 1.6f, {0.82f, 0.6f, 0.52f}); // nose
+    c.Stroke({{64.5f, 46}, {63, 42.5f}}, 1.6f, {0.8f, 0.56f, 0.48f}); // a small nose
     DrawMouth(c, mouth);
     auto m = Material::Make({1, 1, 1, 1}, name);
     m->texture = c.Bake();

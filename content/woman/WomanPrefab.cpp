@@ -60,6 +60,10 @@ const BoneSpec kBones[] = {
 
 constexpr const char* kModelFile = "models/woman.glb";
 
+// At night the room's lamps are far and the moon is faint, and she must read against her bedding by
+// value wherever she is: she takes this share of the way to full light of her own, as if lit softly.
+constexpr float kSelfLight = 0.6f;
+
 // Her model file; a file that is missing, unreadable or lacks a bone the game moves by name is a
 // content error naming it.
 std::shared_ptr<const Model> WomanModel() {
@@ -147,6 +151,7 @@ private:
             for (auto& frame : faces) {
                 frame->alphaMode = look.alphaMode;
                 frame->doubleSided = look.doubleSided;
+                frame->selfLight = kSelfLight;
             }
             face->SetSharedMaterial(faces[0]);
             face->castShadows = false; // it lies on her head, whose shadow is the same
@@ -155,6 +160,11 @@ private:
             throw DataFileError(std::string(kModelFile) +
                                 ": has no face mesh (\"face\": true, or \"Face\" under \"Head\")");
         }
+
+        // Her file's materials are hers alone: every copy of her takes her own light.
+        for (MeshRenderer* part : model_->GetComponentsInChildren<MeshRenderer>(true))
+            for (auto& look : part->sharedMaterials)
+                if (look) look->selfLight = kSelfLight;
 
         auto& clothes = root_->AddComponent<ChangingClothes>();
         auto& mosaic = root_->AddComponent<Mosaic>();

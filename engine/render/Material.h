@@ -30,6 +30,9 @@ public:
     // (none while black); `rimSharpness` narrows it.
     glm::vec3 rimColor{0, 0, 0};
     float rimSharpness = 3;
+    // The share of the way from the light it gets to full light that the surface takes of its own (a
+    // character kept readable in a dark room); 0: none.
+    float selfLight = 0;
 
     bool blended() const { return alphaMode == AlphaMode::Blend || color.w < 1; }
 
@@ -54,6 +57,7 @@ public:
         doubleSided = other.doubleSided;
         rimColor = other.rimColor;
         rimSharpness = other.rimSharpness;
+        selfLight = other.selfLight;
     }
 };
 

@@ -37,7 +37,7 @@ struct LitProgram {
     GLint model, normalMatrix, viewProjection, shadowMatrix, shadowNormalOffset, color, emission, shininess,
         specular, cameraPosition, ambient, directionalDirection, directionalColor, pointPositionRange,
         pointColor, shadowMap, fogColor, fogDensity, joints, alphaCutoff, lightmapScale,
-        characterShadowMatrix, characterShadowNormalOffset, rimColor, rimSharpness, foldedLamps;
+        characterShadowMatrix, characterShadowNormalOffset, rimColor, rimSharpness, foldedLamps, selfLight;
     int pass = -1; // the camera pass whose uniforms it holds
 };
 
@@ -122,7 +122,7 @@ LitProgram* LitVariant(int pointLights, bool shadows, bool textured, bool fog,
     int key = pointLights | (shadows ? 16 : 0) | (textured ? 32 : 0) | (fog ? 64 : 0) |
               (surface.skinned ? 128 : 0) | (surface.normalMap ? 256 : 0) | (surface.emissiveMap ? 512 : 0) |
               (surface.alphaMask ? 1024 : 0) | (surface.lightmap ? 2048 : 0) | (surface.rim ? 4096 : 0) |
-              (surface.characterShadow ? 8192 : 0);
+              (surface.characterShadow ? 8192 : 0) | (surface.selfLight ? 16384 : 0);
     auto found = r.lit.find(key);
     if (found != r.lit.end()) return found->second.id ? &found->second : nullptr;
     std::string message;
@@ -161,6 +161,7 @@ LitProgram* LitVariant(int pointLights, bool shadows, bool textured, bool fog,
     p.rimColor = at("uRimColor");
     p.rimSharpness = at("uRimSharpness");
     p.foldedLamps = at("uFoldedLamps");
+    p.selfLight = at("uSelfLight");
     glUseProgram(p.id);
     glUniform1i(at("uTexture"), 0);
     glUniform1i(p.shadowMap, 1);
@@ -205,7 +206,7 @@ bool Prepare(std::string* error) {
     };
     bool shadowsBuilt = buildShadow(r.shadow, false) && buildShadow(r.skinnedShadow, true);
     // The richest variants show any fault in the lit shader at start-up.
-    const shaders::SurfaceFeatures everything{true, true, true, true, false, true, true};
+    const shaders::SurfaceFeatures everything{true, true, true, true, false, true, true, true};
     if (!shadowsBuilt || !LitVariant(kMaxLights, true, true, true, {}, &message) ||
         !LitVariant(kMaxLights, true, true, true, everything, &message)) {
         r.failed = true;
@@ -382,6 +383,7 @@ void SetMaterial(const LitProgram& p, const Material& m, const MaterialTextures&
     glUniform1f(p.shininess, m.shininess);
     glUniform1f(p.specular, m.specular);
     glUniform1f(p.alphaCutoff, m.alphaCutoff);
+    if (p.selfLight >= 0) glUniform1f(p.selfLight, m.selfLight);
     if (p.rimColor >= 0) {
         glUniform3fv(p.rimColor, 1, glm::value_ptr(m.rimColor));
         glUniform1f(p.rimSharpness, m.rimSharpness);
@@ -1032,6 +1034,7 @@ void RenderSystem::DrawItem(const Frame& f, View& view, const Item& item) {
                                      textures.emissive != 0,   material.alphaMode == AlphaMode::Mask,
                                      item.lightmap != nullptr, material.rimColor != glm::vec3(0)};
     surface.characterShadow = item.receivesCharacterShadow;
+    surface.selfLight = material.selfLight > 0;
     if (!UseProgram(f, view, textures.color != 0, item.lightCount, surface)) return;
     LitProgram* current = view.current;
     if (item.lightCount > 0) {

@@ -126,6 +126,12 @@ uniform sampler2DShadow uCharacterShadowMap;
 #ifndef CHARACTER_SHADOW
 #define CHARACTER_SHADOW 1
 #endif
+#ifndef SELF_LIGHT
+#define SELF_LIGHT 0
+#endif
+#if SELF_LIGHT
+uniform float uSelfLight;
+#endif
 #if RIM
 uniform vec3 uRimColor;
 uniform float uRimSharpness;
@@ -229,6 +235,11 @@ void main() {
         // Lamps light diffusely only: their highlights cost more than they show.
         diffuse += uPointColor[i] * (max(dot(n, l), 0.0) * fade);
     }
+#endif
+    // Its own light takes a surface that share of the way from the room's light to full light, a little
+    // more from above than below so it keeps its shape: a lot in a dark room, nothing under a bright lamp.
+#if SELF_LIGHT
+    diffuse = max(diffuse, mix(diffuse, vec3(1.0), uSelfLight * (0.8 + 0.2 * n.y)));
 #endif
 #if EMISSIVE_MAP
     vec3 emission = uEmission * texture(uEmissiveTexture, vUv).rgb;
@@ -387,7 +398,8 @@ std::string LitDefines(int pointLights, bool shadows, bool textured, bool fog,
            flag("TEXTURED", textured) + flag("FOG", fog) + flag("SKINNED", surface.skinned) +
            flag("NORMAL_MAP", surface.normalMap) + flag("EMISSIVE_MAP", surface.emissiveMap) +
            flag("ALPHA_MASK", surface.alphaMask) + flag("LIGHTMAP", surface.lightmap) +
-           flag("RIM", surface.rim) + flag("CHARACTER_SHADOW", surface.characterShadow);
+           flag("RIM", surface.rim) + flag("CHARACTER_SHADOW", surface.characterShadow) +
+           flag("SELF_LIGHT", surface.selfLight);
 }
 
 std::string ShadowDefines(bool skinned) {

@@ -35,8 +35,9 @@ struct SurfaceFeatures {
     bool normalMap = false;
     bool emissiveMap = false;
     bool alphaMask = false;
-    bool lightmap = false; // baked light through the second UV set
-    bool rim = false;      // a light edge round the silhouette (Material::rimColor)
+    bool lightmap = false;  // baked light through the second UV set
+    bool rim = false;       // a light edge round the silhouette (Material::rimColor)
+    bool selfLight = false; // a light of its own (Material::selfLight)
     // Within reach of the characters' shadows (reading their map costs too much to pay everywhere).
     bool characterShadow = false;
 };

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -117,8 +119,8 @@ TEST_F(WomanInHome, EveryRouteMarkerIsReachableFromTheLivingRoom) {
     EXPECT_EQ(shower.status, NavPathStatus::Complete);
 }
 
-// Every hit zone is met by a 0.05-unit mouth ray cast from a point outside her body.
-void ExpectEveryZoneReachable(const std::string& pose) {
+// The hit zones that no 0.05-unit mouth ray cast from a point outside her body meets, by path.
+std::set<std::string> ZonesOutOfReach() {
     Scene& scene = SceneManager::Active();
     PhysicsWorld& physics = scene.System<PhysicsWorld>();
     physics.SyncTransforms();
@@ -130,10 +132,12 @@ void ExpectEveryZoneReachable(const std::string& pose) {
             for (int z = -1; z <= 1; ++z)
                 if (x || y || z) directions.push_back(glm::normalize(glm::vec3(x, y, z)));
     int zones = 0;
+    std::set<std::string> missed;
     for (HumanSkin* skin : world.woman->GetComponentsInChildren<HumanSkin>()) {
         ++zones;
         Collider* zone = skin->GetComponent<Collider>();
-        ASSERT_NE(zone, nullptr);
+        EXPECT_NE(zone, nullptr) << skin->object().Path();
+        if (!zone) continue;
         EXPECT_EQ(skin->object().tag, "Human");
         glm::vec3 lo, hi;
         zone->WorldBounds(lo, hi);
@@ -153,27 +157,38 @@ void ExpectEveryZoneReachable(const std::string& pose) {
                 break;
             }
         }
-        EXPECT_TRUE(met) << pose << ": no mouth ray meets " << skin->object().Path();
+        if (!met) missed.insert(skin->object().Path());
     }
     EXPECT_GE(zones, 7);
+    return missed;
 }
 
 TEST_F(WomanInHome, EveryHitZoneCanBeMetStandingAndLying) {
     Load("livingRoomSpawn");
     Frames(10);
-    ExpectEveryZoneReachable("standing");
+    for (const std::string& zone : ZonesOutOfReach())
+        ADD_FAILURE() << "standing: no mouth ray meets " << zone;
 
     world.woman->GetComponent<NavAgent>()->SetEnabled(false);
     world.woman->transform().SetPosition(world.home.RouteMarker("sleepPath")->position());
     ModelAnimator().SetBool("InBed", true);
+    // Lying on the mattress, what she lies on is out of reach (her back, or the arm under her side), but
+    // she turns in her sleep: every zone is met in one of the ways she lies.
+    std::set<std::string> neverMet;
+    bool first = true;
     for (const char* lying : {"SleepUp", "SleepRight", "SleepClimb"}) {
         ModelAnimator().SetBool("ToRightSleep", std::string(lying) == "SleepRight");
         ModelAnimator().SetBool("ToClimbSleep", std::string(lying) == "SleepClimb");
         ModelAnimator().Play(lying, 0, 0);
         Frames(5);
         ASSERT_EQ(ModelAnimator().GetCurrentStateInfo(0).name, lying);
-        ExpectEveryZoneReachable(lying);
+        std::set<std::string> missed = ZonesOutOfReach(), still;
+        std::set_intersection(neverMet.begin(), neverMet.end(), missed.begin(), missed.end(),
+                              std::inserter(still, still.end()));
+        neverMet = first ? missed : still;
+        first = false;
     }
+    for (const std::string& zone : neverMet) ADD_FAILURE() << "in bed: no mouth ray meets " << zone;
 }
 
 TEST_F(WomanInHome, HerBodyPartsAndWardrobe) {

@@ -44,7 +44,7 @@ int CheckGlesShaders() {
     }
     int status = 0;
     // The shaders as written, every feature on (skinning too), and the plainest variant.
-    const nb::shaders::SurfaceFeatures everything{true, true, true, true, true, true, true};
+    const nb::shaders::SurfaceFeatures everything{true, true, true, true, true, true, true, true};
     for (const auto& source : nb::shaders::All())
         for (const std::string& defines :
              {std::string(), nb::shaders::LitDefines(0, false, false, false),

@@ -6,6 +6,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <unistd.h>
 
 #include "content/home/Home.h"
 #include "content/home/HomeLayout.h"
@@ -169,7 +170,8 @@ TEST_F(HomeLayout, ABadExtraNamesTheFileTheNodeAndTheField) {
 // A missing or unreadable home ends the build with an error that names the file.
 TEST_F(HomeLayout, ABrokenHomeFileIsAnErrorNamingIt) {
     auto folders = Resources::Folders();
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "nb-home-layout-test";
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("nb-home-layout-test-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir / "models");
     { std::ofstream(dir / "models" / "home.glb") << "not a model"; }
     Resources::SetFolders({dir.string()});

@@ -1,11 +1,13 @@
 // Renders through a real window under Xvfb (or the current display) in a child process.
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <string>
 #include <unordered_map>
 
 #include <gtest/gtest.h>
@@ -87,7 +89,9 @@ Region TelevisionOnScreen(int width, int height) {
 
 // Takes the demo's screenshot with `exe` and checks the picture.
 void CheckDemoScreenshot(const std::string& exe) {
-    std::string path = (std::filesystem::temp_directory_path() / "nb_demo_screenshot.png").string();
+    std::string path =
+        (std::filesystem::temp_directory_path() / ("nb_demo_screenshot_" + std::to_string(getpid()) + ".png"))
+            .string();
     std::filesystem::remove(path);
     auto run = RunWithDisplay("'" + exe + "' --screenshot '" + path + "' --frames 3 --scene Demo");
     if (!run) GTEST_SKIP() << "no Xvfb and no DISPLAY: the screenshot test needs a display";

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <unistd.h>
 #include <utility>
 
 #include "engine/core/Log.h"
@@ -313,7 +314,8 @@ TEST(HumanRecordTest, LoadsTheWomanDataFile) {
 }
 
 TEST(HumanRecordTest, BadDataFilesNameTheFileAndField) {
-    auto path = std::filesystem::temp_directory_path() / "nightbite_bad_human.json";
+    auto path = std::filesystem::temp_directory_path() /
+                ("nightbite_bad_human_" + std::to_string(getpid()) + ".json");
     struct Case {
         const char* text;
         const char* mentions;
@@ -321,7 +323,7 @@ TEST(HumanRecordTest, BadDataFilesNameTheFileAndField) {
                  {R"({"hp": 1.5})", "hp"},
                  {R"({"sight": 3})", "sight"},
                  {R"({"sleep": true})", "sleep"}, // run-time state is not in the file
-                 {R"({"hp": )", "nightbite_bad_human.json"}};
+                 {R"({"hp": )", "not valid JSON"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         std::ofstream(path) << c.text;
@@ -330,7 +332,7 @@ TEST(HumanRecordTest, BadDataFilesNameTheFileAndField) {
             ADD_FAILURE() << "loaded";
         } catch (const FieldError& e) {
             EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos) << e.what();
-            EXPECT_NE(std::string(e.what()).find("nightbite_bad_human.json"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(path.filename().string()), std::string::npos) << e.what();
         }
     }
     std::filesystem::remove(path);

@@ -211,3 +211,17 @@ def export_glb(path):
         export_materials="EXPORT",
         export_image_format="AUTO",
     )
+
+
+def write_model(build, filename):
+    """Builds a model into a fresh scene and writes it as content/models/<filename> (or into
+    $NB_MODELS), in the form our loader and the checks expect."""
+    import glb  # beside this file; imported here so scripts without models need not have it
+
+    out = os.environ.get("NB_MODELS", os.path.join(os.path.dirname(__file__), "..", "content", "models"))
+    path = os.path.abspath(os.path.join(out, filename))
+    reset_scene()
+    build()
+    export_glb(path)
+    glb.Glb(path).save(path)
+    print("wrote", path)

@@ -40,13 +40,7 @@ def build():
 
 
 def main():
-    out = os.environ.get("NB_MODELS", os.path.join(os.path.dirname(__file__), "..", "content", "models"))
-    path = os.path.abspath(os.path.join(out, "insecticide.glb"))
-    bu.reset_scene()
-    build().build(None)
-    bu.export_glb(path)
-    glb.Glb(path).save(path)
-    print("wrote", path)
+    bu.write_model(lambda: build().build(None), "insecticide.glb")
 
 
 if __name__ == "__main__":

@@ -13,7 +13,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import blender_util as bu  # noqa: E402
 import numpy as np  # noqa: E402
-import glb  # noqa: E402
 import home  # noqa: E402
 from home import Group, Home, card, cushion, drape, lathe, lumpy, pillow, stuff  # noqa: E402
 
@@ -124,13 +123,7 @@ def curtain(width, height, seed, folds=5):
 
 
 def main():
-    out = os.environ.get("NB_MODELS", os.path.join(os.path.dirname(__file__), "..", "content", "models"))
-    path = os.path.abspath(os.path.join(out, "menuroom.glb"))
-    bu.reset_scene()
-    build().build(None)
-    bu.export_glb(path)
-    glb.Glb(path).save(path)
-    print("wrote", path)
+    bu.write_model(lambda: build().build(None), "menuroom.glb")
 
 
 if __name__ == "__main__":

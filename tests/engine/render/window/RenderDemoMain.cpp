@@ -30,6 +30,13 @@
 
 namespace {
 
+// The picture drawn so far, RGBA rows from the bottom.
+std::vector<uint8_t> ReadFrame() {
+    std::vector<uint8_t> pixels(size_t(nb::Screen::width) * nb::Screen::height * 4);
+    glReadPixels(0, 0, nb::Screen::width, nb::Screen::height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
 // Exit 0: every shader compiles as GLSL ES 3.00; 3: no ES context here; 1: a shader failed.
 int CheckGlesShaders() {
     nb::WindowOptions options;
@@ -107,21 +114,16 @@ int CheckEdges() {
     options.vsync = false;
     int frame = 0, status = 1;
     std::vector<uint8_t> hard;
-    auto read = [] {
-        std::vector<uint8_t> pixels(size_t(nb::Screen::width) * nb::Screen::height * 4);
-        glReadPixels(0, 0, nb::Screen::width, nb::Screen::height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        return pixels;
-    };
     options.afterFrame = [&] {
         nb::RenderSystem& render = nb::SceneManager::Active().System<nb::RenderSystem>();
         ++frame;
         if (frame == 1) render.edgeSmoothing = false;
         if (frame == 3) {
-            hard = read();
+            hard = ReadFrame();
             render.edgeSmoothing = true;
         }
         if (frame == 5) {
-            std::vector<uint8_t> smooth = read();
+            std::vector<uint8_t> smooth = ReadFrame();
             size_t changed = 0, pixels = smooth.size() / 4;
             for (size_t i = 0; i < pixels; ++i)
                 for (int c = 0; c < 3; ++c)
@@ -164,11 +166,6 @@ int CheckCharacterShadow() {
     nb::Transform* ball = nullptr;
     glm::vec3 a{0}, b{0};
     std::vector<uint8_t> kept, fresh, moved;
-    auto read = [] {
-        std::vector<uint8_t> pixels(size_t(nb::Screen::width) * nb::Screen::height * 4);
-        glReadPixels(0, 0, nb::Screen::width, nb::Screen::height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        return pixels;
-    };
     options.afterFrame = [&] {
         nb::RenderSystem& render = nb::SceneManager::Active().System<nb::RenderSystem>();
         render.adaptiveRenderScale = false;
@@ -184,20 +181,20 @@ int CheckCharacterShadow() {
             ball = &o.transform();
         }
         if (frame == 3) ball->SetPosition(a); // moving: in the characters' map from here on
-        if (frame == 6) kept = read();        // the map of frame 4, kept since
+        if (frame == 6) kept = ReadFrame();   // the map of frame 4, kept since
         if (frame == 6) render.characterShadowKept = false;
         if (frame == 8) {
-            fresh = read();
+            fresh = ReadFrame();
             render.characterShadowKept = true;
             ball->SetPosition(b);
         }
         if (frame == 9) {
-            moved = read();
+            moved = ReadFrame();
             fittedTexels = render.characterShadowTexels();
             render.characterShadowFitted = false;
         }
         if (frame == 11) {
-            std::vector<uint8_t> full = read();
+            std::vector<uint8_t> full = ReadFrame();
             double keptOff = Changed(kept, fresh, 0), move = Changed(fresh, moved, 24),
                    fitOff = Changed(moved, full, 24);
             std::printf("kept map differs on %.3f %%, the move changed %.2f %%, the fitted map differs on "
@@ -223,11 +220,6 @@ int CheckInterfacePicture() {
     int frame = 0, status = 1;
     nb::SceneObject* card = nullptr;
     std::vector<uint8_t> layered, fromPicture;
-    auto read = [] {
-        std::vector<uint8_t> pixels(size_t(nb::Screen::width) * nb::Screen::height * 4);
-        glReadPixels(0, 0, nb::Screen::width, nb::Screen::height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        return pixels;
-    };
     options.afterFrame = [&] {
         nb::Scene& scene = nb::SceneManager::Active();
         nb::UiSystem& ui = scene.System<nb::UiSystem>();
@@ -240,15 +232,15 @@ int CheckInterfacePicture() {
             ui.cacheStillInterface = false;
         }
         if (frame == 5) {
-            layered = read();
+            layered = ReadFrame();
             ui.cacheStillInterface = true;
         }
         if (frame == 8) {
-            fromPicture = read();
+            fromPicture = ReadFrame();
             card->SetActive(false);
         }
         if (frame == 9) {
-            std::vector<uint8_t> changed = read();
+            std::vector<uint8_t> changed = ReadFrame();
             double off = Changed(layered, fromPicture, 2), shown = Changed(fromPicture, changed, 24);
             std::printf("from its picture: %s, differs from the layers on %.3f %% of the pixels; the change "
                         "showed on %.1f %%\n",
@@ -275,11 +267,6 @@ int CheckBatching() {
     options.vsync = false;
     int frame = 0, status = 1, separateDraws = 0;
     std::vector<uint8_t> separate;
-    auto read = [] {
-        std::vector<uint8_t> pixels(size_t(nb::Screen::width) * nb::Screen::height * 4);
-        glReadPixels(0, 0, nb::Screen::width, nb::Screen::height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        return pixels;
-    };
     options.afterFrame = [&] {
         nb::RenderSystem& render = nb::SceneManager::Active().System<nb::RenderSystem>();
         ++frame;
@@ -298,12 +285,12 @@ int CheckBatching() {
             }
         }
         if (frame == 3) {
-            separate = read();
+            separate = ReadFrame();
             separateDraws = render.drawCalls();
             render.staticBatching = true;
         }
         if (frame == 5) {
-            std::vector<uint8_t> batched = read();
+            std::vector<uint8_t> batched = ReadFrame();
             size_t changed = 0, pixels = batched.size() / 4;
             for (size_t i = 0; i < pixels; ++i)
                 for (int c = 0; c < 3; ++c)

@@ -161,13 +161,14 @@ def stand():
     return p
 
 
-# Her hips' joint over the mattress (its top 0.52 above the floor, her root WALK_LIFT higher still):
-# her back, her hip or her belly rests on it, sinking a little where a body is heaviest.
-BED_UP = (-1.15, 0.565, -0.73 + 0.92)
-BED_SIDE = (-1.2, 0.635, -0.81 + 0.92)
-BED_DOWN = (-1.15, 0.585, -0.81 + 0.92)
-# Her root stands on the walk surface, one navigation cell above the floors (her blanket allows for it).
-WALK_LIFT = 0.05
+# Her root stands on the walk surface, a hair above the floors (the navigation mesh's own rounding):
+# the heights of the poses that rest on something below are given from the floor, less this.
+WALK_LIFT = 0.002
+# Her hips' joint over the mattress (its top 0.52 above the floor): her back, her hip or her belly
+# rests on it, sinking a little where a body is heaviest.
+BED_UP = (-1.15, 0.615 - WALK_LIFT, -0.73 + 0.92)
+BED_SIDE = (-1.2, 0.685 - WALK_LIFT, -0.81 + 0.92)
+BED_DOWN = (-1.15, 0.635 - WALK_LIFT, -0.81 + 0.92)
 
 
 def lie_up():
@@ -237,7 +238,7 @@ def in_tub():
     p.set("LeftLowerArm", (-35, 0, 0)).set("RightLowerArm", (-35, 0, 0))
     p.set("LeftUpperLeg", (-45, 0, -4)).set("RightUpperLeg", (-55, 0, 5))
     p.set("LeftLowerLeg", (30, 0, 0)).set("RightLowerLeg", (45, 0, 0))
-    place_pelvis(p, orient(fwd, up), (0.725, 0.24, -0.1))
+    place_pelvis(p, orient(fwd, up), (0.725, 0.29 - WALK_LIFT, -0.1))
     return p
 
 
@@ -349,13 +350,13 @@ def dead():
     sag.set("LeftLowerLeg", (70, 0, 0)).set("RightLowerLeg", (75, 0, 0))
     sag.set("LeftUpperArm", (0, 0, -20)).set("RightUpperArm", (0, 0, 20))
     fall = sag.copy()
-    place_pelvis(fall, glb.quat_euler((-50, 0, 0)), (0, 0.45, -0.25))
+    place_pelvis(fall, glb.quat_euler((-50, 0, 0)), (0, 0.50 - WALK_LIFT, -0.25))
     down = Pose()
     down.set("Neck", (-5, 0, 0)).set("Head", (0, 35, 0))
     down.set("LeftUpperArm", (0, 0, -60)).set("RightUpperArm", (-10, 0, 45))
     down.set("LeftLowerArm", (-30, 0, 0)).set("RightLowerArm", (-50, 0, 0))
     down.set("LeftUpperLeg", (-10, 0, -8)).set("RightUpperLeg", (-35, 0, 6)).set("RightLowerLeg", (50, 0, 0))
-    place_pelvis(down, glb.quat_euler((-90, 0, 0)), (0, 0.12, -0.6))
+    place_pelvis(down, glb.quat_euler((-90, 0, 0)), (0, 0.17 - WALK_LIFT, -0.6))
     return Clip("Dead", 2.2, False, [(0, stand()), (0.6, sag), (1.3, fall), (2.2, down)])
 
 

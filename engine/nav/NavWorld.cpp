@@ -125,6 +125,10 @@ bool NavWorld::Build() {
         bmax = glm::max(bmax, v);
     }
     bmax.y += settings.agentHeight;
+    // A surface is voxelised to the top of its cell, and one lying exactly on a cell's floor to the
+    // top of that cell: the grid starts just under a cell below the lowest point, so a floor at a
+    // whole number of cells is walked on where it is, not a cell above it (feet would hang in the air).
+    bmin.y -= settings.cellHeight * 0.96f;
 
     rcConfig cfg{};
     cfg.cs = settings.cellSize;

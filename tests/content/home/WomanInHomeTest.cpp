@@ -245,8 +245,11 @@ TEST_F(WomanInHome, TheHandAttackDrivesHitWeight) {
 TEST_F(WomanInHome, HerBlanketLiesOverHerInEachPose) {
     Load("sleepPath");
     world.woman->GetComponent<NavAgent>()->SetEnabled(false);
-    world.woman->transform().SetPosition(world.home.RouteMarker("sleepPath")->position() +
-                                         glm::vec3(0, 0.05f, 0)); // on the walk surface, as she stands
+    // On the walk surface at her marker, as she stands there.
+    NavMeshHit walk;
+    ASSERT_TRUE(SceneManager::Active().System<NavWorld>().SamplePosition(
+        world.home.RouteMarker("sleepPath")->position(), 0.5f, walk));
+    world.woman->transform().SetPosition(walk.position);
     SceneObject& cover =
         BuildBedCover(SceneManager::Active(), *world.home.RouteMarker("sleepPath"), *world.woman);
     auto* bed = cover.GetComponent<BedCover>();

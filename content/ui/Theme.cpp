@@ -14,12 +14,12 @@ float RelativeLuminance(glm::vec3 c) {
     return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
 }
 
+} // namespace
+
 float Contrast(glm::vec3 a, glm::vec3 b) {
     float la = RelativeLuminance(a), lb = RelativeLuminance(b);
     return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
 }
-
-} // namespace
 
 SceneObject& FullScreen(Scene& scene, const std::string& name, SceneObject& parent) {
     RectTransform& rect = ui::CreateRect(scene, name, parent, kCentre, glm::vec2(0), glm::vec2(0));

@@ -48,6 +48,9 @@ SpriteRef PanelFace(int width, int height, float radius);
 // The same for an element of `size` canvas units with corners of `radius` units: they keep their shape.
 SpriteRef FaceFor(glm::vec2 size, float radius);
 
+// The contrast ratio of two colours (sRGB, 0..1), from 1 (the same) to 21 (black on white).
+float Contrast(glm::vec3 a, glm::vec3 b);
+
 // Dark ink on a light fill, moonlight on a dark one: whichever reads better.
 glm::vec4 CaptionOn(glm::vec4 fill);
 // Gives the button's caption the colour that reads on `fill`.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "content/ui/LevelScreens.h"
+#include "content/ui/Theme.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Screen.h"
@@ -163,14 +164,7 @@ TEST_P(LevelHudLayout, RingsCircleTheMosquitoWithoutCoveringIt) {
 INSTANTIATE_TEST_SUITE_P(Screens, LevelHudLayout, ::testing::ValuesIn(kScreens),
                          [](const auto& info) { return std::string(info.param.name); });
 
-float Luminance(glm::vec3 c) {
-    auto linear = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
-    return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
-}
-float Contrast(glm::vec3 a, glm::vec3 b) {
-    float la = Luminance(a), lb = Luminance(b);
-    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
-}
+using theme::Contrast;
 
 // The fill behind a label: the last earlier sibling picture under its centre or the nearest picture
 // above it (a partial fill such as the HP bar's counts as empty), laid

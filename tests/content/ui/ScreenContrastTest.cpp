@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "content/scenes/LevelScenes.h"
+#include "content/ui/Theme.h"
 #include "content/woman/WomanPrefab.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/SceneManager.h"
@@ -38,14 +39,7 @@ namespace {
 const glm::vec3 kDarkHome{0.05f, 0.05f, 0.09f}, kBrightHome{0.86f, 0.80f, 0.74f};
 constexpr float kMinimum = 4.5f;
 
-float Luminance(glm::vec3 c) {
-    auto linear = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
-    return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
-}
-float Contrast(glm::vec3 a, glm::vec3 b) {
-    float la = Luminance(a), lb = Luminance(b);
-    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
-}
+using theme::Contrast;
 
 glm::vec4 Sample(const UiTexture& texture, glm::vec2 uv) {
     auto at = [](float t, int size) { return std::clamp(int(t * size), 0, size - 1); };

@@ -360,6 +360,42 @@ def dead():
     return Clip("Dead", 2.2, False, [(0, stand()), (0.6, sag), (1.3, fall), (2.2, down)])
 
 
+def cheer():
+    """"Cheer": the mosquito got: she crouches a touch, pumps her right fist twice over her head, then
+    stands with her hands on her hips, chest out and head tilted, weight on one leg."""
+    def hands_on_hips(p):
+        p.set("LeftUpperArm", (10, 0, -45)).set("LeftLowerArm", (-95, 85, 0)).set("LeftHand", (0, 0, 10))
+        p.set("RightUpperArm", (10, 0, 45)).set("RightLowerArm", (-95, -85, 0)).set("RightHand", (0, 0, -10))
+        return p
+
+    ready = stand()
+    ready.pelvis = v_sub(PELVIS_REST, (0, 0.03, 0))
+    ready.set("Spine", (8, 0, 0)).set("Head", (6, 0, 0))
+    ready.set("LeftUpperLeg", (-10, 0, -2)).set("RightUpperLeg", (-10, 0, 2))
+    ready.set("LeftLowerLeg", (18, 0, 0)).set("RightLowerLeg", (18, 0, 0))
+    ready.set("LeftFoot", (-8, 0, 0)).set("RightFoot", (-8, 0, 0))
+    ready.set("RightUpperArm", (-45, 0, 25)).set("RightLowerArm", (-115, 0, 0)).set("RightHand", (-10, 0, 0))
+    ready.set("LeftUpperArm", (-20, 0, -15)).set("LeftLowerArm", (-60, 0, 0))
+
+    def pump(up):
+        p = stand()
+        p.set("Chest", (-6, 0, 2)).set("Neck", (-4, 0, 0)).set("Head", (-8, -6, -6))
+        p.set("LeftUpperArm", (-30, 0, -18)).set("LeftLowerArm", (-95, 0, 0)).set("LeftHand", (-10, 0, 0))
+        if up:
+            p.set("RightUpperArm", (-25, -15, 150)).set("RightLowerArm", (-20, 0, 0)).set("RightHand", (0, 0, 10))
+        else:
+            p.set("RightUpperArm", (-35, -10, 95)).set("RightLowerArm", (-105, 0, 0)).set("RightHand", (0, 0, 0))
+        return p
+
+    proud = hands_on_hips(stand())
+    proud.set("Pelvis", (0, 0, 3)).set("Spine", (-4, 0, -2)).set("Chest", (-5, 0, -1))
+    proud.set("Neck", (0, 0, 4)).set("Head", (-6, 8, 10))
+    proud.set("LeftUpperLeg", (0, 0, -4)).set("RightUpperLeg", (-8, 6, 5)).set("RightLowerLeg", (10, 0, 0))
+    proud.set("RightFoot", (-4, 0, 0))
+    return Clip("Cheer", 2.6, False, [(0, stand()), (0.3, ready), (0.6, pump(True)), (0.85, pump(False)),
+                                      (1.1, pump(True)), (1.4, pump(False)), (1.9, proud), (2.6, proud)])
+
+
 def wipe_face(name, base):
     return Clip(name, 1.2, True, [(0, with_wipe(base, 1)), (0.3, with_wipe(base, -1)), (0.6, with_wipe(base, 1)),
                                   (0.9, with_wipe(base, -1)), (1.2, with_wipe(base, 1))])
@@ -487,5 +523,5 @@ def all_clips():
         out_bed(), be_attack(), dead(), wipe_face("WipeFace", stand()), to_bathtub(),
         breathing("InBathtub", in_tub()), wipe_face("BathWipeFace", in_tub()), out_bathtub(), scrub(), dig_out(),
         hand_attack(), hand_guard(), spray_idle(), stand_attack(), walk(), walk_arms(),
-        hello(), menu_idle(),
+        hello(), menu_idle(), cheer(),
     ]

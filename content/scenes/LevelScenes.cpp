@@ -23,7 +23,9 @@
 #include "game/levelflow/GamePlayUIManager.h"
 #include "game/levelflow/GameWinUI.h"
 #include "game/levelflow/LevelAmbience.h"
+#include "game/levelflow/LossReaction.h"
 #include "game/levels/LevelMainTask.h"
+#include "game/player/CameraRig.h"
 #include "game/player/MobileVisionInput.h"
 #include "game/player/PlayerAttr.h"
 #include "game/player/PlayerManager.h"
@@ -194,6 +196,11 @@ void BuildLevel(Scene& scene, GameMode mode) {
     game.playerAttr = LoadMosquitoSkins();
     game.levels = levels;
     game.level = LevelProgress::PlayableLevel(levels.levelCount());
+    // A loss shows her: the view turns from the fallen mosquito to her face.
+    auto& reaction = hub.AddComponent<LossReaction>();
+    if (auto* manager = mosquito.GetComponent<PlayerManager>(); manager && manager->backCamera)
+        reaction.rig = manager->backCamera->GetComponent<CameraRig>();
+    reaction.shot = LoadDataFile<CameraShot>("data/lossview.json");
 
     TaskManager& tasks = BuildLevelTasks(scene, levels, levelFile);
     // Only the level played gets its main task: the others would rearrange the home for nothing.
@@ -209,6 +216,7 @@ void BuildLevel(Scene& scene, GameMode mode) {
     for (int slot = 0; slot < levels.slotCount(); ++slot) screens.hints.push_back(levels.AtSlot(slot)->hint);
     screens.mobileVisionInput = look;
     screens.edgeFrom = mosquito;
+    screens.lossTurnSeconds = reaction.shot.seconds;
     // The marker points at her head, where the player looks for her, not at her feet.
     Transform* eye = woman.transform().FindDescendant("Eye");
     screens.edgeTo = eye ? &eye->object() : &woman;

@@ -175,22 +175,6 @@ SpriteRef BodyPartPicture(BloodType part) {
     });
 }
 
-// Her hand coming down: a palm, four fingers and a thumb in her skin's colours.
-SpriteRef SwatPicture() {
-    return Painted("ui/swatHand", 128, [](vec2 p) {
-        float palm = Capsule(p, vec2(0.5f, 0.40f), vec2(0.5f, 0.30f), 0.2f);
-        float fingers = 1;
-        const float xs[] = {0.33f, 0.45f, 0.57f, 0.68f}, tops[] = {0.78f, 0.86f, 0.84f, 0.74f};
-        for (int i = 0; i < 4; ++i)
-            fingers = std::min(fingers, Capsule(p, vec2(xs[i], 0.45f), vec2(xs[i], tops[i]), 0.055f));
-        float thumb = Capsule(p, vec2(0.33f, 0.32f), vec2(0.16f, 0.52f), 0.06f);
-        float hand = std::min({palm, fingers, thumb});
-        float edge = Cover(hand, 128), inner = Cover(hand + 0.025f, 128);
-        vec3 skin = glm::mix(vec3(0.85f, 0.59f, 0.49f), vec3(0.95f, 0.79f, 0.69f), inner);
-        return vec4(skin, edge);
-    });
-}
-
 // ---- building blocks --------------------------------------------------------------------------
 
 Image& Backdrop(Scene& scene, SceneObject& parent) {
@@ -738,10 +722,14 @@ SceneObject& WinScreen(Scene& scene, SceneObject& canvas) {
     return root;
 }
 
-SceneObject& LoseScreen(Scene& scene, SceneObject& canvas) {
+// The loss: the view turns to her first; then the card slides in at the side, clear of her face,
+// over a light veil, and lands with a smack.
+SceneObject& LoseScreen(Scene& scene, SceneObject& canvas, float turnSeconds) {
     SceneObject& root = FullScreen(scene, "GameLoseUI", canvas);
     Backdrop(scene, root);
-    SceneObject& card = Card(scene, root, kCentre, vec2(0), vec2(900, 560), "挑战失败", {.color = kRose});
+    // The card hangs from its right edge: at rest a little in from the screen's, before that beyond it.
+    const vec2 rest(-60, 0), outside(960, 0);
+    SceneObject& card = Card(scene, root, kRight, rest, vec2(900, 560), "挑战失败", {.color = kRose});
     TextLabel& line =
         ui::CreateLabel(scene, "Text", card, kCentre, vec2(0, 40), vec2(800, 80), "被小姐姐拍扁了……", 38);
     line.color = kText;
@@ -750,32 +738,28 @@ SceneObject& LoseScreen(Scene& scene, SceneObject& canvas) {
                                      "重新开始", kGood);
     lose.mainMenuButton = &TextButton(scene, card, "MainMenuButton", kCentre, vec2(210, -150), vec2(380, 110),
                                       "主菜单", kButton);
-    // Her hand comes down on the card's corner: a swat, and the smack.
-    Image& hand =
-        ui::CreateImage(scene, "Swat", card, kTopRight, vec2(-70, -20), vec2(220), vec4(1), SwatPicture());
-    hand.raycastTarget = false;
     TextLabel& smack =
         ui::CreateLabel(scene, "Smack", card, kTopLeft, vec2(50, -40), vec2(180, 90), "啪！", 72);
     smack.color = kRose;
     smack.bold = true;
     smack.tint = vec4(1, 1, 1, 0);
-    // The opening: the card drops in from above while the night darkens; then her hand lands.
-    auto open = Clip("UIGameLose", 0.9f);
+    // She stays in view: the veil is a third of the other screens'.
+    const vec4 veil = Alpha(kBackdrop, kBackdrop.a / 3);
+    const float in = turnSeconds * 0.8f, landed = in + 0.4f, end = landed + 1.2f;
+    auto open = Clip("UIGameLose", end);
     open->Vector2("Card", "RectTransform.anchoredPosition",
-                  {{0, vec2(0, 700)}, {0.45f, vec2(0, -20)}, {0.6f, vec2(0)}}, Interpolation::Smooth);
-    open->Color("Backdrop", "Image.color", {{0, Alpha(kBackdrop, 0)}, {0.6f, kBackdrop}});
-    open->Vector2(
-        "Card/Swat", "RectTransform.anchoredPosition",
-        {{0, vec2(-70, 600)}, {0.45f, vec2(-70, 600)}, {0.62f, vec2(-70, -20)}, {0.9f, vec2(-70, -20)}},
-        Interpolation::Smooth);
-    open->Scale("Card/Swat", {{0.62f, vec3(1)}, {0.68f, vec3(1.25f, 0.7f, 1)}, {0.8f, vec3(1)}});
+                  {{0, outside}, {in, outside}, {landed - 0.1f, rest - vec2(20, 0)}, {landed, rest}},
+                  Interpolation::Smooth);
+    open->Color("Backdrop", "Image.color", {{0, Alpha(kBackdrop, 0)}, {landed, veil}});
     open->Color("Card/Smack", "TextLabel.tint",
-                {{0, vec4(1, 1, 1, 0)}, {0.62f, vec4(1, 1, 1, 0)}, {0.66f, vec4(1)}});
-    open->Scale("Card/Smack", {{0.62f, vec3(0.4f)}, {0.7f, vec3(1.3f)}, {0.9f, vec3(1)}},
+                {{0, vec4(1, 1, 1, 0)}, {landed, vec4(1, 1, 1, 0)}, {landed + 0.04f, vec4(1)}});
+    open->Scale("Card/Smack", {{landed, vec3(0.4f)}, {landed + 0.08f, vec3(1.3f)}, {landed + 0.3f, vec3(1)}},
                 Interpolation::Smooth);
-    open->Vector2(
-        "Card/Title", "RectTransform.anchoredPosition",
-        {{0.62f, vec2(0, -30)}, {0.68f, vec2(-10, -36)}, {0.74f, vec2(8, -26)}, {0.8f, vec2(0, -30)}});
+    open->Vector2("Card/Title", "RectTransform.anchoredPosition",
+                  {{landed, vec2(0, -30)},
+                   {landed + 0.06f, vec2(-10, -36)},
+                   {landed + 0.12f, vec2(8, -26)},
+                   {landed + 0.18f, vec2(0, -30)}});
     AddAnimator(root, Controller({open}));
     root.SetActive(false);
     return root;
@@ -837,7 +821,7 @@ GamePlayUIManager& BuildLevelScreens(Scene& scene, const LevelScreensSetup& setu
     manager.gamePlayUI = hud.root;
     manager.gameTaskUI = &TaskPanel(scene, o, setup.hints);
     manager.gameWinUI = &WinScreen(scene, o);
-    manager.gameLoseUI = &LoseScreen(scene, o);
+    manager.gameLoseUI = &LoseScreen(scene, o, setup.lossTurnSeconds);
     manager.recommendUI = &RecommendPanel(scene, o);
     // One card at a time: the loss card steps aside while the recommendation is up.
     CardGivesWay& giveWay = manager.gameLoseUI->AddComponent<CardGivesWay>();

@@ -22,6 +22,7 @@ struct LevelScreensSetup {
     float loadingDelay = 0.3f;                      // seconds the loading panel shows at least
     Ref<SceneObject> edgeFrom, edgeTo;              // the edge marker points from one to the other
     std::vector<std::string> hints;                 // the task panel's hint for each level, then the battle
+    float lossTurnSeconds = 1;                      // the loss card waits while the view turns to her
 };
 
 // Builds the level's screens on one landscape canvas: heads-up display (joystick, action button,

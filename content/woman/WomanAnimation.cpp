@@ -465,6 +465,7 @@ std::shared_ptr<AnimatorController> MakeController() {
     base.AddState("DigOut", DigOut());
     base.AddState("Idel", Idel());
     base.AddState("Hello", Hello());
+    base.AddState("Cheer", nullptr); // her model's clip only
     base.DefaultState("Move");
 
     base.AddAnyStateTransition("Dead").When(WomanParameters::Dead, true).Duration(0.2f);
@@ -516,6 +517,7 @@ std::shared_ptr<AnimatorController> MakeController() {
     base.AddTransition("Scrub", "Move").When(WomanParameters::Scrub, false).Duration(0.3f);
     base.AddTransition("Move", "DigOut").When(WomanParameters::DigOut, true).Duration(0.4f);
     base.AddTransition("Hello", "Idel").ExitTime(0.85f).Duration(0.3f);
+    base.AddTransition("Move", "Cheer").When(WomanParameters::Cheer, true).Duration(0.3f);
 
     AnimatorLayer& hand = c->AddLayer("HandAttack", 0);
     hand.AddState("HandAttack", HandAttack());

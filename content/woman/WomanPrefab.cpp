@@ -134,6 +134,7 @@ private:
         anima("OpenEye", false, {{1, 0}, {8, 0.25f}, {3, 0.9f}});
         anima("CloseEye", false, {{0, 0}, {1, 0.35f}, {2, 0.7f}});
         anima("Sleeping", true, {{2, 0}, {2, 4.0f}});
+        anima("Gloat", true, {{6, 0}, {7, 1.3f}, {6, 1.7f}, {6, 3.2f}});
     }
 
     // ---- from her model file ----------------------------------------------------------------------

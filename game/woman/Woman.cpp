@@ -251,6 +251,9 @@ void Woman::Frame() {
     case State::Interactive:
         InteractiveFrame();
         return;
+    case State::Triumph:
+        TriumphFrame();
+        return;
     default:
         if (_human.sleep) {
             SleepFindPlayer();
@@ -297,6 +300,43 @@ void Woman::DigOut() {
 
 void Woman::Faint() {
     state = State::Dead;
+}
+
+void Woman::Triumph(Transform* onlooker) {
+    if (state == State::Dead || state == State::Triumph) return;
+    state = State::Triumph;
+    _human.StopMove();
+    PutWeaponAway();
+    for (int layer : {kHandLayer, kGuardLayer, kSprayLayer}) SetLayerWeight(layer, 0);
+    for (const char* busy : {WomanParameters::WipeFace, WomanParameters::Scrub, WomanParameters::SleepAttack})
+        SetBool(busy, false);
+    Animator* animator = Model();
+    bool lying = animator && animator->GetBool(WomanParameters::InBed);
+    SetBool(lying ? WomanParameters::ToWave : WomanParameters::Cheer, true);
+    PlayFace("Gloat", 0);
+    if (LookAtIK* look = _human.lookAtIK.get(); look && onlooker) {
+        look->target = onlooker;
+        look->SetEnabled(true);
+    }
+}
+
+glm::vec3 Woman::faceFront() const {
+    Animator* animator = Model();
+    bool lying = animator &&
+                 (animator->GetBool(WomanParameters::InBed) || animator->GetBool(WomanParameters::ToBathtub));
+    if (!lying || !_eye) return transform().forward();
+    // Lying, her face looks up past the blanket's edge: seen from over it, not along the mattress.
+    return glm::normalize(_eye->transform().forward() * 0.5f + glm::vec3(0, 1, 0));
+}
+
+// She keeps still while she gloats: one swat from the bed, not one after another.
+void Woman::TriumphFrame() {
+    Animator* animator = Model();
+    if (!animator) return;
+    animator->SetFloat(WomanParameters::Forward, glm::mix(animator->GetFloat(WomanParameters::Forward), 0.0f,
+                                                          std::min(1.0f, 4 * Time::deltaTime)));
+    if (IsAny(animator->GetCurrentStateInfo(0), {"SleepUpWave", "SleepRightWave"}))
+        SetBool(WomanParameters::ToWave, false);
 }
 
 void Woman::InteractiveFrame() {
@@ -572,7 +612,7 @@ std::vector<std::string> Woman::ConfigurationWarnings() const {
     ExpectSet(w, face != nullptr, "ChangingFace");
     if (face)
         for (const char* name :
-             {"Attack", "Boxing", "CloseEye", "Faint", "Idel", "OpenEye", "Scrub", "Sleeping"})
+             {"Attack", "Boxing", "CloseEye", "Faint", "Gloat", "Idel", "OpenEye", "Scrub", "Sleeping"})
             if (std::none_of(face->faceAnimas.begin(), face->faceAnimas.end(),
                              [name](const ChangingFace::FaceAnima& a) { return a.name == name; }))
                 w.push_back(std::string("ChangingFace has no face animation \"") + name + "\"");

@@ -34,6 +34,7 @@ public:
         GoBathtub = 11,
         InBathtub = 12,
         ToDigOut = 13,
+        Triumph = 14,
     };
 
     State state = State::GoBed;
@@ -82,9 +83,16 @@ public:
     void GoToShower(bool endWalk);      // for the shower; `endWalk` ends a walk under way (to the tub)
     void DigOut();                      // climbs out of the bath after what fell in
     void Faint();                       // falls down as in defeat
+    // The mosquito is down: she leaves whatever she was doing and shows it to `onlooker` (the view),
+    // cheering where she stands or swatting once more from her bed.
+    void Triumph(Transform* onlooker);
     bool isDown() const { return state == State::Dead; }
     bool isHunting() const { return state == State::GoPlayer; }
     bool isShowering() const { return state == State::InShowerRoom; }
+    bool isTriumphant() const { return state == State::Triumph; }
+    // Where her face is seen from, whatever her gaze: her front as she stands, or, lying in bed or
+    // the bath, the way her face is turned.
+    glm::vec3 faceFront() const;
 
     void FindPlayer();
     void GoSleep();
@@ -119,6 +127,7 @@ private:
     bool HandReaches(const Transform& target);
     void Frame();
     void InteractiveFrame();
+    void TriumphFrame();
 
     Human _human;
     Ref<SceneObject> _eye;
@@ -132,4 +141,5 @@ private:
 
 // Her states by name, in their order: the one list of them (their numbers are their places).
 NB_ENUM_NAMES(nb::Woman::State, "GoBed", "InBed", "GoPlayer", "Interactive", "Dead", "ToSleep", "GoBathRoom",
-              "InBathRoom", "GoShowerRoom", "InShowerRoom", "WipeFace", "GoBathtub", "InBathtub", "ToDigOut");
+              "InBathRoom", "GoShowerRoom", "InShowerRoom", "WipeFace", "GoBathtub", "InBathtub", "ToDigOut",
+              "Triumph");

@@ -16,9 +16,10 @@ inline constexpr const char* ToWave = "ToWave";
 inline constexpr const char* SleepAttack = "SleepAttack";
 inline constexpr const char* ToRightSleep = "ToRightSleep";
 inline constexpr const char* ToClimbSleep = "ToClimbSleep";
+inline constexpr const char* Cheer = "Cheer";
 
 // The switches, in the order the controller declares them.
-inline constexpr const char* kBools[] = {InBed,  Dead,   WipeFace,    ToBathtub,    Scrub,
-                                         DigOut, ToWave, SleepAttack, ToRightSleep, ToClimbSleep};
+inline constexpr const char* kBools[] = {InBed,  Dead,        WipeFace,     ToBathtub,    Scrub, DigOut,
+                                         ToWave, SleepAttack, ToRightSleep, ToClimbSleep, Cheer};
 
 } // namespace nb::WomanParameters

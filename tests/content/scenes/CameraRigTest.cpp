@@ -14,6 +14,8 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/render/Camera.h"
+#include "game/levelflow/LossReaction.h"
+#include "game/player/CameraRig.h"
 #include "game/player/PlayerManager.h"
 #include "game/shared/HumanSkin.h"
 #include "game/woman/Woman.h"
@@ -160,6 +162,69 @@ TEST_F(CameraRigTest, TheNearPlaneStaysOutOfEveryColliderInTightSpots) {
         std::string names;
         for (const std::string& n : inside) names += n + " ";
         EXPECT_TRUE(inside.empty()) << "the view is inside or behind: " << names;
+        SceneManager::Shutdown();
+    }
+}
+
+// Lost, the view leaves the fallen mosquito for her face, framed where the loss card leaves room and
+// seen along a clear line: standing (she cheers), lying in bed, and facing a wall close by (the view
+// takes a side of her that is open).
+TEST_F(CameraRigTest, ALossTurnsTheViewToHerFaceAlongAClearLine) {
+    struct Case {
+        const char* name;
+        const char* scene;
+        bool standing;
+        std::function<void(Woman&)> place; // none: where the scene has her
+    } cases[] = {
+        {"the battle, standing", "BattleMode", true, nullptr},
+        {"asleep in bed", "TaskMode", false, nullptr},
+        {"standing, facing the wall behind the television", "BattleMode", true,
+         [](Woman& her) {
+             glm::vec3 tv = At("Home/Colliders/Tv");
+             her.transform().SetPosition({tv.x, 0, tv.z + 0.45f});
+             her.transform().SetRotation(glm::quatLookAtLH(glm::vec3(0, 0, -1), glm::vec3(0, 1, 0)));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneManager::LoadSceneNow(c.scene);
+        Frames(2);
+        Woman& her = *SceneManager::Active().FindComponent<Woman>();
+        if (c.place) c.place(her);
+        PlayerManager::instance->SetHp(0);
+        Frames(1);
+        EXPECT_TRUE(her.isTriumphant());
+        auto* rig = PlayerManager::instance->backCamera->GetComponent<CameraRig>();
+        ASSERT_NE(rig, nullptr);
+        ASSERT_TRUE(rig->turning());
+        // She keeps still while the view turns; seconds of it, and a little more.
+        glm::vec3 standsAt = her.transform().position();
+        auto* reaction = SceneManager::Active().FindComponent<LossReaction>();
+        ASSERT_NE(reaction, nullptr);
+        Frames(static_cast<int>(reaction->shot.seconds * 60) + 30);
+        EXPECT_LT(glm::distance(her.transform().position(), standsAt), 0.05f);
+
+        Camera& camera = *PlayerManager::instance->backCamera;
+        glm::vec3 face = her.eye()->transform().position();
+        glm::vec3 onScreen = camera.WorldToViewportPoint(face);
+        EXPECT_GT(onScreen.z, 0.3f) << "her face is behind the view or on top of it";
+        // Near where the shot puts it (her gaze turns her head a little), in the left half the card
+        // leaves free.
+        EXPECT_NEAR(onScreen.x, reaction->shot.screenAt.x, 0.12f);
+        EXPECT_LT(onScreen.x, 0.45f);
+        EXPECT_NEAR(onScreen.y, reaction->shot.screenAt.y, 0.12f);
+        // Nothing solid between her face and the view (her own hit zones aside).
+        glm::vec3 eye = camera.eyePosition();
+        std::string blockers;
+        for (float along = 0.2f; along <= 1; along += 0.02f)
+            for (const std::string& name : BlockersAt(glm::mix(face, eye, along)))
+                if (!SceneManager::Active().Find(name) ||
+                    !SceneManager::Active().Find(name)->transform().IsChildOf(her.transform()))
+                    blockers += name + " ";
+        EXPECT_EQ(blockers, "");
+        if (c.standing) {
+            EXPECT_TRUE(her.human()->animator->GetCurrentStateInfo(0).IsName("Cheer"));
+        }
         SceneManager::Shutdown();
     }
 }

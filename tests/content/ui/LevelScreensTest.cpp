@@ -73,7 +73,7 @@ TEST(LevelScreens, WiredEndToEnd) {
     EXPECT_TRUE(Find("LevelUI/GamePlayUI").activeSelf());
 
     m.GameLose();
-    Frame(60);
+    Frame(180); // the card waits while the view turns to her, then lands
     EXPECT_TRUE(Find("LevelUI/RecommendUI").activeSelf());
     EXPECT_EQ(script::Click(Find("LevelUI/RecommendUI/Card/BackButton")), "");
     Frame();

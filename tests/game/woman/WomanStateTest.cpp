@@ -21,7 +21,7 @@ TEST(WomanState, WrittenWithinHerStatesAndAskedForByName) {
     };
     const int count = static_cast<int>(std::size(EnumNames<Woman::State>::names));
     write("state", count - 1);
-    EXPECT_EQ(her.state, Woman::State::ToDigOut);
+    EXPECT_EQ(her.state, Woman::State::Triumph);
     for (int bad : {-1, count}) {
         try {
             write("state", bad);
@@ -44,6 +44,7 @@ TEST(WomanState, WrittenWithinHerStatesAndAskedForByName) {
         {[&] { her.GoToShower(true); }, Woman::State::GoShowerRoom},
         {[&] { her.DigOut(); }, Woman::State::ToDigOut},
         {[&] { her.GoToBathroom(nullptr); }, Woman::State::GoBathRoom},
+        {[&] { her.Triumph(nullptr); }, Woman::State::Triumph},
         {[&] { her.Faint(); }, Woman::State::Dead},
     };
     for (const Ask& a : asks) {

@@ -932,48 +932,161 @@ class Home:
         b = self.group("Kitchen")
         self.floor("KitchenFloor", (2, 0, -4), (6, 0, 1), "KitchenTile")
 
-        # Counters along the east and south walls.
-        self.block(b, "SageCabinet", (5.35, 0, -3.95), (5.95, 0.88, 0.2), "CounterEast")
-        self.block(b, "SageCabinet", (3.0, 0, -3.95), (5.35, 0.88, -3.35), "CounterSouth")
-        self.block(b, "Countertop", (5.3, 0.88, -3.95), (5.95, 0.92, 0.2))
-        self.block(b, "Countertop", (3.0, 0.88, -3.95), (5.3, 0.92, -3.3))
-        z = -3.6
-        while z < 0.1:
-            self.block(b, "Steel", (5.33, 0.7, z), (5.35, 0.72, z + 0.2))
-            z += 0.6
-        x = 3.2
-        while x < 5.2:
-            self.block(b, "Steel", (x, 0.7, -3.35), (x + 0.2, 0.72, -3.33))
-            x += 0.6
-        self.block(b, "Steel", (3.6, 0.86, -3.85), (4.2, 0.925, -3.45))  # sink
-        self.cyl(b, "Steel", (3.9, 0.92, -3.88), 0.02, 0.3, 8)
+        # Counters along the east and south walls: a carcass on a dark plinth, doors and drawers with
+        # steel bar handles, a worktop with a rounded front edge overhanging them. The colliders are
+        # the counters' boxes.
+        self.obstacle("CounterEast", (5.35, 0, -3.95), (5.95, 0.88, 0.2))
+        self.obstacle("CounterSouth", (3.0, 0, -3.95), (5.35, 0.88, -3.35))
+        self.block(b, "SageCabinet", (5.38, 0.1, -3.95), (5.95, 0.88, 0.2))
+        self.block(b, "SageCabinet", (3.0, 0.1, -3.95), (5.38, 0.88, -3.38))
+        self.block(b, "Countertop", (5.43, 0, -3.95), (5.95, 0.1, 0.2))
+        self.block(b, "Countertop", (3.0, 0, -3.95), (5.43, 0.1, -3.43))
+        b.add(cushion((0.68, 0.04, 4.17), 0.12, 16, 8), "Countertop", (5.63, 0.9, -1.865))
+        # The south worktop leaves the sink's hole open.
+        b.add(cushion((0.64, 0.04, 0.66), 0.12, 10, 6), "Countertop", (3.3, 0.9, -3.62))
+        b.add(cushion((1.17, 0.04, 0.66), 0.12, 12, 6), "Countertop", (4.765, 0.9, -3.62))
+        self.block(b, "Countertop", (3.6, 0.88, -3.95), (4.2, 0.92, -3.86))
+        self.block(b, "Countertop", (3.6, 0.88, -3.42), (4.2, 0.92, -3.3))
+
+        def front(lo, hi, along_z, drawer):
+            """A door (or a drawer front) standing 2 cm proud of the counter, with its handle."""
+            lo, hi = np.asarray(lo, dtype=float), np.asarray(hi, dtype=float)
+            size, mid = hi - lo, (lo + hi) / 2
+            b.add(cushion(tuple(size), 0.1, 12, 6), "SageCabinet", tuple(mid))
+            out = -1 if along_z else 1  # the east run faces west (-X), the south run north (+Z)
+            face = mid + (np.array([out * size[0] / 2, 0, 0]) if along_z else np.array([0, 0, out * size[2] / 2]))
+            if drawer:
+                bar, turn = (0.26, (90, 0, 0) if along_z else (0, 0, 90))
+                at = face + (np.array([out * 0.025, 0, 0]) if along_z else np.array([0, 0, out * 0.025]))
+                b.add(cylinder(0.008, bar, 8), "Steel", tuple(at), turn)
+                for k in (-1, 1):
+                    post = at + (np.array([-out * 0.012, 0, k * bar * 0.4]) if along_z
+                                 else np.array([k * bar * 0.4, 0, -out * 0.012]))
+                    b.add(cylinder(0.005, 0.025, 6), "Steel", tuple(post), (0, 0, 90) if along_z else (90, 0, 0))
+            else:
+                at = face + (np.array([out * 0.025, size[1] * 0.3, 0]) if along_z
+                             else np.array([0, size[1] * 0.3, out * 0.025]))
+                b.add(cylinder(0.008, 0.16, 8), "Steel", tuple(at))
+
+        def run(along_z, spans, skip=()):
+            for i, (a, c) in enumerate(spans):
+                if i in skip:
+                    continue
+                g = 0.004
+                if along_z:
+                    front((5.33, 0.12, a + g), (5.36, 0.7, c - g), True, False)
+                    front((5.33, 0.72, a + g), (5.36, 0.86, c - g), True, True)
+                else:
+                    front((a + g, 0.12, -3.37), (c - g, 0.7, -3.34), False, False)
+                    front((a + g, 0.72, -3.37), (c - g, 0.86, -3.34), False, True)
+
+        run(True, [(-3.35, -2.6), (-2.6, -1.85), (-1.85, -1.15), (-1.15, -0.45), (-0.45, 0.2)], skip=(2,))
+        run(False, [(3.0, 3.6), (3.6, 4.2), (4.2, 4.75), (4.75, 5.35)])
+
+        # The oven under the hob: a dark glass door in a steel frame, a long handle, and its knobs.
+        self.block(b, "Steel", (5.33, 0.12, -1.845), (5.36, 0.86, -1.155))
+        self.block(b, "StoveGlass", (5.325, 0.2, -1.8), (5.34, 0.62, -1.2))
+        b.add(cylinder(0.01, 0.56, 10), "Steel", (5.29, 0.67, -1.5), (90, 0, 0))
+        for z in (-1.75, -1.63, -1.37, -1.25):
+            b.add(cylinder(0.022, 0.03, 14), "Enamel", (5.315, 0.79, z), (0, 0, 90))
+            b.add(cylinder(0.006, 0.032, 6), "StoveGlass", (5.3, 0.795, z), (0, 0, 90))
+
+        # The sink: a steel rim set in the worktop, a deep bowl, a drain, and a swan-neck mixer tap.
+        for lo, hi in (((3.6, 0.918, -3.87), (4.2, 0.926, -3.84)), ((3.6, 0.918, -3.44), (4.2, 0.926, -3.41)),
+                       ((3.6, 0.918, -3.84), (3.63, 0.926, -3.44)), ((4.17, 0.918, -3.84), (4.2, 0.926, -3.44))):
+            self.block(b, "Steel", lo, hi)
+        b.add(lathe([(0.27, 0.2, 0.17), (0.25, 0.17, 0.0), (0.0, 0.0, 0.0)], 24, 6.0), "Steel", (3.9, 0.75, -3.64))
+        self.cyl(b, "Steel", (3.9, 0.753, -3.64), 0.035, 0.004, 14)
+        self.cyl(b, "Steel", (3.9, 0.92, -3.88), 0.028, 0.04, 12)
+        self.cyl(b, "Chrome", (3.9, 0.96, -3.88), 0.016, 0.26, 12)
+        for k, (y, z, tilt) in enumerate(((1.23, -3.855, 35), (1.26, -3.80, 75), (1.25, -3.73, 115))):
+            b.add(cylinder(0.016, 0.08, 12), "Chrome", (3.9, y, z), (tilt, 0, 0))
+        self.cyl(b, "Chrome", (3.9, 1.17, -3.7), 0.018, 0.06, 12)
+        b.add(cylinder(0.008, 0.11, 8), "Chrome", (3.96, 1.06, -3.86), (0, 0, 70))
+
         self.block(b, "Backsplash", (3.0, 0.92, -3.95), (5.95, 1.5, -3.94))
         self.block(b, "Backsplash", (5.94, 0.92, -3.95), (5.95, 1.5, 0.2))
-        # Upper cabinets and the hood over the stove.
-        self.block(b, "SageCabinet", (5.6, 1.55, -3.95), (5.95, 2.25, -2.1), "UpperCabinetSouth")
-        self.block(b, "SageCabinet", (5.6, 1.55, -0.9), (5.95, 2.25, 0.2), "UpperCabinetNorth")
-        self.block(b, "Steel", (5.45, 1.7, -1.9), (5.95, 1.85, -1.1), "Hood")
 
-        # Stove top with two burners; the front one lights (the game's own object).
-        self.block(b, "StoveGlass", (5.4, 0.92, -1.85), (5.9, 0.95, -1.15))
-        self.cyl(b, "Steel", (5.65, 0.95, -1.3), 0.08, 0.015)
+        # Upper cabinets: doors with small steel pulls, a moulding along the top.
+        self.obstacle("UpperCabinetSouth", (5.6, 1.55, -3.95), (5.95, 2.25, -2.1))
+        self.obstacle("UpperCabinetNorth", (5.6, 1.55, -0.9), (5.95, 2.25, 0.2))
+        for z0, z1 in ((-3.95, -2.1), (-0.9, 0.2)):
+            self.block(b, "SageCabinet", (5.63, 1.55, z0), (5.95, 2.25, z1))
+            self.block(b, "Trim", (5.58, 2.21, z0), (5.95, 2.27, z1))
+            doors = max(1, int(round((z1 - z0) / 0.55)))
+            w = (z1 - z0) / doors
+            for d in range(doors):
+                a, c = z0 + d * w + 0.004, z0 + (d + 1) * w - 0.004
+                b.add(cushion((0.03, 0.64, c - a), 0.1, 10, 6), "SageCabinet", (5.615, 1.88, (a + c) / 2))
+                pull = a + 0.05 if d % 2 else c - 0.05
+                b.add(cylinder(0.007, 0.1, 8), "Steel", (5.585, 1.64, pull))
 
-        # Fridge in the north-east corner.
-        self.block(b, "Enamel", (5.3, 0, 0.28), (5.95, 1.85, 0.95), "Fridge")
-        self.block(b, "Steel", (5.27, 0.9, 0.35), (5.3, 1.4, 0.38))
+        # The hood over the hob: a steel canopy narrowing to its chimney.
+        self.obstacle("Hood", (5.45, 1.7, -1.9), (5.95, 1.85, -1.1))
+        b.add(cushion((0.5, 0.05, 0.8), 0.12, 14, 6), "Steel", (5.7, 1.72, -1.5))
+        b.add(lathe([(0.0, 0.0, 0.0), (0.25, 0.4, 0.0), (0.1, 0.14, 0.13), (0.0, 0.0, 0.13)], 4, 2.0),
+              "Steel", (5.78, 1.745, -1.5), (0, 45, 0))
+        self.block(b, "Steel", (5.72, 1.87, -1.62), (5.95, HEIGHT, -1.38))
+        self.block(b, "StoveGlass", (5.5, 1.692, -1.8), (5.85, 1.697, -1.2))
 
-        # Table with two chairs (the candle on it is the game's own object).
-        lo, hi = (3.1, 0.72, -2.0), (4.3, 0.76, -1.2)
-        self.block(b, "PineWood", lo, hi)
-        self.legs(b, "PineWood", lo, hi, 0.06, 0.06)
+        # The hob: a black glass top with a bevelled edge and the back burner's rings (the front
+        # burner is the game's own object).
+        b.add(cushion((0.5, 0.03, 0.7), 0.15, 14, 6), "StoveGlass", (5.65, 0.935, -1.5))
+        for r in (0.1, 0.06):
+            b.add(lathe([(r - 0.006, r - 0.006, 0.0), (r, r, 0.0), (r, r, 0.008), (r - 0.006, r - 0.006, 0.008)],
+                        24), "Steel", (5.65, 0.95, -1.3))
+        self.cyl(b, "BurnerCold", (5.65, 0.95, -1.3), 0.03, 0.012, 12)
+
+        # The fridge in the north-east corner: a rounded enamel cabinet, freezer and fridge doors
+        # with long handles, a grille at its foot.
+        self.obstacle("Fridge", (5.3, 0, 0.28), (5.95, 1.85, 0.95))
+        b.add(cushion((0.62, 1.81, 0.66), 0.08, 16, 8), "Enamel", (5.64, 0.925, 0.615))
+        for y0, y1 in ((0.08, 1.18), (1.2, 1.83)):
+            b.add(cushion((0.04, y1 - y0, 0.64), 0.1, 12, 6), "Enamel", (5.32, (y0 + y1) / 2, 0.615))
+        self.block(b, "StoveGlass", (5.31, 1.183, 0.3), (5.34, 1.197, 0.93))
+        self.block(b, "StoveGlass", (5.315, 0.015, 0.32), (5.33, 0.07, 0.91))
+        for y, length in ((0.72, 0.5), (1.43, 0.3)):
+            b.add(cylinder(0.012, length, 10), "Steel", (5.265, y, 0.36))
+            for k in (-1, 1):
+                b.add(cylinder(0.007, 0.04, 6), "Steel", (5.285, y + k * length * 0.4, 0.36), (0, 0, 90))
+
+        # On the worktop: a kettle by the hob and a wooden board with a bowl of fruit by the sink.
+        b.add(lathe([(0.0, 0.0, 0.0), (0.085, 0.085, 0.0), (0.1, 0.1, 0.06), (0.095, 0.095, 0.15),
+                     (0.06, 0.06, 0.2), (0.03, 0.03, 0.21), (0.0, 0.0, 0.21)], 20), "Enamel", (5.65, 0.92, -0.75))
+        b.add(cylinder(0.012, 0.1, 8), "StoveGlass", (5.65, 1.15, -0.75), (0, 0, 90))
+        b.add(cylinder(0.014, 0.11, 8), "Enamel", (5.57, 1.02, -0.75), (0, 0, 55))
+        b.add(cushion((0.42, 0.02, 0.28), 0.15, 12, 4), "PineWood", (4.7, 0.93, -3.62))
+        b.add(lathe([(0.0, 0.0, 0.0), (0.06, 0.06, 0.0), (0.13, 0.13, 0.07), (0.12, 0.12, 0.07),
+                     (0.05, 0.05, 0.01), (0.0, 0.0, 0.01)], 20), "Ceramic", (3.35, 0.92, -3.62))
+        for k, (dx, dz) in enumerate(((0.0, 0.0), (0.06, 0.03), (-0.05, 0.04), (0.02, -0.06))):
+            b.add(lumpy(0.04, 80 + k, 10, 6, 0.08), "Cushion", (3.35 + dx, 0.99 + 0.02 * (k == 0), -3.62 + dz))
+
+        # Table with two chairs (the candle on it is the game's own object): a rounded pine top on
+        # turned legs; chairs with a padded seat and a back of two rails on three spindles.
         self.obstacle("KitchenTable", (3.1, 0, -2.0), (4.3, 0.76, -1.2))
+        b.add(cushion((1.2, 0.04, 0.8), 0.12, 16, 6), "PineWood", (3.7, 0.74, -1.6))
+        self.block(b, "PineWood", (3.18, 0.62, -1.92), (4.22, 0.72, -1.9))
+        self.block(b, "PineWood", (3.18, 0.62, -1.3), (4.22, 0.72, -1.28))
+        leg = [(0, 0, 0), (0.02, 0.02, 0), (0.028, 0.028, 0.12), (0.022, 0.022, 0.2), (0.03, 0.03, 0.55),
+               (0.03, 0.03, 0.72), (0, 0, 0.72)]
+        for x in (3.17, 4.23):
+            for z in (-1.93, -1.27):
+                b.add(lathe(leg, 10), "PineWood", (x, 0, z))
         for z in (-2.5, -0.7):
-            lo, hi = (3.5, 0.44, z - 0.2), (3.9, 0.48, z + 0.2)
-            self.block(b, "PineWood", lo, hi)
-            self.legs(b, "PineWood", lo, hi, 0.03, 0.04)
-            back = z - 0.2 if z < -1.6 else z + 0.16
-            self.block(b, "PineWood", (3.5, 0.48, back), (3.9, 0.95, back + 0.04))
             self.obstacle("KitchenChair", (3.5, 0, z - 0.2), (3.9, 0.95, z + 0.2))
+            b.add(cushion((0.4, 0.05, 0.4), 0.15, 12, 6), "PineWood", (3.7, 0.455, z))
+            b.add(cushion((0.34, 0.03, 0.34), 0.3, 12, 6), "SofaFabric", (3.7, 0.49, z))
+            for x in (3.53, 3.87):
+                for dz in (-0.17, 0.17):
+                    b.add(lathe([(0, 0, 0), (0.014, 0.014, 0), (0.02, 0.02, 0.43), (0, 0, 0.43)], 8), "PineWood",
+                          (x, 0, z + dz))
+            back = z - 0.18 if z < -1.6 else z + 0.18
+            for x in (3.53, 3.87):
+                self.cyl(b, "PineWood", (x, 0.43, back), 0.016, 0.52, 8)
+            for y in (0.72, 0.9):
+                b.add(cushion((0.38, 0.06, 0.03), 0.2, 10, 4), "PineWood", (3.7, y, back))
+            for x in (3.62, 3.7, 3.78):
+                self.cyl(b, "PineWood", (x, 0.48, back), 0.008, 0.4, 6)
 
         # The front burner lights when the candle's flame reaches it.
         self.part("StoveBurner", (5.62, 0.96, -1.62)).add(cylinder(0.09, 0.02, 20), "BurnerCold")

@@ -952,7 +952,7 @@ class Home:
             """A door (or a drawer front) standing 2 cm proud of the counter, with its handle."""
             lo, hi = np.asarray(lo, dtype=float), np.asarray(hi, dtype=float)
             size, mid = hi - lo, (lo + hi) / 2
-            b.add(cushion(tuple(size), 0.1, 12, 6), "SageCabinet", tuple(mid))
+            b.add(cushion(tuple(size), 0.1, 8, 4), "SageCabinet", tuple(mid))
             out = -1 if along_z else 1  # the east run faces west (-X), the south run north (+Z)
             face = mid + (np.array([out * size[0] / 2, 0, 0]) if along_z else np.array([0, 0, out * size[2] / 2]))
             if drawer:
@@ -1017,7 +1017,7 @@ class Home:
             w = (z1 - z0) / doors
             for d in range(doors):
                 a, c = z0 + d * w + 0.004, z0 + (d + 1) * w - 0.004
-                b.add(cushion((0.03, 0.64, c - a), 0.1, 10, 6), "SageCabinet", (5.615, 1.88, (a + c) / 2))
+                b.add(cushion((0.03, 0.64, c - a), 0.1, 8, 4), "SageCabinet", (5.615, 1.88, (a + c) / 2))
                 pull = a + 0.05 if d % 2 else c - 0.05
                 b.add(cylinder(0.007, 0.1, 8), "Steel", (5.585, 1.64, pull))
 

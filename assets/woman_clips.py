@@ -396,6 +396,21 @@ def cheer():
                                       (1.1, pump(True)), (1.4, pump(False)), (1.9, proud), (2.6, proud)])
 
 
+def bath_cheer():
+    """"BathCheer": the mosquito got while she bathes: her right fist pumps twice over the water, then
+    she lies back."""
+    def pump(up):
+        p = in_tub()
+        p.add("Head", (-6, -8, -6)).add("Chest", (-4, 0, 0))
+        if up:
+            p.set("RightUpperArm", (-30, -15, 150)).set("RightLowerArm", (-25, 0, 0)).set("RightHand", (0, 0, 10))
+        else:
+            p.set("RightUpperArm", (-40, -10, 100)).set("RightLowerArm", (-105, 0, 0))
+        return p
+    return Clip("BathCheer", 2.4, False, [(0, in_tub()), (0.7, pump(True)), (0.95, pump(False)), (1.2, pump(True)),
+                                          (1.45, pump(False)), (2.4, in_tub())])
+
+
 def wipe_face(name, base):
     return Clip(name, 1.2, True, [(0, with_wipe(base, 1)), (0.3, with_wipe(base, -1)), (0.6, with_wipe(base, 1)),
                                   (0.9, with_wipe(base, -1)), (1.2, with_wipe(base, 1))])
@@ -523,5 +538,5 @@ def all_clips():
         out_bed(), be_attack(), dead(), wipe_face("WipeFace", stand()), to_bathtub(),
         breathing("InBathtub", in_tub()), wipe_face("BathWipeFace", in_tub()), out_bathtub(), scrub(), dig_out(),
         hand_attack(), hand_guard(), spray_idle(), stand_attack(), walk(), walk_arms(),
-        hello(), menu_idle(), cheer(),
+        hello(), menu_idle(), cheer(), bath_cheer(),
     ]

@@ -465,7 +465,9 @@ std::shared_ptr<AnimatorController> MakeController() {
     base.AddState("DigOut", DigOut());
     base.AddState("Idel", Idel());
     base.AddState("Hello", Hello());
-    base.AddState("Cheer", nullptr); // her model's clip only
+    // Her model's clips only.
+    base.AddState("Cheer", nullptr);
+    base.AddState("BathCheer", nullptr);
     base.DefaultState("Move");
 
     base.AddAnyStateTransition("Dead").When(WomanParameters::Dead, true).Duration(0.2f);
@@ -518,6 +520,7 @@ std::shared_ptr<AnimatorController> MakeController() {
     base.AddTransition("Move", "DigOut").When(WomanParameters::DigOut, true).Duration(0.4f);
     base.AddTransition("Hello", "Idel").ExitTime(0.85f).Duration(0.3f);
     base.AddTransition("Move", "Cheer").When(WomanParameters::Cheer, true).Duration(0.3f);
+    base.AddTransition("InBathtub", "BathCheer").When(WomanParameters::Cheer, true).Duration(0.3f);
 
     AnimatorLayer& hand = c->AddLayer("HandAttack", 0);
     hand.AddState("HandAttack", HandAttack());

@@ -167,18 +167,21 @@ TEST_F(CameraRigTest, TheNearPlaneStaysOutOfEveryColliderInTightSpots) {
 }
 
 // Lost, the view leaves the fallen mosquito for her face, framed where the loss card leaves room and
-// seen along a clear line: standing (she cheers), lying in bed, and facing a wall close by (the view
-// takes a side of her that is open).
+// seen along a clear line: standing (she cheers), lying in bed or the bath, and facing a wall close
+// by (the view takes a side of her that is open).
 TEST_F(CameraRigTest, ALossTurnsTheViewToHerFaceAlongAClearLine) {
     struct Case {
         const char* name;
         const char* scene;
-        bool standing;
+        const char* plays; // her reaction, still playing once the view has turned; null: not checked
         std::function<void(Woman&)> place; // none: where the scene has her
+        int level = -1;                    // the task level played; -1: the first
+        float settle = 0;                  // seconds played before the loss
     } cases[] = {
-        {"the battle, standing", "BattleMode", true, nullptr},
-        {"asleep in bed", "TaskMode", false, nullptr},
-        {"standing, facing the wall behind the television", "BattleMode", true,
+        {"the battle, standing", "BattleMode", "Cheer", nullptr},
+        {"asleep in bed", "TaskMode", nullptr, nullptr},
+        {"in the bath (level 4), once she lies in it", "TaskMode", "BathCheer", nullptr, 4, 3},
+        {"standing, facing the wall behind the television", "BattleMode", "Cheer",
          [](Woman& her) {
              glm::vec3 tv = At("Home/Colliders/Tv");
              her.transform().SetPosition({tv.x, 0, tv.z + 0.45f});
@@ -187,8 +190,12 @@ TEST_F(CameraRigTest, ALossTurnsTheViewToHerFaceAlongAClearLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.level >= 0) {
+            PreferenceStore::Global().SetInt("UnlockLevel" + std::to_string(c.level), 1);
+            PreferenceStore::Global().SetInt("SelectLevel", c.level);
+        }
         SceneManager::LoadSceneNow(c.scene);
-        Frames(2);
+        Frames(2 + static_cast<int>(c.settle * 60));
         Woman& her = *SceneManager::Active().FindComponent<Woman>();
         if (c.place) c.place(her);
         PlayerManager::instance->SetHp(0);
@@ -222,9 +229,10 @@ TEST_F(CameraRigTest, ALossTurnsTheViewToHerFaceAlongAClearLine) {
                     !SceneManager::Active().Find(name)->transform().IsChildOf(her.transform()))
                     blockers += name + " ";
         EXPECT_EQ(blockers, "");
-        if (c.standing) {
-            EXPECT_TRUE(her.human()->animator->GetCurrentStateInfo(0).IsName("Cheer"));
+        if (c.plays) {
+            EXPECT_TRUE(her.human()->animator->GetCurrentStateInfo(0).IsName(c.plays));
         }
+        PreferenceStore::Global().DeleteAll();
         SceneManager::Shutdown();
     }
 }

@@ -998,11 +998,11 @@ class Home:
         b.add(lathe([(0.27, 0.2, 0.17), (0.25, 0.17, 0.0), (0.0, 0.0, 0.0)], 24, 6.0), "Steel", (3.9, 0.75, -3.64))
         self.cyl(b, "Steel", (3.9, 0.753, -3.64), 0.035, 0.004, 14)
         self.cyl(b, "Steel", (3.9, 0.92, -3.88), 0.028, 0.04, 12)
-        self.cyl(b, "Chrome", (3.9, 0.96, -3.88), 0.016, 0.26, 12)
+        self.cyl(b, "Steel", (3.9, 0.96, -3.88), 0.016, 0.26, 12)
         for k, (y, z, tilt) in enumerate(((1.23, -3.855, 35), (1.26, -3.80, 75), (1.25, -3.73, 115))):
-            b.add(cylinder(0.016, 0.08, 12), "Chrome", (3.9, y, z), (tilt, 0, 0))
-        self.cyl(b, "Chrome", (3.9, 1.17, -3.7), 0.018, 0.06, 12)
-        b.add(cylinder(0.008, 0.11, 8), "Chrome", (3.96, 1.06, -3.86), (0, 0, 70))
+            b.add(cylinder(0.016, 0.08, 12), "Steel", (3.9, y, z), (tilt, 0, 0))
+        self.cyl(b, "Steel", (3.9, 1.17, -3.7), 0.018, 0.06, 12)
+        b.add(cylinder(0.008, 0.11, 8), "Steel", (3.96, 1.06, -3.86), (0, 0, 70))
 
         self.block(b, "Backsplash", (3.0, 0.92, -3.95), (5.95, 1.5, -3.94))
         self.block(b, "Backsplash", (5.94, 0.92, -3.95), (5.95, 1.5, 0.2))
@@ -1012,7 +1012,7 @@ class Home:
         self.obstacle("UpperCabinetNorth", (5.6, 1.55, -0.9), (5.95, 2.25, 0.2))
         for z0, z1 in ((-3.95, -2.1), (-0.9, 0.2)):
             self.block(b, "SageCabinet", (5.63, 1.55, z0), (5.95, 2.25, z1))
-            self.block(b, "Trim", (5.58, 2.21, z0), (5.95, 2.27, z1))
+            self.block(b, "SageCabinet", (5.58, 2.21, z0), (5.95, 2.27, z1))
             doors = max(1, int(round((z1 - z0) / 0.55)))
             w = (z1 - z0) / doors
             for d in range(doors):
@@ -1035,7 +1035,7 @@ class Home:
         for r in (0.1, 0.06):
             b.add(lathe([(r - 0.006, r - 0.006, 0.0), (r, r, 0.0), (r, r, 0.008), (r - 0.006, r - 0.006, 0.008)],
                         24), "Steel", (5.65, 0.95, -1.3))
-        self.cyl(b, "BurnerCold", (5.65, 0.95, -1.3), 0.03, 0.012, 12)
+        self.cyl(b, "Steel", (5.65, 0.95, -1.3), 0.03, 0.012, 12)
 
         # The fridge in the north-east corner: a rounded enamel cabinet, freezer and fridge doors
         # with long handles, a grille at its foot.
@@ -1050,16 +1050,14 @@ class Home:
             for k in (-1, 1):
                 b.add(cylinder(0.007, 0.04, 6), "Steel", (5.285, y + k * length * 0.4, 0.36), (0, 0, 90))
 
-        # On the worktop: a kettle by the hob and a wooden board with a bowl of fruit by the sink.
+        # On the worktop: a kettle by the hob, a wooden board and a bowl by the sink.
         b.add(lathe([(0.0, 0.0, 0.0), (0.085, 0.085, 0.0), (0.1, 0.1, 0.06), (0.095, 0.095, 0.15),
                      (0.06, 0.06, 0.2), (0.03, 0.03, 0.21), (0.0, 0.0, 0.21)], 20), "Enamel", (5.65, 0.92, -0.75))
         b.add(cylinder(0.012, 0.1, 8), "StoveGlass", (5.65, 1.15, -0.75), (0, 0, 90))
         b.add(cylinder(0.014, 0.11, 8), "Enamel", (5.57, 1.02, -0.75), (0, 0, 55))
         b.add(cushion((0.42, 0.02, 0.28), 0.15, 12, 4), "PineWood", (4.7, 0.93, -3.62))
         b.add(lathe([(0.0, 0.0, 0.0), (0.06, 0.06, 0.0), (0.13, 0.13, 0.07), (0.12, 0.12, 0.07),
-                     (0.05, 0.05, 0.01), (0.0, 0.0, 0.01)], 20), "Ceramic", (3.35, 0.92, -3.62))
-        for k, (dx, dz) in enumerate(((0.0, 0.0), (0.06, 0.03), (-0.05, 0.04), (0.02, -0.06))):
-            b.add(lumpy(0.04, 80 + k, 10, 6, 0.08), "Cushion", (3.35 + dx, 0.99 + 0.02 * (k == 0), -3.62 + dz))
+                     (0.05, 0.05, 0.01), (0.0, 0.0, 0.01)], 20), "Enamel", (3.35, 0.92, -3.62))
 
         # Table with two chairs (the candle on it is the game's own object): a rounded pine top on
         # turned legs; chairs with a padded seat and a back of two rails on three spindles.

@@ -201,13 +201,18 @@ std::shared_ptr<AnimatorController> Controller(std::vector<std::shared_ptr<Anima
 }
 
 // A card that pops in over a fading backdrop.
-std::shared_ptr<AnimationClip> PopIn(const std::string& name, float length) {
+std::shared_ptr<AnimationClip> PopIn(const std::string& name, float length, vec4 veil = kBackdrop) {
     auto clip = Clip(name, length);
     clip->Scale("Card", {{0, vec3(0.7f)}, {length * 0.7f, vec3(1.04f)}, {length, vec3(1)}},
                 Interpolation::Smooth);
-    clip->Color("Backdrop", "Image.color", {{0, Alpha(kBackdrop, 0)}, {length, kBackdrop}});
+    clip->Color("Backdrop", "Image.color", {{0, Alpha(veil, 0)}, {length, veil}});
     return clip;
 }
+
+// After a loss the cards stand at the right, hung from their right edge, and veil the night only
+// lightly: the view has turned to her, and her face stays in sight beside them.
+const vec2 kBesideHer(-60, 0);
+const vec4 kLossVeil = Alpha(kBackdrop, kBackdrop.a / 3);
 
 // A task row: light enough to show as a row, dark enough for the pink and blue progress on it.
 const vec4 kTaskRow = Alpha(kButton, 0.12f);
@@ -727,8 +732,7 @@ SceneObject& WinScreen(Scene& scene, SceneObject& canvas) {
 SceneObject& LoseScreen(Scene& scene, SceneObject& canvas, float turnSeconds) {
     SceneObject& root = FullScreen(scene, "GameLoseUI", canvas);
     Backdrop(scene, root);
-    // The card hangs from its right edge: at rest a little in from the screen's, before that beyond it.
-    const vec2 rest(-60, 0), outside(960, 0);
+    const vec2 rest = kBesideHer, outside(960, 0);
     SceneObject& card = Card(scene, root, kRight, rest, vec2(900, 560), "挑战失败", {.color = kRose});
     TextLabel& line =
         ui::CreateLabel(scene, "Text", card, kCentre, vec2(0, 40), vec2(800, 80), "被小姐姐拍扁了……", 38);
@@ -743,14 +747,12 @@ SceneObject& LoseScreen(Scene& scene, SceneObject& canvas, float turnSeconds) {
     smack.color = kRose;
     smack.bold = true;
     smack.tint = vec4(1, 1, 1, 0);
-    // She stays in view: the veil is a third of the other screens'.
-    const vec4 veil = Alpha(kBackdrop, kBackdrop.a / 3);
     const float in = turnSeconds * 0.8f, landed = in + 0.4f, end = landed + 1.2f;
     auto open = Clip("UIGameLose", end);
     open->Vector2("Card", "RectTransform.anchoredPosition",
                   {{0, outside}, {in, outside}, {landed - 0.1f, rest - vec2(20, 0)}, {landed, rest}},
                   Interpolation::Smooth);
-    open->Color("Backdrop", "Image.color", {{0, Alpha(kBackdrop, 0)}, {landed, veil}});
+    open->Color("Backdrop", "Image.color", {{0, Alpha(kBackdrop, 0)}, {landed, kLossVeil}});
     open->Color("Card/Smack", "TextLabel.tint",
                 {{0, vec4(1, 1, 1, 0)}, {landed, vec4(1, 1, 1, 0)}, {landed + 0.04f, vec4(1)}});
     open->Scale("Card/Smack", {{landed, vec3(0.4f)}, {landed + 0.08f, vec3(1.3f)}, {landed + 0.3f, vec3(1)}},
@@ -768,7 +770,7 @@ SceneObject& LoseScreen(Scene& scene, SceneObject& canvas, float turnSeconds) {
 SceneObject& RecommendPanel(Scene& scene, SceneObject& canvas) {
     SceneObject& root = FullScreen(scene, "RecommendUI", canvas);
     Backdrop(scene, root);
-    SceneObject& card = Card(scene, root, kCentre, vec2(0), vec2(860, 520), "换只更强的蚊子？");
+    SceneObject& card = Card(scene, root, kRight, kBesideHer, vec2(860, 520), "换只更强的蚊子？");
     TextLabel& line = ui::CreateLabel(scene, "Text", card, kCentre, vec2(0, 40), vec2(780, 120),
                                       "皮肤商店里的蚊子血更厚、飞得更快", 36);
     line.color = kText;
@@ -777,7 +779,7 @@ SceneObject& RecommendPanel(Scene& scene, SceneObject& canvas) {
                                                vec2(380, 110), "去皮肤商店", kGood);
     recommend.backButton =
         &TextButton(scene, card, "BackButton", kCentre, vec2(200, -140), vec2(380, 110), "返回", kButton);
-    AddAnimator(root, Controller({PopIn("UIShowRecommend", 0.3f)}));
+    AddAnimator(root, Controller({PopIn("UIShowRecommend", 0.3f, kLossVeil)}));
     root.SetActive(false);
     return root;
 }

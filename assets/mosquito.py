@@ -71,12 +71,11 @@ def blur_texture(color):
     turns = np.exp(-((s - 0.16) * 6) ** 2) + np.exp(-((s - 0.84) * 6) ** 2)
     along = smooth(0.02, 0.2, a) * (1 - smooth(0.72, 1.0, a)) * (1 - 0.3 * a)
     rings = sum(np.exp(-((a - k) * 40) ** 2) for k in (0.34, 0.52, 0.68))
-    alpha = (0.5 + 0.25 * turns + 0.15 * rings) * across * along
+    alpha = (0.45 + 0.25 * turns + 0.1 * rings) * across * along
     rgba = np.zeros((h, w, 4))
-    # A shade darker than the still membrane: the haze then shows on pale floors and sheets as well.
     for c in range(3):
-        rgba[..., c] = color[c] * (0.82 - 0.25 * np.clip(rings, 0, 1)) * (0.92 + 0.08 * a)
-    rgba[..., 3] = np.clip(alpha, 0, 0.7)
+        rgba[..., c] = color[c] * (1 - 0.15 * np.clip(rings, 0, 1)) * (0.92 + 0.08 * a)
+    rgba[..., 3] = np.clip(alpha, 0, 0.65)
     return rgba
 
 
@@ -151,7 +150,8 @@ def build(index):
     blood = bu.material(f"MosquitoBlood{index}", (0.85, 0.05, 0.07), roughness=0.2, emission=(0.3, 0.01, 0.02))
     blade = bu.material(f"MosquitoWing{index}", look["wing"], roughness=0.2,
                         image=bu.image_from_array(f"MosquitoWing{index}", wing_texture(look["wing"])))
-    blur = bu.material(f"MosquitoWingBlur{index}", look["wing"], roughness=0.5,
+    # The blur glows a little of its own, so it stays a pale haze in a dark room, not a grey smudge.
+    blur = bu.material(f"MosquitoWingBlur{index}", look["wing"], roughness=0.5, emission=(0.3, 0.3, 0.3),
                        image=bu.image_from_array(f"MosquitoWingBlur{index}", blur_texture(look["wing"])))
 
     outline_look = outline_material(index)
@@ -217,7 +217,8 @@ def build(index):
         mats = [0] * len(f)
     bu.mesh_object("Belly", v, f, [dark, band], mats, parent=abdomen)
     # Its outline is the abdomen's own, so it swells with it as it fills.
-    v, f = outline_parts([bu.tube(pts[::2], radii[::2], 6)[:2]], OUTLINE_BODY)
+    # Six sides: the radius to their corners such that their flats lie where the belly's round is.
+    v, f = outline_parts([bu.tube(pts[::2], radii[::2] / math.cos(math.pi / 6), 6)[:2]], OUTLINE_BODY)
     bu.mesh_object("AbdomenOutline", v, f, [outline_look], parent=abdomen)
     pts, radii = abdomen_profile(16, 0.019, girth)
     v, f, _ = bu.tube(pts * [1, 1, 0.96], radii * 0.9, 8)

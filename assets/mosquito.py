@@ -217,10 +217,11 @@ def build(index):
         mats = [0] * len(f)
     bu.mesh_object("Belly", v, f, [dark, band], mats, parent=abdomen)
     # Its outline is the abdomen's own, so it swells with it as it fills.
-    # Six sides: the radius to their corners such that their flats lie where the belly's round is.
-    v, f = outline_parts([bu.tube(pts[::2], radii[::2] / math.cos(math.pi / 6), 6)[:2]], OUTLINE_BODY)
+    # Eight sides (seen end on from behind, fewer show as corners): the radius to their corners such that
+    # their flats lie where the belly's round is.
+    v, f = outline_parts([bu.tube(pts[::2], radii[::2] / math.cos(math.pi / 8), 8)[:2]], OUTLINE_BODY)
     bu.mesh_object("AbdomenOutline", v, f, [outline_look], parent=abdomen)
-    pts, radii = abdomen_profile(16, 0.019, girth)
+    pts, radii = abdomen_profile(12, 0.019, girth)
     v, f, _ = bu.tube(pts * [1, 1, 0.96], radii * 0.9, 8)
     bu.mesh_object("Blood", v, f, [blood], parent=abdomen)
 

@@ -218,10 +218,10 @@ SceneObject& BuildMosquito(Scene& scene, Transform* parent) {
     // short of the proboscis tip, so the skin it drinks from (ahead of the tip) never comes between; the
     // whole mosquito in view, side on, with the abdomen filling.
     SceneObject& up = scene.CreateObject("UpCamera", &t);
-    glm::vec3 upPos{0.05f, 0.032f, 0.012f};
+    glm::vec3 upPos{0.056f, 0.034f, 0.008f};
     up.transform().SetLocalPosition(upPos);
     up.transform().SetLocalRotation(
-        glm::quatLookAtLH(glm::normalize(glm::vec3(0, -0.002f, 0) - upPos), {0, 1, 0}));
+        glm::quatLookAtLH(glm::normalize(glm::vec3(0, -0.002f, -0.003f) - upPos), {0, 1, 0}));
     Camera& upCamera = AddCamera(up, 40, 0.003f, 3);
     upCamera.depth = -1;
     upCamera.backgroundColor = {0.85f, 0.72f, 0.66f, 1};

@@ -71,11 +71,11 @@ def blur_texture(color):
     turns = np.exp(-((s - 0.16) * 6) ** 2) + np.exp(-((s - 0.84) * 6) ** 2)
     along = smooth(0.02, 0.2, a) * (1 - smooth(0.72, 1.0, a)) * (1 - 0.3 * a)
     rings = sum(np.exp(-((a - k) * 40) ** 2) for k in (0.34, 0.52, 0.68))
-    alpha = (0.45 + 0.25 * turns + 0.1 * rings) * across * along
+    alpha = (0.55 + 0.25 * turns + 0.1 * rings) * across * along
     rgba = np.zeros((h, w, 4))
     for c in range(3):
         rgba[..., c] = color[c] * (1 - 0.15 * np.clip(rings, 0, 1)) * (0.92 + 0.08 * a)
-    rgba[..., 3] = np.clip(alpha, 0, 0.65)
+    rgba[..., 3] = np.clip(alpha, 0, 0.72)
     return rgba
 
 

@@ -159,13 +159,14 @@ SceneObject& BuildModel(Scene& scene, Transform& parent, int index) {
     model.name = name;
     for (MeshRenderer* renderer : model.GetComponentsInChildren<MeshRenderer>(true)) {
         renderer->castShadows = false; // a few millimetres: its shadow would be a speck (the blob shows)
-        // A broad moonlit edge round its dark body: with the pale outline shells (which glow as they are and
-        // take no edge) it outlines the mosquito on dark skin and rooms; the dark middle reads on light skin.
+        // A soft moonlit edge that rounds its dark body; the pale outline shells (which glow as they are and
+        // take no edge) outline it on dark skin and rooms, and the dark body between reads on light skin. A
+        // brighter edge would melt into the outline.
         bool outline = renderer->object().name.ends_with("Outline");
         if (renderer->sharedMaterial() && !renderer->sharedMaterial()->blended() && !outline) {
             Material& look = renderer->material();
-            look.rimColor = {0.75f, 0.85f, 1.0f};
-            look.rimSharpness = 3.5f;
+            look.rimColor = {0.5f, 0.57f, 0.7f};
+            look.rimSharpness = 4.5f;
         }
     }
     if (!file) {

@@ -59,6 +59,9 @@ def main():
     bpy.ops.wm.read_factory_settings(use_empty=True)
     bpy.ops.import_scene.gltf(filepath=os.path.join(HERE, "..", "content", "models", "mosquito0.glb"))
     scene = bpy.context.scene
+    # Its outline shells show only where back faces are culled, as in the game: here they would wrap it.
+    for obj in [o for o in scene.objects if o.name.endswith("Outline")]:
+        bpy.data.objects.remove(obj)
     deps = bpy.context.evaluated_depsgraph_get()
     lo, hi = Vector((1e9, 1e9, 1e9)), Vector((-1e9, -1e9, -1e9))
     for obj in scene.objects:

@@ -2,9 +2,10 @@
 
 Nodes (names the game finds): Mosquito (the whole, sized per skin) / Lean / Body / {Thorax, Head,
 EyeL, EyeR, Proboscis, AntennaL, AntennaR, Abdomen / {Belly, Blood}, WingL / BladeL, WingR / BladeR,
-WingBlurL, WingBlurR, Leg0..Leg5}. Blood is the red inside of the abdomen: at scale 1 it hides in the
-belly, and grows through it as the abdomen fills while drawing. The blur discs stand for the beating wings
-in flight; the clips "Move", "Smoking", "BeAttack", "Dead" and "Attack" key the nodes above.
+WingBlurL, WingBlurR, Leg0..Leg5, Outline}, with AbdomenOutline under Abdomen. Blood is the red inside of
+the abdomen: at scale 1 it hides in the belly, and grows through it as the abdomen fills while drawing. The
+blur arcs stand for the beating wings in flight; the clips "Move", "Smoking", "BeAttack", "Dead" and "Attack"
+key the nodes above. The two outlines are inside-out shells a little larger than what they wrap (see shell()).
 """
 import json
 import math
@@ -13,6 +14,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import bpy  # noqa: E402
 import numpy as np  # noqa: E402
 
 import blender_util as bu  # noqa: E402
@@ -53,21 +55,76 @@ def wing_texture(color):
 
 
 def blur_texture(color):
-    """The beating wing as a fan: denser at both ends of the stroke and toward the tips."""
+    """The beating wing as a motion blur over its stroke: a soft arc, densest where the wing turns at
+    either end of the stroke and fading out toward both edges, the root and the tip, with the veins
+    drawn out into faint rings."""
     h, w = 64, 128
     y, x = np.mgrid[0:h, 0:w]
     s = (x + 0.5) / w  # along the stroke, 0 down .. 1 up
-    t = (y + 0.5) / h  # 0 at the tip .. 1 at the root
-    ends = np.exp(-((s - 0.04) * 9) ** 2) + np.exp(-((s - 0.96) * 9) ** 2)
-    streaks = 0.5 + 0.5 * np.cos(s * math.pi * 14) ** 2
-    radial = np.clip((1 - t) * 1.6, 0, 1) * np.clip(t * 8, 0, 1)
-    edge = np.clip(np.minimum(s, 1 - s) * 30, 0, 1)
-    alpha = (0.14 + 0.28 * ends + 0.06 * streaks) * (0.35 + 0.65 * radial) * edge
+    a = 1 - (y + 0.5) / h  # out along the wing, 0 at the root .. 1 at the tip
+
+    def smooth(e0, e1, v):
+        k = np.clip((v - e0) / (e1 - e0), 0, 1)
+        return k * k * (3 - 2 * k)
+
+    across = smooth(0.0, 0.22, s) * smooth(0.0, 0.22, 1 - s)
+    turns = np.exp(-((s - 0.16) * 6) ** 2) + np.exp(-((s - 0.84) * 6) ** 2)
+    along = smooth(0.02, 0.2, a) * (1 - smooth(0.72, 1.0, a)) * (1 - 0.3 * a)
+    rings = sum(np.exp(-((a - k) * 40) ** 2) for k in (0.34, 0.52, 0.68))
+    alpha = (0.55 + 0.25 * turns + 0.1 * rings) * across * along
     rgba = np.zeros((h, w, 4))
     for c in range(3):
-        rgba[..., c] = color[c] * (0.92 + 0.08 * (1 - t))
-    rgba[..., 3] = np.clip(alpha * 1.4, 0, 0.6)
+        rgba[..., c] = color[c] * (1 - 0.15 * np.clip(rings, 0, 1)) * (0.92 + 0.08 * a)
+    rgba[..., 3] = np.clip(alpha, 0, 0.72)
     return rgba
+
+
+# A pale line round the body and legs: the dark body reads on light skin by itself, and the line outlines
+# it on dark skin and in dark rooms. Widths in metres out from the surface.
+OUTLINE_COLOR = (0.86, 0.92, 1.0)
+OUTLINE_BODY = 0.0008
+OUTLINE_LEGS = 0.0004
+
+
+def outline_material(index):
+    """Unlit: black, with the outline's colour as its glow, so it shows the same in any light."""
+    m = bu.material(f"MosquitoOutline{index}", (0, 0, 0), roughness=1.0, emission=OUTLINE_COLOR)
+    m.node_tree.nodes["Principled BSDF"].inputs["Specular"].default_value = 0.0
+    m.use_backface_culling = True
+    return m
+
+
+def shell(v, f, grow):
+    """The inverted hull of a closed mesh: each vertex moved out along its smooth normal by `grow`, the
+    faces turned inward. Drawn with back faces culled, only its far side shows, as a line round
+    the part's silhouette, in one draw and without a pass of its own."""
+    v = np.asarray(v, dtype=np.float64)
+    keys = np.round(v * 1e6).astype(np.int64)
+    _, group = np.unique(keys, axis=0, return_inverse=True)
+    group = group.ravel()
+    normals = np.zeros((group.max() + 1, 3))
+    for face in f:
+        p = v[list(face)]
+        n = np.zeros(3)
+        for i in range(1, len(face) - 1):
+            n += np.cross(p[i] - p[0], p[i + 1] - p[0])
+        for i in face:
+            normals[group[i]] += n
+    n = normals[group]
+    n /= np.maximum(np.linalg.norm(n, axis=1, keepdims=True), 1e-12)
+    # The parts' faces do not all turn the same way (their materials are two-sided): the sign of the
+    # volume they enclose tells which way is out, and the shell's faces are made to turn in.
+    volume = sum(np.dot(v[face[0]], np.cross(v[face[i]], v[face[i + 1]])) for face in f
+                 for i in range(1, len(face) - 1))
+    if volume > 0:
+        return v + n * grow, [tuple(reversed(face)) for face in f]
+    return v - n * grow, [tuple(face) for face in f]
+
+
+def outline_parts(parts, grow):
+    """The shells of several (verts, faces) parts as one mesh, for one draw."""
+    v, f, _ = bu.merge([shell(v, f, grow) for v, f in parts])
+    return v, f
 
 
 def abdomen_profile(n, length, girth):
@@ -93,8 +150,12 @@ def build(index):
     blood = bu.material(f"MosquitoBlood{index}", (0.85, 0.05, 0.07), roughness=0.2, emission=(0.3, 0.01, 0.02))
     blade = bu.material(f"MosquitoWing{index}", look["wing"], roughness=0.2,
                         image=bu.image_from_array(f"MosquitoWing{index}", wing_texture(look["wing"])))
-    blur = bu.material(f"MosquitoWingBlur{index}", look["wing"], roughness=0.5,
+    # The blur glows a little of its own, so it stays a pale haze in a dark room, not a grey smudge.
+    blur = bu.material(f"MosquitoWingBlur{index}", look["wing"], roughness=0.5, emission=(0.3, 0.3, 0.3),
                        image=bu.image_from_array(f"MosquitoWingBlur{index}", blur_texture(look["wing"])))
+
+    outline_look = outline_material(index)
+    rigid = []  # the parts fixed to the body, for its outline (the proboscis thrusts, so it has none)
 
     root = bu.empty("Mosquito")
     root.scale = (look["scale"],) * 3
@@ -107,6 +168,7 @@ def build(index):
         v[:, 1] += 0.0012 * np.clip(v[:, 1] / 0.004, 0, 1) * np.cos(np.clip(v[:, 2] / 0.0055, -1, 1) * 1.2)
         return v
     v, f = bu.ellipsoid((0, 0, 0), (0.0040, 0.0036, 0.0056), 14, 10, bulge=hump)
+    rigid.append(bu.ellipsoid((0, 0, 0), (0.0040, 0.0036, 0.0056), 10, 7, bulge=hump))
     mats = []
     for face in f:
         c = v[list(face)].mean(axis=0)
@@ -115,6 +177,8 @@ def build(index):
 
     v, f = bu.ellipsoid((0, 0.0006, 0.0068), (0.0026, 0.0026, 0.0026), 10, 7)
     bu.mesh_object("Head", v, f, [dark], parent=body)
+    # The eyes stand out of the head by less than the line is wide: the head's line goes round them too.
+    rigid.append(bu.ellipsoid((0, 0.0008, 0.0071), (0.0031, 0.0029, 0.0031), 8, 5))
     for side, name in ((-1, "EyeL"), (1, "EyeR")):
         v, f = bu.ellipsoid((side * 0.0016, 0.001, 0.0078), (0.0017, 0.0019, 0.0017), 10, 7)
         bu.mesh_object(name, v, f, [eye], parent=body)
@@ -146,14 +210,19 @@ def build(index):
     abdomen = bu.empty("Abdomen", body, location=(0, 0.0003, -0.0045))
     girth = 0.0034 * look["belly"]
     pts, radii = abdomen_profile(31, 0.019, girth)
-    v, f, rings = bu.tube(pts, radii, 12)
+    v, f, rings = bu.tube(pts, radii, 10)
     if look["belly_bands"]:
         mats = [1 if (r % 4) == 3 and 2 <= r < 28 else 0 for r in rings]
     else:
         mats = [0] * len(f)
     bu.mesh_object("Belly", v, f, [dark, band], mats, parent=abdomen)
-    pts, radii = abdomen_profile(16, 0.019, girth)
-    v, f, _ = bu.tube(pts * [1, 1, 0.96], radii * 0.9, 10)
+    # Its outline is the abdomen's own, so it swells with it as it fills.
+    # Eight sides (seen end on from behind, fewer show as corners): the radius to their corners such that
+    # their flats lie where the belly's round is.
+    v, f = outline_parts([bu.tube(pts[::2], radii[::2] / math.cos(math.pi / 8), 8)[:2]], OUTLINE_BODY)
+    bu.mesh_object("AbdomenOutline", v, f, [outline_look], parent=abdomen)
+    pts, radii = abdomen_profile(12, 0.019, girth)
+    v, f, _ = bu.tube(pts * [1, 1, 0.96], radii * 0.9, 8)
     bu.mesh_object("Blood", v, f, [blood], parent=abdomen)
 
     # Wings: a blade on each pivot, and the blur fan swept by the beat between 25 deg down and 55 up.
@@ -196,6 +265,7 @@ def build(index):
                        location=(side * 0.0015, 0.0034, -0.001))
 
     # Six long legs: front pair reaching forward, hind pair back and raised, pale bands on the shins.
+    legs_outline = []
     for i in range(6):
         side = -1 if i < 3 else 1
         row = i % 3
@@ -218,7 +288,7 @@ def build(index):
         pts.append(tip)
         radii.append(0.0002)
         frac.append(3.0)
-        v, f, rings = bu.tube(np.asarray(pts) - hip, radii, 6)
+        v, f, rings = bu.tube(np.asarray(pts) - hip, radii, 5)
         bands = look["leg_bands"]
         mats = []
         for r in rings:
@@ -226,6 +296,12 @@ def build(index):
             pale = x >= 1.3 and ((x - 1.3) * bands / 1.7) % 1 > 0.62
             mats.append(1 if pale else 0)
         bu.mesh_object(f"Leg{i}", v, f, [legs, band], mats, parent=body, location=hip)
+        legs_outline.append((np.asarray(pts)[::2], np.asarray(radii)[::2]))
+
+    v, f = outline_parts(rigid, OUTLINE_BODY)
+    lv, lf = outline_parts([bu.tube(p, r, 3)[:2] for p, r in legs_outline], OUTLINE_LEGS)
+    v, f, _ = bu.merge([(v, f), (lv, lf)])
+    bu.mesh_object("Outline", v, f, [outline_look], parent=body)
     return root
 
 
@@ -275,11 +351,12 @@ def add_clips(g):
     folded = [still("WingBlurL", "scale", (0.001,) * 3), still("WingBlurR", "scale", (0.001,) * 3),
               still("BladeL", "scale", one), still("BladeR", "scale", one)]
 
-    # The blur fans shimmer with the beat, so the wings read as moving, not as two still sails.
-    shimmer = [(f"WingBlur{name}", "rotation",
-                [(0, glb.quat_euler((0, 0, -7 * sign))), (0.04, glb.quat_euler((0, 0, 9 * sign))),
-                 (0.08, glb.quat_euler((0, 0, -7 * sign)))], "LINEAR") for name, sign in (("L", -1), ("R", 1))]
-    g.add_animation("Move", flap(0.08, 0.08) + shown + shimmer + [
+    # The blur arcs sway with the beat, toward where the wing is: up as it tops the stroke, down as it
+    # ends it, so the blur reads as a wing in motion rather than two still sails.
+    sway = [(f"WingBlur{name}", "rotation",
+             [(0, glb.quat_euler((0, 0, 8 * up))), (0.04, glb.quat_euler((0, 0, -8 * up))),
+              (0.08, glb.quat_euler((0, 0, 8 * up)))], "LINEAR") for name, up in (("L", -1), ("R", 1))]
+    g.add_animation("Move", flap(0.08, 0.08) + shown + sway + [
         ("Body", "translation", [(0, zero), (0.04, (0, 0.0004, 0)), (0.08, zero)], "LINEAR"),
         still("Body", "rotation", ident), still("Abdomen", "scale", one), still("Blood", "scale", one),
         still("Proboscis", "translation", PROBOSCIS_POS)])

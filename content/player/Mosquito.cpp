@@ -159,12 +159,14 @@ SceneObject& BuildModel(Scene& scene, Transform& parent, int index) {
     model.name = name;
     for (MeshRenderer* renderer : model.GetComponentsInChildren<MeshRenderer>(true)) {
         renderer->castShadows = false; // a few millimetres: its shadow would be a speck (the blob shows)
-        // A broad moonlit edge round its dark body: it outlines the mosquito on dark skin and rooms, and the
-        // dark middle still reads on light skin and sheets.
-        if (renderer->sharedMaterial() && !renderer->sharedMaterial()->blended()) {
+        // A soft moonlit edge that rounds its dark body; the pale outline shells (which glow as they are and
+        // take no edge) outline it on dark skin and rooms, and the dark body between reads on light skin. A
+        // brighter edge would melt into the outline.
+        bool outline = renderer->object().name.ends_with("Outline");
+        if (renderer->sharedMaterial() && !renderer->sharedMaterial()->blended() && !outline) {
             Material& look = renderer->material();
-            look.rimColor = {0.75f, 0.85f, 1.0f};
-            look.rimSharpness = 3.5f;
+            look.rimColor = {0.5f, 0.57f, 0.7f};
+            look.rimSharpness = 4.5f;
         }
     }
     if (!file) {
@@ -213,16 +215,19 @@ SceneObject& BuildMosquito(Scene& scene, Transform* parent) {
     rig.view = backCamera;
     rig.pivot = t;
 
-    // The close-up: in front, to the right and above, looking back at the mosquito's head.
+    // The close-up, shown while it draws: from its right and above, a little ahead of its middle but
+    // short of the proboscis tip, so the skin it drinks from (ahead of the tip) never comes between; the
+    // whole mosquito in view, side on, with the abdomen filling.
     SceneObject& up = scene.CreateObject("UpCamera", &t);
-    glm::vec3 upPos{0.035f, 0.018f, 0.05f};
+    glm::vec3 upPos{0.056f, 0.034f, 0.008f};
     up.transform().SetLocalPosition(upPos);
     up.transform().SetLocalRotation(
-        glm::quatLookAtLH(glm::normalize(glm::vec3(0, 0, 0.004f) - upPos), {0, 1, 0}));
+        glm::quatLookAtLH(glm::normalize(glm::vec3(0, -0.002f, -0.003f) - upPos), {0, 1, 0}));
     Camera& upCamera = AddCamera(up, 40, 0.003f, 3);
     upCamera.depth = -1;
     upCamera.backgroundColor = {0.85f, 0.72f, 0.66f, 1};
-    upCamera.targetTexture = std::make_shared<RenderTexture>(256, 256);
+    // The inset's shape (384 x 244), so the picture is not squashed into it.
+    upCamera.targetTexture = std::make_shared<RenderTexture>(320, 204);
     up.SetActive(false);
 
     SceneObject& hold = scene.CreateObject("Hold", &t);

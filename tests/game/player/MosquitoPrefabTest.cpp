@@ -1,11 +1,19 @@
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <set>
 #include <unistd.h>
+
+#include <glm/gtc/quaternion.hpp>
 
 #include "content/player/MosquitoLean.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/model/Model.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderTexture.h"
 #include "tests/game/player/PlayerTestScene.h"
 
@@ -92,6 +100,97 @@ TEST_F(PlayerTest, SkinsDifferAndApplyToTheMosquito) {
     broken.InitPlayer(*player);
     EXPECT_TRUE(player->Child(0).activeSelf());
     EXPECT_FALSE(player->Child(2).activeSelf());
+}
+
+// Six times the volume each closed piece of a mesh encloses, signed by the way its faces turn.
+std::vector<double> SignedVolumes(const Mesh& mesh) {
+    std::vector<uint32_t> piece(mesh.positions.size());
+    for (uint32_t i = 0; i < piece.size(); ++i) piece[i] = i;
+    auto root = [&](uint32_t i) {
+        while (piece[i] != i) i = piece[i] = piece[piece[i]];
+        return i;
+    };
+    for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3)
+        for (size_t k = 1; k < 3; ++k) piece[root(mesh.indices[i + k])] = root(mesh.indices[i]);
+    std::map<uint32_t, double> volumes;
+    for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        const glm::vec3 &a = mesh.positions[mesh.indices[i]], &b = mesh.positions[mesh.indices[i + 1]],
+                        &c = mesh.positions[mesh.indices[i + 2]];
+        volumes[root(mesh.indices[i])] += double(glm::dot(a, glm::cross(b, c)));
+    }
+    std::vector<double> out;
+    for (const auto& [piece, volume] : volumes) out.push_back(volume);
+    return out;
+}
+
+// Whether every vertex of `inner` lies within the box round `outer`, `margin` short of its sides.
+bool Encloses(const Mesh& outer, const Mesh& inner, float margin) {
+    glm::vec3 lo(1e9f), hi(-1e9f);
+    for (const glm::vec3& p : outer.positions) lo = glm::min(lo, p), hi = glm::max(hi, p);
+    for (const glm::vec3& p : inner.positions)
+        if (glm::any(glm::lessThan(p, lo + margin)) || glm::any(glm::greaterThan(p, hi - margin)))
+            return false;
+    return true;
+}
+
+TEST_F(PlayerTest, EverySkinIsOutlinedByShellsTurnedInsideOut) {
+    Load(-1);
+    // Faces that turn out, as every one-sided mesh the renderer culls.
+    const double outward = SignedVolumes(*Mesh::Sphere()).at(0);
+    for (int i = 0; i < MosquitoModelCount(); ++i) {
+        Transform& model = player->Child(i).transform();
+        const std::pair<const char*, const char*> shells[] = {
+            {"Lean/Body/Outline", "Lean/Body/Thorax"},
+            {"Lean/Body/Abdomen/AbdomenOutline", "Lean/Body/Abdomen/Belly"}};
+        for (const auto& [shellPath, partPath] : shells) {
+            Transform* shell = model.Find(shellPath);
+            Transform* part = model.Find(partPath);
+            ASSERT_TRUE(shell && part) << i << " " << shellPath;
+            auto* outline = shell->object().GetComponent<MeshRenderer>();
+            auto* body = part->object().GetComponent<MeshRenderer>();
+            ASSERT_TRUE(outline && outline->mesh && body && body->mesh) << i << " " << shellPath;
+            // Each piece turned in, one-sided: only its far side is drawn, as a line round the silhouette.
+            for (double volume : SignedVolumes(*outline->mesh))
+                EXPECT_LT(volume * outward, 0) << i << " " << shellPath;
+            const Material& look = *outline->sharedMaterial();
+            EXPECT_FALSE(look.doubleSided) << i;
+            EXPECT_FALSE(look.blended()) << i;
+            // The same pale line in any light: it takes no light and no moonlit edge, only its glow.
+            EXPECT_EQ(glm::vec3(look.color), glm::vec3(0)) << i;
+            EXPECT_GT(std::min({look.emissionColor.r, look.emissionColor.g, look.emissionColor.b}), 0.8f)
+                << i;
+            EXPECT_EQ(look.rimColor, glm::vec3(0)) << i;
+            // It stands off the part it wraps, the same way along every axis.
+            EXPECT_TRUE(Encloses(*outline->mesh, *body->mesh, 0.0004f)) << i << " " << shellPath;
+        }
+    }
+}
+
+TEST_F(PlayerTest, WingsBlurWhileItFliesAndFoldStillWhileItDraws) {
+    Load();
+    Transform& model = player->Child(0).transform();
+    Transform *blur = model.Find("Lean/Body/WingBlurL"), *blade = model.Find("Lean/Body/WingL/BladeL"),
+              *wing = model.Find("Lean/Body/WingL");
+    ASSERT_TRUE(blur && blade && wing);
+    // Flying, the blur shows, swaying toward the beating wing (up is a negative roll on the left),
+    // and the still blade is hidden.
+    Frames(10);
+    for (int frame = 0; frame < 12; ++frame) {
+        Frames(1, 0.01f);
+        EXPECT_GT(blur->localScale().x, 0.9f);
+        EXPECT_LT(blade->localScale().x, 0.01f);
+        float wingRoll = glm::roll(wing->localRotation()) * 57.3f,
+              blurRoll = glm::roll(blur->localRotation()) * 57.3f;
+        // Away from the middle of the stroke (-15 degrees) the two lean the same way.
+        if (std::abs(wingRoll + 15) > 20) {
+            EXPECT_GT((wingRoll + 15) * blurRoll, 0) << frame;
+        }
+    }
+    // Drawing, the wings lie still and crisp over its back, with no blur.
+    HoldButton(30);
+    ASSERT_TRUE(manager->inSmoking);
+    EXPECT_LT(blur->localScale().x, 0.01f);
+    EXPECT_GT(blade->localScale().x, 0.9f);
 }
 
 struct BadSkins {

@@ -357,6 +357,7 @@ const std::vector<Step>& Steps() {
          }},
         {"still_interface_from_its_picture", [](RenderSystem&, bool on) { CacheStillInterface(on); }},
         {"smoothing_one_texel_each_way", [](RenderSystem& r, bool on) { r.edgeSmoothingFarTaps = !on; }},
+        {"smoothed_while_stretched", [](RenderSystem& r, bool on) { r.smoothWhileStretching = on; }},
     };
     return steps;
 }

@@ -61,6 +61,10 @@ public:
     bool edgeSmoothing = true;
     // Blends two texels each way along an edge; else one (two fetches a pixel fewer).
     bool edgeSmoothingFarTaps = false;
+    // Below full scale: smooth while stretching the picture over the window, one pass of filtered
+    // taps a picture texel apart, in place of smoothing at the picture's size and stretching after
+    // (a second full-screen pass).
+    bool smoothWhileStretching = true;
 
     // Renderers that stand still are merged by material and cell of space (see StaticBatches).
     bool staticBatching = true;

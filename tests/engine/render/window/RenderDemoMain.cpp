@@ -1,5 +1,6 @@
 // nb-render-demo [--screenshot FILE] [--frames N] [--scene NAME] | --check-gles-shaders | --check-hold |
-//                --check-edges | --check-batching | --check-character-shadow |
+//                --check-edges | --check-smoothing-while-stretching | --check-batching |
+//                --check-character-shadow |
 //                --check-interface-picture | --print-context
 #include <chrono>
 #include <cstdio>
@@ -105,6 +106,18 @@ int CheckHold() {
     return run != 0 ? run : status;
 }
 
+// Share of pixels whose colour differs by more than `by` in a channel.
+double Changed(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int by) {
+    size_t changed = 0, pixels = a.size() / 4;
+    for (size_t i = 0; i < pixels; ++i)
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(int(a[i * 4 + c]) - int(b[i * 4 + c])) > by) {
+                ++changed;
+                break;
+            }
+    return double(changed) / double(pixels);
+}
+
 // Draws the demo's still view with hard edges, then smoothed. Exit 0 when smoothing changed some
 // pixels (the edges) and left nearly all of the picture (the flat areas) as it was.
 int CheckEdges() {
@@ -142,16 +155,58 @@ int CheckEdges() {
     return run != 0 ? run : status;
 }
 
-// Share of pixels whose colour differs by more than `by` in a channel.
-double Changed(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int by) {
-    size_t changed = 0, pixels = a.size() / 4;
-    for (size_t i = 0; i < pixels; ++i)
-        for (int c = 0; c < 3; ++c)
-            if (std::abs(int(a[i * 4 + c]) - int(b[i * 4 + c])) > by) {
-                ++changed;
-                break;
-            }
-    return double(changed) / double(pixels);
+// Below full scale: the demo smoothed at the picture's size and then stretched, smoothed while it is
+// stretched in one pass, and stretched unsmoothed. Exit 0 when the one pass looks like the two,
+// still smooths the edges, and shades each window pixel once where the two passes shade it more.
+int CheckSmoothingWhileStretching() {
+    nb::WindowedOptions options;
+    options.startScene = "Demo";
+    options.frames = 10;
+    options.vsync = false;
+    int frame = 0, status = 1;
+    std::vector<uint8_t> twoPasses, onePass;
+    uint64_t twoPassFragments = 0, onePassFragments = 0;
+    auto postFragments = [](const nb::RenderSystem& render) {
+        for (const auto& v : render.viewStats())
+            if (v.name == "post") return v.fragments;
+        return uint64_t(0);
+    };
+    options.afterFrame = [&] {
+        nb::RenderSystem& render = nb::SceneManager::Active().System<nb::RenderSystem>();
+        ++frame;
+        if (frame == 1) {
+            render.adaptiveRenderScale = false;
+            render.renderScale = 0.75f;
+            render.smoothWhileStretching = false;
+            render.countFragments = true;
+        }
+        if (frame == 3) {
+            twoPasses = ReadFrame();
+            twoPassFragments = postFragments(render);
+            render.smoothWhileStretching = true;
+        }
+        if (frame == 5) {
+            onePass = ReadFrame();
+            onePassFragments = postFragments(render);
+            render.edgeSmoothing = false;
+        }
+        if (frame == 7) {
+            std::vector<uint8_t> hard = ReadFrame();
+            double off = Changed(twoPasses, onePass, 24), smoothed = Changed(hard, onePass, 8);
+            const uint64_t pixels = uint64_t(nb::Screen::width) * uint64_t(nb::Screen::height);
+            std::printf("one pass differs from two on %.3f %% of the pixels, smooths %.2f %%; post fragments "
+                        "%.2f a pixel in one pass, %.2f in two\n",
+                        off * 100, smoothed * 100, double(onePassFragments) / double(pixels),
+                        double(twoPassFragments) / double(pixels));
+            // Fragment counts only where the driver has them.
+            bool fewer = twoPassFragments == 0 || onePassFragments * 5 < twoPassFragments * 4;
+            status = off < 0.01 && smoothed > 0.0005 && fewer ? 0 : 1;
+            return false;
+        }
+        return true;
+    };
+    int run = nb::RunWindowed(options);
+    return run != 0 ? run : status;
 }
 
 // A ball that moves (so it casts into the characters' map) hangs in front of the camera. Exit 0 when
@@ -336,6 +391,7 @@ int main(int argc, char** argv) {
         if (arg == "--print-context") return PrintContext();
         if (arg == "--check-hold") return CheckHold();
         if (arg == "--check-edges") return CheckEdges();
+        if (arg == "--check-smoothing-while-stretching") return CheckSmoothingWhileStretching();
         if (arg == "--check-batching") return CheckBatching();
         if (arg == "--check-character-shadow") return CheckCharacterShadow();
         if (arg == "--check-interface-picture") return CheckInterfacePicture();

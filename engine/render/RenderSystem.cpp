@@ -635,6 +635,14 @@ void RenderSystem::Gather(Frame& f) {
         add(item);
     }
 
+    std::vector<Bounds> rooms, doorways;
+    for (Room* room : scene->FindComponents<Room>())
+        if (room->enabled()) rooms.push_back(room->worldBounds());
+    for (Doorway* doorway : scene->FindComponents<Doorway>())
+        if (doorway->enabled()) doorways.push_back(doorway->worldBounds());
+    hasRooms_ = !rooms.empty();
+    if (hasRooms_) rooms_.Set(std::move(rooms), doorways);
+
     Light*& sun = f.sun;
     std::vector<Light*>& points = f.points;
     for (Light* l : scene->FindComponents<Light>()) {
@@ -969,9 +977,11 @@ void RenderSystem::RenderCamera(Frame& f, Camera& camera) {
 
     view.pixelsPerMetre = float(h) * camera.projectionMatrix()[1][1] * 0.5f;
     auto planes = FrustumPlanes(viewProjection);
+    const bool inRoom = roomCulling && hasRooms_ && rooms_.See(eye, viewProjection);
     std::vector<Item*> opaque, transparent;
     for (Item& item : f.items) {
         if (!Visible(planes, item.bounds)) continue;
+        if (inRoom && !rooms_.MaySee(item.bounds)) continue;
         // To the far side of the box: floors and walls go after what stands on and before them.
         item.distance = glm::distance(item.bounds.center(), eye) + glm::length(item.bounds.size()) * 0.5f;
         (item.material->blended() ? transparent : opaque).push_back(&item);

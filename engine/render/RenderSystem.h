@@ -7,6 +7,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Scene.h"
+#include "engine/render/Rooms.h"
 #include "engine/render/StaticBatches.h"
 
 namespace nb {
@@ -66,6 +67,10 @@ public:
     // (a second full-screen pass).
     bool smoothWhileStretching = true;
 
+    // With Room and Doorway components in the scene, a camera standing in a room draws only what lies
+    // in the rooms it sees through doorways (what is hidden behind walls costs the GPU all the same).
+    bool roomCulling = true;
+
     // Renderers that stand still are merged by material and cell of space (see StaticBatches).
     bool staticBatching = true;
     // Metres. Small cells keep each batch's box close round what it holds, so only the furniture a
@@ -114,6 +119,8 @@ private:
     void Count(const Mesh& mesh);
 
     StaticBatches batches_;
+    RoomVisibility rooms_;
+    bool hasRooms_ = false;
     int drawCalls_ = 0;
     int characterTexels_ = 0;
     // The adaptive render scale: the scale now, and the frame times since it last moved.

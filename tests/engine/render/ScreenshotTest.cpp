@@ -227,6 +227,14 @@ TEST(Screenshot, StaticBatchingTakesDrawsAwayAndLeavesThePicture) {
     EXPECT_EQ(run->status, 0) << run->output;
 }
 
+TEST(Screenshot, RoomsSeenThroughNoDoorwayAreLeftOutAndThePictureStaysTheSame) {
+    auto run = RunWithDisplay(std::string("'") + NB_RENDER_DEMO_EXE + "' --check-rooms");
+    if (!run) GTEST_SKIP() << "no Xvfb and no DISPLAY";
+    if (run->status == 1 && run->output.find("cannot open a window") != std::string::npos)
+        GTEST_SKIP() << run->output;
+    EXPECT_EQ(run->status, 0) << run->output;
+}
+
 TEST(Screenshot, MinimisedWindowRunsNoFramesAndResumesWithoutTheElapsedPause) {
     auto run = RunWithDisplay(std::string("'") + NB_RENDER_DEMO_EXE + "' --check-hold");
     if (!run) GTEST_SKIP() << "no Xvfb and no DISPLAY";

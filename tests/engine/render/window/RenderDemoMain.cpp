@@ -1,7 +1,6 @@
 // nb-render-demo [--screenshot FILE] [--frames N] [--scene NAME] | --check-gles-shaders | --check-hold |
-//                --check-edges | --check-smoothing-while-stretching | --check-batching |
-//                --check-character-shadow |
-//                --check-interface-picture | --print-context
+//                --check-edges | --check-smoothing-while-stretching | --check-batching | --check-rooms |
+//                --check-character-shadow | --check-interface-picture | --print-context
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +24,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Rooms.h"
 #include "engine/render/Shaders.h"
 #include "engine/ui/UiRenderer.h"
 #include "engine/ui/UiSystem.h"
@@ -365,6 +365,80 @@ int CheckBatching() {
     return run != 0 ? run : status;
 }
 
+// Three rooms in a row ahead of the camera, far from the demo's own things: a doorway into the second,
+// none into the third. A ball in the second shows through the doorway, one beside it is hidden behind
+// the wall, one in the third behind two walls. Exit 0 when the rooms leave the picture as it was and
+// took the hidden balls' draws away.
+int CheckRooms() {
+    nb::WindowedOptions options;
+    options.startScene = "Demo";
+    options.frames = 8;
+    options.vsync = false;
+    int frame = 0, status = 1, allDraws = 0;
+    std::vector<uint8_t> all;
+    options.afterFrame = [&] {
+        nb::Scene& scene = nb::SceneManager::Active();
+        nb::RenderSystem& render = scene.System<nb::RenderSystem>();
+        ++frame;
+        if (frame == 1) {
+            render.adaptiveRenderScale = false;
+            render.roomCulling = false;
+            const glm::vec3 base(0, 0, 200);
+            nb::Transform& eye = nb::Camera::main()->transform();
+            eye.SetPosition(base + glm::vec3(0, 1.5f, 0));
+            eye.SetEulerAngles({0, 0, 0});
+            auto box = [&](const char* name, glm::vec3 lo, glm::vec3 hi) {
+                nb::SceneObject& o = scene.CreateObject(name);
+                o.transform().SetPosition(base + (lo + hi) * 0.5f);
+                o.AddComponent<nb::MeshRenderer>(nb::Mesh::Box(hi - lo),
+                                                 nb::Material::Make({0.8f, 0.75f, 0.7f, 1}, "Wall"));
+            };
+            box("LeftOfTheDoor", {-3, 0, 1.95f}, {-0.5f, 3, 2.05f});
+            box("RightOfTheDoor", {0.5f, 0, 1.95f}, {3, 3, 2.05f});
+            box("OverTheDoor", {-0.5f, 2, 1.95f}, {0.5f, 3, 2.05f});
+            box("FarWall", {-3, 0, 5.95f}, {3, 3, 6.05f});
+            auto ball = [&](const char* name, glm::vec3 at, glm::vec4 colour) {
+                nb::SceneObject& o = scene.CreateObject(name);
+                o.transform().SetPosition(base + at);
+                o.AddComponent<nb::MeshRenderer>(nb::Mesh::Sphere(0.3f, 16, 12),
+                                                 nb::Material::Make(colour, name));
+            };
+            ball("Seen", {0, 1, 4}, {0.9f, 0.2f, 0.2f, 1});
+            ball("BehindTheWall", {2.2f, 1, 4}, {0.2f, 0.9f, 0.2f, 1});
+            ball("InTheThirdRoom", {0, 1, 8}, {0.2f, 0.2f, 0.9f, 1});
+            ball("Near", {-1.5f, 1, 1}, {0.9f, 0.9f, 0.2f, 1});
+            auto space = [&](const char* name, glm::vec3 lo, glm::vec3 hi, bool doorway) {
+                nb::SceneObject& o = scene.CreateObject(name);
+                o.transform().SetPosition(base + (lo + hi) * 0.5f);
+                if (doorway)
+                    o.AddComponent<nb::Doorway>().size = hi - lo;
+                else
+                    o.AddComponent<nb::Room>().size = hi - lo;
+            };
+            space("First", {-3, 0, -1}, {3, 3, 2}, false);
+            space("Second", {-3, 0, 2}, {3, 3, 6}, false);
+            space("Third", {-3, 0, 6}, {3, 3, 10}, false);
+            space("Door", {-0.5f, 0, 1.9f}, {0.5f, 2, 2.1f}, true);
+        }
+        if (frame == 4) {
+            all = ReadFrame();
+            allDraws = render.drawCalls();
+            render.roomCulling = true;
+        }
+        if (frame == 6) {
+            std::vector<uint8_t> culled = ReadFrame();
+            double off = Changed(all, culled, 2);
+            std::printf("draws %d without the rooms, %d with; %.3f %% of the pixels changed\n", allDraws,
+                        render.drawCalls(), off * 100);
+            status = off == 0 && render.drawCalls() <= allDraws - 2 ? 0 : 1;
+            return false;
+        }
+        return true;
+    };
+    int run = nb::RunWindowed(options);
+    return run != 0 ? run : status;
+}
+
 // Opens a window as the game does and prints which kind of context it got and its version.
 int PrintContext() {
     std::string error;
@@ -393,6 +467,7 @@ int main(int argc, char** argv) {
         if (arg == "--check-edges") return CheckEdges();
         if (arg == "--check-smoothing-while-stretching") return CheckSmoothingWhileStretching();
         if (arg == "--check-batching") return CheckBatching();
+        if (arg == "--check-rooms") return CheckRooms();
         if (arg == "--check-character-shadow") return CheckCharacterShadow();
         if (arg == "--check-interface-picture") return CheckInterfacePicture();
         if (arg == "--screenshot" && hasValue)

@@ -774,10 +774,12 @@ class Home:
         for a, b, top in openings:
             self.wall_piece(walls, (at, 0, z - WALL / 2), (a, HEIGHT, z + WALL / 2))
             self.wall_piece(walls, (a, top, z - WALL / 2), (b, HEIGHT, z + WALL / 2))
-            t = WALL / 2 + 0.015
-            self.block(walls, "Trim", (a - 0.06, 0, z - t), (a, top + 0.06, z + t))
-            self.block(walls, "Trim", (b, 0, z - t), (b + 0.06, top + 0.06, z + t))
-            self.block(walls, "Trim", (a, top, z - t), (b, top + 0.06, z + t))
+            # The frame reaches 5 mm into the opening: it covers the wall's ends there, and no face of
+            # it lies in one plane with theirs (the two would flicker through each other).
+            t, f = WALL / 2 + 0.015, 0.005
+            self.block(walls, "Trim", (a - 0.06, 0, z - t), (a + f, top + 0.06, z + t))
+            self.block(walls, "Trim", (b - f, 0, z - t), (b + 0.06, top + 0.06, z + t))
+            self.block(walls, "Trim", (a + f, top - f, z - t), (b - f, top + 0.06, z + t))
             at = b
         self.wall_piece(walls, (at, 0, z - WALL / 2), (x1, HEIGHT, z + WALL / 2))
 
@@ -786,10 +788,10 @@ class Home:
         for a, b, top in openings:
             self.wall_piece(walls, (x - WALL / 2, 0, at), (x + WALL / 2, HEIGHT, a))
             self.wall_piece(walls, (x - WALL / 2, top, a), (x + WALL / 2, HEIGHT, b))
-            t = WALL / 2 + 0.015
-            self.block(walls, "Trim", (x - t, 0, a - 0.06), (x + t, top + 0.06, a))
-            self.block(walls, "Trim", (x - t, 0, b), (x + t, top + 0.06, b + 0.06))
-            self.block(walls, "Trim", (x - t, top, a), (x + t, top + 0.06, b))
+            t, f = WALL / 2 + 0.015, 0.005
+            self.block(walls, "Trim", (x - t, 0, a - 0.06), (x + t, top + 0.06, a + f))
+            self.block(walls, "Trim", (x - t, 0, b - f), (x + t, top + 0.06, b + 0.06))
+            self.block(walls, "Trim", (x - t, top - f, a + f), (x + t, top + 0.06, b - f))
             at = b
         self.wall_piece(walls, (x - WALL / 2, 0, at), (x + WALL / 2, HEIGHT, z1))
 

@@ -501,10 +501,15 @@ void RenderSystem::Count(const Mesh& mesh) {
     views_.back().triangles += (long long)(mesh.indices.size() / 3);
 }
 
+float RenderSystem::renderScaleFloor() const {
+    return std::clamp(viewDimmed ? std::min(minRenderScale, dimmedMinRenderScale) : minRenderScale, 0.25f,
+                      1.0f);
+}
+
 float RenderSystem::currentRenderScale() const {
     float most = std::clamp(renderScale, 0.25f, 1.0f);
     if (!adaptiveRenderScale) return most;
-    return std::clamp(adaptiveScale_, std::min(std::clamp(minRenderScale, 0.25f, 1.0f), most), most);
+    return std::clamp(adaptiveScale_, std::min(renderScaleFloor(), most), most);
 }
 
 // Frame times are read over half a second of frames, so one slow frame (a load, a hitch) moves
@@ -837,7 +842,7 @@ void RenderSystem::RenderShadows(Frame& f) {
                     for (const Item* item : near)
                         nearest = std::min(nearest, DistanceToBox(viewer->eyePosition(), item->bounds));
                     const float pixelsPerMetre =
-                        float(Screen::height) * std::clamp(renderScale, 0.25f, 1.0f) *
+                        float(Screen::height) * currentRenderScale() *
                         viewer->projectionMatrix()[1][1] * 0.5f / std::max(nearest, 0.5f);
                     texels = std::min(r.characterSize, 128);
                     while (texels < r.characterSize && float(texels) < size * pixelsPerMetre) texels *= 2;

@@ -52,6 +52,11 @@ public:
     // than targetFrameMs, up a step while they take under three quarters of it.
     bool adaptiveRenderScale = true;
     float minRenderScale = 0.75f;
+    // While the interface dims the whole view (a full-screen card over its backdrop, which sets
+    // viewDimmed each frame), the floor is this one: a softer picture hardly shows under it.
+    float dimmedMinRenderScale = 0.5f;
+    bool viewDimmed = false;
+    float renderScaleFloor() const;
     float targetFrameMs = 1000.0f / 30;
     float currentRenderScale() const;
     // Samples per pixel for the screen cameras' picture (edges without stair steps); 0 or 1 draws
@@ -62,9 +67,9 @@ public:
     bool edgeSmoothing = true;
     // Blends two texels each way along an edge; else one (two fetches a pixel fewer).
     bool edgeSmoothingFarTaps = false;
-    // Below full scale: smooth while stretching the picture over the window, one pass of filtered
-    // taps a picture texel apart, in place of smoothing at the picture's size and stretching after
-    // (a second full-screen pass).
+    // Below full scale: smooth while stretching the picture over the window in one pass (each window
+    // pixel filtered from the picture, its neighbours along an edge the picture's own texels), in
+    // place of smoothing at the picture's size and stretching after (a second full-screen pass).
     bool smoothWhileStretching = true;
 
     // With Room and Doorway components in the scene, a camera standing in a room draws only what lies

@@ -1,6 +1,7 @@
 #include "engine/render/Rooms.h"
 
 #include <algorithm>
+#include <array>
 #include <deque>
 
 #include "engine/core/Scene.h"
@@ -60,24 +61,34 @@ void RoomVisibility::Set(std::vector<Bounds> rooms, const std::vector<Bounds>& d
     holdsEye_.assign(rooms_.size(), false);
 }
 
-// The box's outline on screen, cut to `within`. A box reaching behind the eye may show anywhere in it.
+// The outline on screen of the part of the box before the near plane, cut to `within`.
 RoomVisibility::Rect RoomVisibility::OnScreen(const Bounds& box, const Rect& within) const {
+    std::array<glm::vec4, 8> corners;
+    for (int i = 0; i < 8; ++i)
+        corners[size_t(i)] =
+            viewProjection_ * glm::vec4((i & 1) ? box.max.x : box.min.x, (i & 2) ? box.max.y : box.min.y,
+                                        (i & 4) ? box.max.z : box.min.z, 1);
+    // Before the near plane where z + w >= 0; an edge through it is cut there.
+    auto before = [](const glm::vec4& c) { return c.z + c.w; };
     Rect r{glm::vec2(1e9f), glm::vec2(-1e9f)};
-    int behind = 0;
-    for (int i = 0; i < 8; ++i) {
-        glm::vec3 corner((i & 1) ? box.max.x : box.min.x, (i & 2) ? box.max.y : box.min.y,
-                         (i & 4) ? box.max.z : box.min.z);
-        glm::vec4 clip = viewProjection_ * glm::vec4(corner, 1);
-        if (clip.w <= 1e-4f) {
-            ++behind;
-            continue;
-        }
-        glm::vec2 p = glm::vec2(clip) / clip.w;
+    bool any = false;
+    auto add = [&](const glm::vec4& c) {
+        glm::vec2 p = glm::vec2(c) / std::max(c.w, 1e-6f);
         r.min = glm::min(r.min, p);
         r.max = glm::max(r.max, p);
+        any = true;
+    };
+    for (int i = 0; i < 8; ++i) {
+        const glm::vec4& a = corners[size_t(i)];
+        if (before(a) >= 0) add(a);
+        for (int axis : {1, 2, 4}) {
+            if (i & axis) continue;
+            const glm::vec4& b = corners[size_t(i | axis)];
+            if ((before(a) >= 0) == (before(b) >= 0)) continue;
+            add(a + (b - a) * (before(a) / (before(a) - before(b))));
+        }
     }
-    if (behind == 8) return Rect{};
-    if (behind > 0) return within;
+    if (!any) return Rect{};
     return Intersection(r, within);
 }
 

@@ -340,18 +340,20 @@ uniform sampler2D uPicture;
 uniform vec2 uTexel;
 out vec4 fragColor;
 float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
-// The picture `d` texels from this pixel.
+// The picture `d` texels from the one under this pixel. Whole texels and no branch: software
+// rasterisers run every side of a branch anyway.
 vec3 At(ivec2 d) {
-#if STRETCH
-    // Drawn over a larger window: filtered taps a picture texel apart stretch the picture as they smooth it.
-    return texture(uPicture, vUv + vec2(d) * uTexel).rgb;
-#else
-    // Whole texels and no branch: software rasterisers run every side of a branch anyway.
     return texelFetch(uPicture, clamp(ivec2(vUv / uTexel) + d, ivec2(0), textureSize(uPicture, 0) - 1), 0).rgb;
-#endif
 }
 void main() {
-    vec3 c = At(ivec2(0)), n = At(ivec2(0, 1)), s = At(ivec2(0, -1)), e = At(ivec2(1, 0)), w = At(ivec2(-1, 0));
+#if STRETCH
+    // Drawn over a larger window: the pixel itself filtered stretches the picture, its neighbours
+    // along an edge are the picture's own texels.
+    vec3 c = texture(uPicture, vUv).rgb;
+#else
+    vec3 c = At(ivec2(0));
+#endif
+    vec3 n = At(ivec2(0, 1)), s = At(ivec2(0, -1)), e = At(ivec2(1, 0)), w = At(ivec2(-1, 0));
     float lC = Luma(c), lN = Luma(n), lS = Luma(s), lE = Luma(e), lW = Luma(w);
     float highest = max(lC, max(max(lN, lS), max(lE, lW)));
     float range = highest - min(lC, min(min(lN, lS), min(lE, lW)));

@@ -835,17 +835,19 @@ void RenderSystem::RenderShadows(Frame& f) {
                 float size = std::max(fit.size().x, fit.size().y) + 0.1f;
                 size = std::ceil(size / 0.25f) * 0.25f;
                 // Drawn into as many texels as the view needs, about one a screen pixel where the
-                // nearest of them stands (the filtered tap softens the rest), in the map's corner.
+                // nearest of them stands (the filtered tap softens the rest), in the map's corner: the
+                // nearest power of two, so a texel covers 0.7 to 1.4 pixels there.
                 int texels = r.characterSize;
                 if (characterShadowFitted) {
                     float nearest = 1e9f;
                     for (const Item* item : near)
                         nearest = std::min(nearest, DistanceToBox(viewer->eyePosition(), item->bounds));
-                    const float pixelsPerMetre =
-                        float(Screen::height) * currentRenderScale() *
-                        viewer->projectionMatrix()[1][1] * 0.5f / std::max(nearest, 0.5f);
+                    const float pixelsPerMetre = float(Screen::height) * currentRenderScale() *
+                                                 viewer->projectionMatrix()[1][1] * 0.5f /
+                                                 std::max(nearest, 0.5f);
                     texels = std::min(r.characterSize, 128);
-                    while (texels < r.characterSize && float(texels) < size * pixelsPerMetre) texels *= 2;
+                    while (texels < r.characterSize && float(texels) * 1.41f < size * pixelsPerMetre)
+                        texels *= 2;
                 }
                 float texel = size / float(texels);
                 glm::vec2 middle = glm::round(glm::vec2(fit.center()) / texel) * texel;

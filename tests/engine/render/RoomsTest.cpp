@@ -56,6 +56,20 @@ TEST(RoomVisibility, ARoomIsSeenOnlyThroughDoorwaysOnScreenAndWhatIsInItOnlyWher
     }
 }
 
+// A doorway far to the side that reaches from before the eye to behind it shows only the part of it
+// before the near plane: nothing on screen, though the room beyond lies ahead.
+TEST(RoomVisibility, ADoorwayBesideTheEyeShowsNoneOfTheRoomBeyond) {
+    RoomVisibility visibility;
+    visibility.Set({{{-4, 0, 1}, {2, 3, 6}}, {{-4, 0, -4}, {2, 3, 1}}},
+                   {{{0.6f, 0, 0.9f}, {1.5f, 2.1f, 1.1f}}});
+    const glm::vec3 eye{0.61f, 1.6f, 3.6f};
+    glm::mat4 view = glm::lookAtLH(eye, eye + glm::vec3(-1, 0, -0.3f), glm::vec3(0, 1, 0));
+    ASSERT_TRUE(
+        visibility.See(eye, glm::perspectiveLH_NO(glm::radians(60.0f), 16.0f / 9, 0.1f, 50.0f) * view));
+    EXPECT_TRUE(visibility.seen(1).empty());
+    EXPECT_FALSE(visibility.MaySee(Around({-3, 0.5f, 0})));
+}
+
 TEST(RoomVisibility, AnEyeInNoRoomSeesEverything) {
     Row row;
     EXPECT_FALSE(row.See({2, 5, 2}, {0, -1, 0.1f}));

@@ -4,9 +4,10 @@ Plan (metres, the game's axes): living room x -4..2, z -4..1; kitchen x 2..6, z 
 x -4..2, z 1..6; bathroom x 2..6, z 1..6 with the shower room in its north-east corner (x 4.6..6,
 z 4.3..6). Rooms 2.7 m high, walls 0.1 m thick.
 
-Nodes (names the game finds): Home / {Walls, Ceiling, LivingRoom, Kitchen, Bedroom, Bathroom (the
-still furniture of each room, one mesh with a material per stuff), Floors / <Room>Floor, Colliders /
-<piece>, Markers / <route marker>, the lamps, the presence areas}. What the game makes of a node is in
+Nodes (names the game finds): Home / {Walls / <room>Walls and <room><room>Wall, Ceiling / <room>Ceiling,
+LivingRoom, Kitchen, Bedroom, Bathroom (the still furniture of each room, one mesh with a material per
+stuff), Floors / <Room>Floor, Colliders / <piece>, Markers / <route marker>, Rooms / <room>Space and
+the openings between them, the lamps, the presence areas}. What the game makes of a node is in
 its extras, all vectors in the game's axes:
   {"collider": "box", "size": [x, y, z], "center": [x, y, z], "trigger": true}  a box collider
   {"nav": "walkable" | "obstacle"}                                              navigation mesh source
@@ -18,6 +19,7 @@ its extras, all vectors in the game's axes:
   {"watch": true}                                                               an area a main task reads
   {"active": false}                                                             hidden until a level shows it
   {"lightmap": <texture>}                                                       its baked light
+  {"room": true, "size": [x, y, z]} / {"doorway": true, "size": [x, y, z]}     a room's box / an opening
 The drawn meshes carry a second UV set for the lightmap baked here with Cycles (warm lamps, the
 cool moon through the windows, the dim blue night in every corner).
 """
@@ -635,9 +637,10 @@ def outward(verts, faces):
 class Group:
     """One drawn object: the pieces of a room, merged, a material slot per stuff."""
 
-    def __init__(self, name, cast_shadows=True):
+    def __init__(self, name, cast_shadows=True, parent=None):
         self.name = name
         self.cast_shadows = cast_shadows
+        self.parent = parent  # the name of an empty under Home that holds it, or None for Home itself
         self.verts, self.faces, self.smooth, self.stuff, self.own_uvs = [], [], [], [], []
 
     def add(self, shape, stuff_name, at, euler=(0, 0, 0)):
@@ -717,6 +720,9 @@ class Home:
         self.groups = []
         self.colliders = []  # (name, lo, hi, navigation role or None)
         self.floors = []  # (name, lo, hi, stuff)
+        self.floor_holes = {}  # floor name: [(lo, hi)] left out of it, under what covers the floor whole
+        self.rooms = []  # (name, lo, hi): what the renderer's room culling reads
+        self.doorways = []  # (name, lo, hi): the openings between the rooms
         self.lights = []  # (name, at, extras, euler)
         self.markers = []  # (name, at, turn)
         self.areas = []  # (name, lo, hi, watches: a main task's presence check)
@@ -727,8 +733,8 @@ class Home:
         self.parts.append(p)
         return p
 
-    def group(self, name, cast_shadows=True):
-        g = Group(name, cast_shadows)
+    def group(self, name, cast_shadows=True, parent=None):
+        g = Group(name, cast_shadows, parent)
         self.groups.append(g)
         return g
 
@@ -768,10 +774,12 @@ class Home:
         for a, b, top in openings:
             self.wall_piece(walls, (at, 0, z - WALL / 2), (a, HEIGHT, z + WALL / 2))
             self.wall_piece(walls, (a, top, z - WALL / 2), (b, HEIGHT, z + WALL / 2))
-            t = WALL / 2 + 0.015
-            self.block(walls, "Trim", (a - 0.06, 0, z - t), (a, top + 0.06, z + t))
-            self.block(walls, "Trim", (b, 0, z - t), (b + 0.06, top + 0.06, z + t))
-            self.block(walls, "Trim", (a, top, z - t), (b, top + 0.06, z + t))
+            # The frame reaches 5 mm into the opening: it covers the wall's ends there, and no face of
+            # it lies in one plane with theirs (the two would flicker through each other).
+            t, f = WALL / 2 + 0.015, 0.005
+            self.block(walls, "Trim", (a - 0.06, 0, z - t), (a + f, top + 0.06, z + t))
+            self.block(walls, "Trim", (b - f, 0, z - t), (b + 0.06, top + 0.06, z + t))
+            self.block(walls, "Trim", (a + f, top - f, z - t), (b - f, top + 0.06, z + t))
             at = b
         self.wall_piece(walls, (at, 0, z - WALL / 2), (x1, HEIGHT, z + WALL / 2))
 
@@ -780,10 +788,10 @@ class Home:
         for a, b, top in openings:
             self.wall_piece(walls, (x - WALL / 2, 0, at), (x + WALL / 2, HEIGHT, a))
             self.wall_piece(walls, (x - WALL / 2, top, a), (x + WALL / 2, HEIGHT, b))
-            t = WALL / 2 + 0.015
-            self.block(walls, "Trim", (x - t, 0, a - 0.06), (x + t, top + 0.06, a))
-            self.block(walls, "Trim", (x - t, 0, b), (x + t, top + 0.06, b + 0.06))
-            self.block(walls, "Trim", (x - t, top, a), (x + t, top + 0.06, b))
+            t, f = WALL / 2 + 0.015, 0.005
+            self.block(walls, "Trim", (x - t, 0, a - 0.06), (x + t, top + 0.06, a + f))
+            self.block(walls, "Trim", (x - t, 0, b - f), (x + t, top + 0.06, b + 0.06))
+            self.block(walls, "Trim", (x - t, top - f, a + f), (x + t, top + 0.06, b - f))
             at = b
         self.wall_piece(walls, (x - WALL / 2, 0, at), (x + WALL / 2, HEIGHT, z1))
 
@@ -829,28 +837,53 @@ class Home:
         self.route_markers()
 
     def shell(self):
-        walls = self.group("Walls", cast_shadows=False)
-        self.wall_x(walls, -4, -4.05, 6.05)
-        self.wall_x(walls, 6, -4.05, 6.05)
-        self.wall_z(walls, -4, -4, 6)
-        self.wall_z(walls, 6, -4, 6)
+        # The walls of each room on their own, and each wall between two rooms on its own: the renderer
+        # draws a room's only while the camera sees into the room.
+        def walls(name):
+            return self.group(name, cast_shadows=False, parent="Walls")
+
+        living, kitchen = walls("LivingRoomWalls"), walls("KitchenWalls")
+        bedroom, bathroom = walls("BedroomWalls"), walls("BathroomWalls")
+        self.wall_x(living, -4, -4.05, 2)
+        self.wall_x(kitchen, -4, 2, 6.05)
+        self.wall_x(bedroom, 6, -4.05, 2)
+        self.wall_x(bathroom, 6, 2, 6.05)
+        self.wall_z(living, -4, -4, 1)
+        self.wall_z(bedroom, -4, 1, 6)
+        self.wall_z(kitchen, 6, -4, 1)
+        self.wall_z(bathroom, 6, 1, 6)
         # Living room | kitchen, open wide; bedroom | living room, a doorway; bedroom | bathroom.
-        self.wall_z(walls, 2, -4, 1, [(-3.0, -1.2, 2.3)])
-        self.wall_x(walls, 1, -4, 2, [(0.6, 1.5, 2.1)])
-        self.wall_x(walls, 1, 2, 6)
-        self.wall_z(walls, 2, 1, 6, [(1.5, 2.4, 2.1)])
-        ceiling = self.group("Ceiling", cast_shadows=False)
-        ceiling.add(plane(10.2, 10.2), "CeilingPaint", (1, HEIGHT, 1), (180, 0, 0))
+        self.wall_z(walls("LivingRoomKitchenWall"), 2, -4, 1, [(-3.0, -1.2, 2.3)])
+        self.wall_x(walls("BedroomLivingRoomWall"), 1, -4, 2, [(0.6, 1.5, 2.1)])
+        self.wall_x(walls("KitchenBathroomWall"), 1, 2, 6)
+        self.wall_z(walls("BedroomBathroomWall"), 2, 1, 6, [(1.5, 2.4, 2.1)])
+        for name, (x0, x1), (z0, z1) in (("LivingRoom", (-4, 2), (-4, 1)), ("Kitchen", (2, 6), (-4, 1)),
+                                         ("Bedroom", (-4, 2), (1, 6)), ("Bathroom", (2, 6), (1, 6))):
+            # Each ceiling reaches into the walls round it; the walls hide where two meet.
+            lo, hi = (x0 - (0.1 if x0 == -4 else 0), z0 - (0.1 if z0 == -4 else 0)), (x1 + (0.1 if x1 == 6 else 0),
+                                                                                     z1 + (0.1 if z1 == 6 else 0))
+            ceiling = self.group(name + "Ceiling", cast_shadows=False, parent="Ceiling")
+            ceiling.add(plane(hi[0] - lo[0], hi[1] - lo[1]), "CeilingPaint",
+                        ((lo[0] + hi[0]) / 2, HEIGHT, (lo[1] + hi[1]) / 2), (180, 0, 0))
+            self.rooms.append((name + "Space", (x0, 0, z0), (x1, HEIGHT, z1)))
+        self.doorways.append(("LivingRoomKitchenOpening", (1.9, 0, -3.0), (2.1, 2.3, -1.2)))
+        self.doorways.append(("BedroomLivingRoomDoorway", (0.6, 0, 0.9), (1.5, 2.1, 1.1)))
+        self.doorways.append(("BedroomBathroomDoorway", (1.9, 0, 1.5), (2.1, 2.1, 2.4)))
         # A slab above the painted ceiling keeps whatever flies inside; she never walks there.
         self.obstacle("CeilingSlab", (-4.1, HEIGHT, -4.1), (6.1, HEIGHT + 0.2, 6.1), nav=None)
 
     def floor(self, name, lo, hi, stuff_name):
         self.floors.append((name, lo, hi, stuff_name))
 
+    def rug(self, g, stuff_name, lo, hi, floor):
+        """A rug on `floor`, which is left out under it (never seen, yet drawn)."""
+        self.block(g, stuff_name, lo, hi)
+        self.floor_holes.setdefault(floor, []).append(((lo[0], lo[2]), (hi[0], hi[2])))
+
     def living_room(self):
         b = self.group("LivingRoom")
         self.floor("LivingRoomFloor", (-4, 0, -4), (2, 0, 1), "OakFloor")
-        self.block(b, "Rug", (-2.7, 0, -3.05), (0.2, 0.012, -0.75))
+        self.rug(b, "Rug", (-2.7, 0, -3.05), (0.2, 0.012, -0.75), "LivingRoomFloor")
 
         # Sofa against the south wall, facing north.
         # Padded: a base, a back leaning to the wall, rolled arms, two seat cushions, two throw pillows.
@@ -1103,7 +1136,7 @@ class Home:
     def bedroom(self):
         b = self.group("Bedroom")
         self.floor("BedroomFloor", (-4, 0, 1), (2, 0, 6), "BedroomFloor")
-        self.block(b, "BedRug", (-1.15, 0, 3.9), (-0.15, 0.012, 5.6))
+        self.rug(b, "BedRug", (-1.15, 0, 3.9), (-0.15, 0.012, 5.6), "BedroomFloor")
 
         # Bed, headboard to the north wall; she lies with her head on the pillow at the north end.
         self.block(b, "WalnutLight", (-2.8, 0.1, 3.9), (-1.2, 0.3, 5.95))
@@ -1324,8 +1357,11 @@ def build_scene(home):
     # The dim night everywhere: the renderer's ambient for what the lightmap does not cover.
     root = bu.empty("Home", extras={"ambient": [0.22, 0.21, 0.26]})
     drawn = []
+    holders = {}
     for g in home.groups:
-        obj = g.build(root)
+        if g.parent and g.parent not in holders:
+            holders[g.parent] = bu.empty(g.parent, parent=root)
+        obj = g.build(holders[g.parent] if g.parent else root)
         if obj is not None:
             drawn.append(obj)
     objects = {"Home": root}
@@ -1338,10 +1374,18 @@ def build_scene(home):
     floors = bu.empty("Floors", parent=root)
     for name, lo, hi, stuff_name in home.floors:
         size = np.asarray(hi) - np.asarray(lo)
-        g = Group(name, cast_shadows=False)
-        g.add(plane(size[0], size[2]), stuff_name, (0, 0, 0))
-        obj = g.build(floors)
         centre = (np.asarray(lo) + np.asarray(hi)) / 2
+        g = Group(name, cast_shadows=False)
+        # The planks run along the floor's longer side in every piece, as over the whole floor.
+        metres = STUFF[stuff_name]["metres"]
+        along_z = size[2] > size[0] * 1.2
+        for (x0, z0), (x1, z1) in floor_pieces((lo[0], lo[2]), (hi[0], hi[2]), home.floor_holes.get(name, [])):
+            verts, faces, smooth = plane(x1 - x0, z1 - z0)
+            at = np.array([(x0 + x1) / 2 - centre[0], 0, (z0 + z1) / 2 - centre[2]])
+            corners = [verts[i] + at for i in faces[0]]
+            uvs = [[((q[2], q[0]) if along_z else (q[0], q[2])) for q in corners]]
+            g.add((verts, faces, smooth, [[(u / metres, v / metres) for u, v in face] for face in uvs]), stuff_name, at)
+        obj = g.build(floors)
         obj.location = tuple(bu.to_blender((centre[0], 0, centre[2])))
         obj["collider"] = "box"
         obj["center"] = [0.0, -0.05, 0.0]
@@ -1349,6 +1393,25 @@ def build_scene(home):
         obj["nav"] = "walkable"
         drawn.append(obj)
     return root, drawn, [objects[p.name] for p in home.parts]
+
+
+def floor_pieces(lo, hi, holes):
+    """The rectangle lo..hi (x, z) less the holes in it, as rectangles: each hole cuts what it lies in
+    into the strips before and after it along x and the pieces beside it along z."""
+    pieces = [(lo, hi)]
+    for (hx0, hz0), (hx1, hz1) in holes:
+        cut = []
+        for (x0, z0), (x1, z1) in pieces:
+            if hx1 <= x0 or hx0 >= x1 or hz1 <= z0 or hz0 >= z1:
+                cut.append(((x0, z0), (x1, z1)))
+                continue
+            ax0, ax1, az0, az1 = max(x0, hx0), min(x1, hx1), max(z0, hz0), min(z1, hz1)
+            for piece in (((x0, z0), (ax0, z1)), ((ax1, z0), (x1, z1)), ((ax0, z0), (ax1, az0)), ((ax0, az1), (ax1, z1))):
+                (px0, pz0), (px1, pz1) = piece
+                if px1 - px0 > 1e-6 and pz1 - pz0 > 1e-6:
+                    cut.append(piece)
+        pieces = cut
+    return pieces
 
 
 def add_bake_lights(home):
@@ -1403,7 +1466,7 @@ def bake_lightmap(drawn, path):
     # The night sky comes in from above as if there were no ceiling: a soft fill everywhere, darker in
     # corners and under furniture. The ceiling itself still takes its light.
     for obj in drawn:
-        if obj.name == "Ceiling":
+        if obj.name.endswith("Ceiling"):
             obj.visible_diffuse = False
             obj.visible_glossy = False
             obj.visible_transmission = False
@@ -1548,6 +1611,13 @@ def add_layout_nodes(g, home, lightmap_png):
         if watches:
             extras.update({"watch": True, "active": False})
         g.add_node(name, "Home", translation=tuple((lo + hi) / 2), extras=extras)
+    # The rooms as the renderer sees them, and the openings it sees from one into another through.
+    rooms = g.add_node("Rooms", "Home")
+    for key, boxes in (("room", home.rooms), ("doorway", home.doorways)):
+        for name, lo, hi in boxes:
+            lo, hi = np.asarray(lo, dtype=float), np.asarray(hi, dtype=float)
+            g.add_node(name, rooms, translation=tuple((lo + hi) / 2),
+                       extras={key: True, "size": [round(float(v), 6) for v in hi - lo]})
     markers = g.add_node("Markers", "Home")
     for name, at, turn in home.markers:
         g.add_node(name, markers, translation=at, rotation=glb.quat_euler((0, turn, 0)) if turn else None,

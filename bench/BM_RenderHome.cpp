@@ -231,10 +231,10 @@ void Report(benchmark::State& state, const Bench& b, const std::string& prefix) 
     render.renderScale = 1;
     Settle(b, 2);
     ReportAtScale(state, b, prefix);
-    render.renderScale = render.minRenderScale;
+    render.renderScale = render.renderScaleFloor();
     Settle(b, 2);
     ReportAtScale(state, b, prefix + "floor_");
-    state.counters["floor_render_scale"] = render.minRenderScale;
+    state.counters[prefix + "floor_render_scale"] = render.renderScale;
     render.renderScale = 1;
     render.adaptiveRenderScale = true;
 }
@@ -357,6 +357,12 @@ const std::vector<Step>& Steps() {
          }},
         {"still_interface_from_its_picture", [](RenderSystem&, bool on) { CacheStillInterface(on); }},
         {"smoothing_one_texel_each_way", [](RenderSystem& r, bool on) { r.edgeSmoothingFarTaps = !on; }},
+        {"smoothed_while_stretched", [](RenderSystem& r, bool on) { r.smoothWhileStretching = on; }},
+        {"rooms_seen_through_doorways", [](RenderSystem& r, bool on) { r.roomCulling = on; }},
+        {"dimmed_view_floor",
+         [](RenderSystem& r, bool on) {
+             if (on && r.viewDimmed) r.renderScale = r.dimmedMinRenderScale;
+         }},
     };
     return steps;
 }

@@ -9,6 +9,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Rooms.h"
 #include "game/tasks/CheckTargetInArea.h"
 #include "game/tasks/HoldItme.h"
 
@@ -107,6 +108,17 @@ void LayoutBuilder::Add(SceneObject& o, const Json& extras) {
         l.range = r.Number("range", 10);
         l.baked = r.Flag("baked", false);
         if (!r.Flag("enabled", true)) l.SetEnabled(false);
+    }
+    // What the renderer's room culling reads: a room's box, an opening between rooms.
+    if (r.Flag("room", false)) {
+        Room& room = o.AddComponent<Room>();
+        room.size = r.Vec3("size", glm::vec3(1));
+        room.center = r.Vec3("center", glm::vec3(0));
+    }
+    if (r.Flag("doorway", false)) {
+        Doorway& doorway = o.AddComponent<Doorway>();
+        doorway.size = r.Vec3("size", glm::vec3(1));
+        doorway.center = r.Vec3("center", glm::vec3(0));
     }
     // A presence area a main task reads: it watches what the task gives it.
     if (r.Flag("watch", false)) o.AddComponent<CheckTargetInArea>();

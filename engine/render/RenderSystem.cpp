@@ -67,9 +67,14 @@ struct Resources {
         GLuint framebuffer = 0, color = 0, depth = 0;
         int width = 0, height = 0, samples = 0;
     } msaa;
-    GLuint smoothing = 0, emptyVertexArray = 0; // the edge-smoothing pass
-    GLint smoothingPicture = -1, smoothingTexel = -1;
-    bool smoothingFailed = false, smoothingFar = false;
+    // The edge-smoothing pass, by variant: far taps, and stretching over the window as it smooths.
+    struct Smoothing {
+        GLuint id = 0;
+        GLint picture = -1, texel = -1;
+    };
+    std::array<Smoothing, 4> smoothing;
+    GLuint emptyVertexArray = 0;
+    bool smoothingFailed = false;
 };
 
 void ReleaseMultisampled(Resources::Multisampled& m) {
@@ -172,23 +177,23 @@ LitProgram* LitVariant(int pointLights, bool shadows, bool textured, bool fog,
     return &p;
 }
 
-bool PrepareSmoothing(Resources& r, bool far) {
-    if (r.smoothing && r.smoothingFar == far) return true;
-    if (r.smoothingFailed) return false;
-    if (r.smoothing) glDeleteProgram(r.smoothing);
+Resources::Smoothing* PrepareSmoothing(Resources& r, bool far, bool stretch) {
+    Resources::Smoothing& p = r.smoothing[(far ? 1 : 0) | (stretch ? 2 : 0)];
+    if (p.id) return &p;
+    if (r.smoothingFailed) return nullptr;
     std::string message;
-    r.smoothing = shaders::Build(shaders::EdgeSmoothing(), !gl::IsDesktopGl(), &message,
-                                 far ? "#define FAR_TAPS 1\n" : "#define FAR_TAPS 0\n");
-    r.smoothingFar = far;
-    if (!r.smoothing) {
+    p.id = shaders::Build(shaders::EdgeSmoothing(), !gl::IsDesktopGl(), &message,
+                          std::string(far ? "#define FAR_TAPS 1\n" : "#define FAR_TAPS 0\n") +
+                              (stretch ? "#define STRETCH 1\n" : "#define STRETCH 0\n"));
+    if (!p.id) {
         r.smoothingFailed = true;
         Log("edge smoothing off: " + message);
-        return false;
+        return nullptr;
     }
-    r.smoothingPicture = glGetUniformLocation(r.smoothing, "uPicture");
-    r.smoothingTexel = glGetUniformLocation(r.smoothing, "uTexel");
+    p.picture = glGetUniformLocation(p.id, "uPicture");
+    p.texel = glGetUniformLocation(p.id, "uTexel");
     if (!r.emptyVertexArray) glGenVertexArrays(1, &r.emptyVertexArray);
-    return true;
+    return &p;
 }
 
 bool Prepare(std::string* error) {
@@ -414,7 +419,8 @@ void ReleaseRenderResources() {
     }
     if (gl::contextAlive) {
         ReleaseMultisampled(r.msaa);
-        if (r.smoothing) glDeleteProgram(r.smoothing);
+        for (const Resources::Smoothing& p : r.smoothing)
+            if (p.id) glDeleteProgram(p.id);
         if (r.emptyVertexArray) glDeleteVertexArrays(1, &r.emptyVertexArray);
     }
     r.scaled.reset();
@@ -448,7 +454,8 @@ struct RenderSystem::Frame {
     float characterTexelWorld = 0;
     // Where the screen cameras draw, for the post pass.
     RenderTexture* scaled = nullptr;
-    bool smoothing = false, drewScaled = false, multisampled = false, drewMultisampled = false;
+    bool smoothing = false, smoothingStretches = false, drewScaled = false, multisampled = false,
+         drewMultisampled = false;
     int screenW = 0, screenH = 0;
 };
 
@@ -494,10 +501,15 @@ void RenderSystem::Count(const Mesh& mesh) {
     views_.back().triangles += (long long)(mesh.indices.size() / 3);
 }
 
+float RenderSystem::renderScaleFloor() const {
+    return std::clamp(viewDimmed ? std::min(minRenderScale, dimmedMinRenderScale) : minRenderScale, 0.25f,
+                      1.0f);
+}
+
 float RenderSystem::currentRenderScale() const {
     float most = std::clamp(renderScale, 0.25f, 1.0f);
     if (!adaptiveRenderScale) return most;
-    return std::clamp(adaptiveScale_, std::min(std::clamp(minRenderScale, 0.25f, 1.0f), most), most);
+    return std::clamp(adaptiveScale_, std::min(renderScaleFloor(), most), most);
 }
 
 // Frame times are read over half a second of frames, so one slow frame (a load, a hitch) moves
@@ -627,6 +639,14 @@ void RenderSystem::Gather(Frame& f) {
         item.lightmapScale = b->lightmapScale;
         add(item);
     }
+
+    std::vector<Bounds> rooms, doorways;
+    for (Room* room : scene->FindComponents<Room>())
+        if (room->enabled()) rooms.push_back(room->worldBounds());
+    for (Doorway* doorway : scene->FindComponents<Doorway>())
+        if (doorway->enabled()) doorways.push_back(doorway->worldBounds());
+    hasRooms_ = !rooms.empty();
+    if (hasRooms_) rooms_.Set(std::move(rooms), doorways);
 
     Light*& sun = f.sun;
     std::vector<Light*>& points = f.points;
@@ -815,17 +835,19 @@ void RenderSystem::RenderShadows(Frame& f) {
                 float size = std::max(fit.size().x, fit.size().y) + 0.1f;
                 size = std::ceil(size / 0.25f) * 0.25f;
                 // Drawn into as many texels as the view needs, about one a screen pixel where the
-                // nearest of them stands (the filtered tap softens the rest), in the map's corner.
+                // nearest of them stands (the filtered tap softens the rest), in the map's corner: the
+                // nearest power of two, so a texel covers 0.7 to 1.4 pixels there.
                 int texels = r.characterSize;
                 if (characterShadowFitted) {
                     float nearest = 1e9f;
                     for (const Item* item : near)
                         nearest = std::min(nearest, DistanceToBox(viewer->eyePosition(), item->bounds));
-                    const float pixelsPerMetre =
-                        float(Screen::height) * std::clamp(renderScale, 0.25f, 1.0f) *
-                        viewer->projectionMatrix()[1][1] * 0.5f / std::max(nearest, 0.5f);
+                    const float pixelsPerMetre = float(Screen::height) * currentRenderScale() *
+                                                 viewer->projectionMatrix()[1][1] * 0.5f /
+                                                 std::max(nearest, 0.5f);
                     texels = std::min(r.characterSize, 128);
-                    while (texels < r.characterSize && float(texels) < size * pixelsPerMetre) texels *= 2;
+                    while (texels < r.characterSize && float(texels) * 1.41f < size * pixelsPerMetre)
+                        texels *= 2;
                 }
                 float texel = size / float(texels);
                 glm::vec2 middle = glm::round(glm::vec2(fit.center()) / texel) * texel;
@@ -893,7 +915,9 @@ void RenderSystem::PrepareScreenTargets(Frame& f) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     float scale = currentRenderScale();
-    f.smoothing = edgeSmoothing && msaaSamples <= 1 && PrepareSmoothing(r, edgeSmoothingFarTaps);
+    f.smoothing = edgeSmoothing && msaaSamples <= 1 && PrepareSmoothing(r, edgeSmoothingFarTaps, false);
+    f.smoothingStretches =
+        f.smoothing && scale < 1 && smoothWhileStretching && PrepareSmoothing(r, edgeSmoothingFarTaps, true);
     if (scale < 1 || f.smoothing) {
         int sw = std::max(1, int(Screen::width * scale)), sh = std::max(1, int(Screen::height * scale));
         if (!r.scaled || r.scaled->width() != sw || r.scaled->height() != sh)
@@ -960,9 +984,11 @@ void RenderSystem::RenderCamera(Frame& f, Camera& camera) {
 
     view.pixelsPerMetre = float(h) * camera.projectionMatrix()[1][1] * 0.5f;
     auto planes = FrustumPlanes(viewProjection);
+    const bool inRoom = roomCulling && hasRooms_ && rooms_.See(eye, viewProjection);
     std::vector<Item*> opaque, transparent;
     for (Item& item : f.items) {
         if (!Visible(planes, item.bounds)) continue;
+        if (inRoom && !rooms_.MaySee(item.bounds)) continue;
         // To the far side of the box: floors and walls go after what stands on and before them.
         item.distance = glm::distance(item.bounds.center(), eye) + glm::length(item.bounds.size()) * 0.5f;
         (item.material->blended() ? transparent : opaque).push_back(&item);
@@ -1093,9 +1119,12 @@ void RenderSystem::RenderPost(Frame& f) {
     }
     if (drewScaled) {
         glDisable(GL_SCISSOR_TEST);
-        // Below full scale the edges are smoothed at the picture's own size, then stretched.
+        const bool stretch = scaled->width() != Screen::width || scaled->height() != Screen::height;
+        // Below full scale the edges are smoothed as the picture is stretched over the window, in one
+        // pass; or smoothed at the picture's own size, then stretched.
+        const bool inOnePass = stretch && f.smoothingStretches;
         RenderTexture* smoothed = nullptr;
-        if (smoothing && (scaled->width() != Screen::width || scaled->height() != Screen::height)) {
+        if (smoothing && stretch && !inOnePass) {
             if (!r.smoothed || r.smoothed->width() != scaled->width() ||
                 r.smoothed->height() != scaled->height())
                 r.smoothed = std::make_unique<RenderTexture>(scaled->width(), scaled->height());
@@ -1111,11 +1140,13 @@ void RenderSystem::RenderPost(Frame& f) {
             glDisable(GL_DEPTH_TEST);
             glDisable(GL_BLEND);
             glDisable(GL_CULL_FACE);
-            glUseProgram(r.smoothing);
+            const Resources::Smoothing& program =
+                r.smoothing[(edgeSmoothingFarTaps ? 1 : 0) | (inOnePass ? 2 : 0)];
+            glUseProgram(program.id);
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, scaled->colorTextureId());
-            glUniform1i(r.smoothingPicture, 0);
-            glUniform2f(r.smoothingTexel, 1.0f / scaled->width(), 1.0f / scaled->height());
+            glUniform1i(program.picture, 0);
+            glUniform2f(program.texel, 1.0f / scaled->width(), 1.0f / scaled->height());
             glBindVertexArray(r.emptyVertexArray);
             glDrawArrays(GL_TRIANGLES, 0, 3);
             ++views_.back().draws;

@@ -7,6 +7,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Scene.h"
+#include "engine/render/Rooms.h"
 #include "engine/render/StaticBatches.h"
 
 namespace nb {
@@ -51,6 +52,11 @@ public:
     // than targetFrameMs, up a step while they take under three quarters of it.
     bool adaptiveRenderScale = true;
     float minRenderScale = 0.75f;
+    // While the interface dims the whole view (a full-screen card over its backdrop, which sets
+    // viewDimmed each frame), the floor is this one: a softer picture hardly shows under it.
+    float dimmedMinRenderScale = 0.5f;
+    bool viewDimmed = false;
+    float renderScaleFloor() const;
     float targetFrameMs = 1000.0f / 30;
     float currentRenderScale() const;
     // Samples per pixel for the screen cameras' picture (edges without stair steps); 0 or 1 draws
@@ -61,6 +67,14 @@ public:
     bool edgeSmoothing = true;
     // Blends two texels each way along an edge; else one (two fetches a pixel fewer).
     bool edgeSmoothingFarTaps = false;
+    // Below full scale: smooth while stretching the picture over the window in one pass (each window
+    // pixel filtered from the picture, its neighbours along an edge the picture's own texels), in
+    // place of smoothing at the picture's size and stretching after (a second full-screen pass).
+    bool smoothWhileStretching = true;
+
+    // With Room and Doorway components in the scene, a camera standing in a room draws only what lies
+    // in the rooms it sees through doorways (what is hidden behind walls costs the GPU all the same).
+    bool roomCulling = true;
 
     // Renderers that stand still are merged by material and cell of space (see StaticBatches).
     bool staticBatching = true;
@@ -110,6 +124,8 @@ private:
     void Count(const Mesh& mesh);
 
     StaticBatches batches_;
+    RoomVisibility rooms_;
+    bool hasRooms_ = false;
     int drawCalls_ = 0;
     int characterTexels_ = 0;
     // The adaptive render scale: the scale now, and the frame times since it last moved.

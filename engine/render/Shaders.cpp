@@ -332,20 +332,28 @@ const char* kEdgeSmoothingFragment = R"(
 #ifndef FAR_TAPS
 #define FAR_TAPS 1
 #endif
+#ifndef STRETCH
+#define STRETCH 0
+#endif
 in vec2 vUv;
 uniform sampler2D uPicture;
 uniform vec2 uTexel;
 out vec4 fragColor;
 float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+// The picture `d` texels from the one under this pixel. Whole texels and no branch: software
+// rasterisers run every side of a branch anyway.
+vec3 At(ivec2 d) {
+    return texelFetch(uPicture, clamp(ivec2(vUv / uTexel) + d, ivec2(0), textureSize(uPicture, 0) - 1), 0).rgb;
+}
 void main() {
-    // Whole texels and no branch: software rasterisers run every side of a branch anyway.
-    ivec2 p = ivec2(vUv / uTexel);
-    ivec2 last = textureSize(uPicture, 0) - 1;
-    vec3 c = texelFetch(uPicture, p, 0).rgb;
-    vec3 n = texelFetch(uPicture, min(p + ivec2(0, 1), last), 0).rgb;
-    vec3 s = texelFetch(uPicture, max(p - ivec2(0, 1), ivec2(0)), 0).rgb;
-    vec3 e = texelFetch(uPicture, min(p + ivec2(1, 0), last), 0).rgb;
-    vec3 w = texelFetch(uPicture, max(p - ivec2(1, 0), ivec2(0)), 0).rgb;
+#if STRETCH
+    // Drawn over a larger window: the pixel itself filtered stretches the picture, its neighbours
+    // along an edge are the picture's own texels.
+    vec3 c = texture(uPicture, vUv).rgb;
+#else
+    vec3 c = At(ivec2(0));
+#endif
+    vec3 n = At(ivec2(0, 1)), s = At(ivec2(0, -1)), e = At(ivec2(1, 0)), w = At(ivec2(-1, 0));
     float lC = Luma(c), lN = Luma(n), lS = Luma(s), lE = Luma(e), lW = Luma(w);
     float highest = max(lC, max(max(lN, lS), max(lE, lW)));
     float range = highest - min(lC, min(min(lN, lS), min(lE, lW)));
@@ -356,8 +364,7 @@ void main() {
     float edge = step(max(0.05, highest * 0.125), range);
 #if FAR_TAPS
     ivec2 step2 = acrossY ? ivec2(2, 0) : ivec2(0, 2);
-    vec3 far = texelFetch(uPicture, clamp(p + step2, ivec2(0), last), 0).rgb +
-               texelFetch(uPicture, clamp(p - step2, ivec2(0), last), 0).rgb;
+    vec3 far = At(step2) + At(-step2);
     fragColor = vec4(mix(c, 0.25 * c + 0.25 * near + 0.125 * far, edge), 1.0);
 #else
     // One neighbour each way: a shorter ramp for two fetches fewer.

@@ -1,5 +1,8 @@
 #include "engine/ui/UiBatch.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace nb {
 
 void UiBatch::Triangle(const UiTexture& texture, const UiVertex& a, const UiVertex& b, const UiVertex& c) {
@@ -18,6 +21,33 @@ void UiBatch::Quad(const UiTexture& texture, const ScreenRect& r, glm::vec2 uvMi
     UiVertex tr{p1, uvMax, color}, tl{{p0.x, p1.y}, {uvMin.x, uvMax.y}, color};
     Triangle(texture, bl, br, tr);
     Triangle(texture, bl, tr, tl);
+}
+
+bool UiBatch::DimsTheScreen(int width, int height, float opacity) const {
+    const glm::vec2 screen{float(width), float(height)};
+    for (const Command& c : commands_) {
+        if (c.texture.glyphAtlas) continue;
+        // A rectangle is two triangles one after the other (see Quad).
+        for (int i = c.firstVertex; i + 6 <= c.firstVertex + c.vertexCount; i += 3) {
+            glm::vec2 lo(1e9f), hi(-1e9f);
+            float area = 0, least = 1;
+            for (int t = i; t < i + 6; t += 3) {
+                const UiVertex *a = &vertices_[size_t(t)], *b = a + 1, *d = a + 2;
+                glm::vec2 u = b->position - a->position, v = d->position - a->position;
+                area += std::abs(u.x * v.y - u.y * v.x) * 0.5f;
+                for (const UiVertex* p : {a, b, d}) {
+                    lo = glm::min(lo, p->position);
+                    hi = glm::max(hi, p->position);
+                    least = std::min(least, p->color.a);
+                }
+            }
+            const float pixels = (hi.x - lo.x) * (hi.y - lo.y);
+            if (least >= opacity && lo.x <= 0.5f && lo.y <= 0.5f && hi.x >= screen.x - 0.5f &&
+                hi.y >= screen.y - 0.5f && area >= pixels * 0.99f)
+                return true;
+        }
+    }
+    return false;
 }
 
 } // namespace nb

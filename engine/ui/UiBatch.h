@@ -38,6 +38,10 @@ public:
     void Quad(const UiTexture& texture, const ScreenRect& rect, glm::vec2 uvMin, glm::vec2 uvMax,
               glm::vec4 color);
 
+    // Whether one of its rectangles lies over the whole `width` x `height` screen at least `opacity`
+    // opaque (a backdrop that dims everything under it).
+    bool DimsTheScreen(int width, int height, float opacity) const;
+
     const std::vector<UiVertex>& vertices() const { return vertices_; }
     const std::vector<Command>& commands() const { return commands_; }
 

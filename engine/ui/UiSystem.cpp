@@ -7,6 +7,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Screen.h"
 #include "engine/input/Input.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Control.h"
 #include "engine/ui/Graphic.h"
@@ -330,6 +331,9 @@ void UiSystem::Render() {
     batch_.Clear();
     BuildBatch(batch_);
     renderer_->Draw(batch_, Screen::width, Screen::height);
+    // Under a backdrop that dims the whole view the 3D may go softer from the next frame on.
+    if (auto* render = scene->FindSystem<RenderSystem>())
+        render->viewDimmed = batch_.DimsTheScreen(Screen::width, Screen::height, kDimmingOpacity);
 }
 
 bool EventSystem::IsPointerOverGameObject(int fingerId) {

@@ -31,6 +31,8 @@ public:
     // A still interface of many layers is shown from a picture of itself (UiRenderer::cacheWhileStill).
     bool cacheStillInterface = true;
     bool drewFromPicture() const; // the last frame's interface came from that picture
+    // A layer over the whole screen at least this opaque dims the 3D under it (RenderSystem::viewDimmed).
+    static constexpr float kDimmingOpacity = 0.5f;
     void BeforeFrame() override;
     void Render() override;
     void OnComponentDestroyed(Component& component) override;

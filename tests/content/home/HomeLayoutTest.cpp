@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -7,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "content/home/Home.h"
 #include "content/home/HomeLayout.h"
@@ -20,6 +22,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Rooms.h"
 
 using namespace nb;
 
@@ -74,6 +77,27 @@ TEST_F(HomeLayout, ExtrasBecomeCollidersNavigationLampsAreasAndMarkers) {
     EXPECT_NEAR(home.showerArea->transform().position().x, 5.275f, 1e-4);
     EXPECT_NEAR(shower->size.z, 1.55f, 1e-4);
 
+    // The rooms the renderer culls by, each joined to the next through its opening, in world space.
+    std::vector<Bounds> rooms;
+    for (Room* room : scene.FindComponents<Room>()) rooms.push_back(room->worldBounds());
+    ASSERT_EQ(rooms.size(), 4u);
+    auto holds = [](const Bounds& b, glm::vec3 p) {
+        return glm::all(glm::greaterThanEqual(p, b.min)) && glm::all(glm::lessThanEqual(p, b.max));
+    };
+    EXPECT_EQ(std::count_if(rooms.begin(), rooms.end(),
+                            [&](const Bounds& b) {
+                                return holds(b, {-1, 1, 4});
+                            }),
+              1);
+    EXPECT_EQ(scene.FindComponents<Doorway>().size(), 3u);
+    for (Doorway* doorway : scene.FindComponents<Doorway>()) {
+        Bounds d = doorway->worldBounds();
+        EXPECT_EQ(
+            std::count_if(rooms.begin(), rooms.end(), [&](const Bounds& b) { return holds(b, d.center()); }),
+            2)
+            << doorway->object().name;
+    }
+
     for (const char* marker :
          {"sleepPath", "toOpenShowerDoorPath", "toOpenFanPath", "toOpenLightPath", "toCloseTVPath",
           "toBathPath", "toShowerPath", "bedroomSpawn", "bathRoomSpawn", "livingRoomSpawn"})
@@ -99,7 +123,7 @@ TEST_F(HomeLayout, ExtrasBecomeCollidersNavigationLampsAreasAndMarkers) {
     EXPECT_EQ(moon->type, LightType::Directional);
 
     // The walls, floors and ceiling cast no shadows; the furniture does.
-    for (const char* name : {"Walls", "Ceiling", "BedroomFloor"})
+    for (const char* name : {"BedroomWalls", "BedroomBathroomWall", "BedroomCeiling", "BedroomFloor"})
         EXPECT_FALSE(root.FindDescendant(name)->object().GetComponent<MeshRenderer>()->castShadows) << name;
     EXPECT_TRUE(root.FindDescendant("Bedroom")->object().GetComponent<MeshRenderer>()->castShadows);
 }

@@ -195,6 +195,14 @@ TEST(Screenshot, EdgeSmoothingTouchesTheEdgesAndLeavesFlatAreas) {
     EXPECT_EQ(run->status, 0) << run->output;
 }
 
+TEST(Screenshot, BelowFullScaleEdgesAreSmoothedWhileStretchedInOnePass) {
+    auto run = RunWithDisplay(std::string("'") + NB_RENDER_DEMO_EXE + "' --check-smoothing-while-stretching");
+    if (!run) GTEST_SKIP() << "no Xvfb and no DISPLAY";
+    if (run->status == 1 && run->output.find("cannot open a window") != std::string::npos)
+        GTEST_SKIP() << run->output;
+    EXPECT_EQ(run->status, 0) << run->output;
+}
+
 TEST(Screenshot, CharactersShadowMapKeptWhileStillFollowsAMoveAndFitsTheView) {
     auto run = RunWithDisplay(std::string("'") + NB_RENDER_DEMO_EXE + "' --check-character-shadow");
     if (!run) GTEST_SKIP() << "no Xvfb and no DISPLAY";
@@ -213,6 +221,14 @@ TEST(Screenshot, StillInterfaceOfManyLayersShownFromItsPictureLooksTheSame) {
 
 TEST(Screenshot, StaticBatchingTakesDrawsAwayAndLeavesThePicture) {
     auto run = RunWithDisplay(std::string("'") + NB_RENDER_DEMO_EXE + "' --check-batching");
+    if (!run) GTEST_SKIP() << "no Xvfb and no DISPLAY";
+    if (run->status == 1 && run->output.find("cannot open a window") != std::string::npos)
+        GTEST_SKIP() << run->output;
+    EXPECT_EQ(run->status, 0) << run->output;
+}
+
+TEST(Screenshot, RoomsSeenThroughNoDoorwayAreLeftOutAndThePictureStaysTheSame) {
+    auto run = RunWithDisplay(std::string("'") + NB_RENDER_DEMO_EXE + "' --check-rooms");
     if (!run) GTEST_SKIP() << "no Xvfb and no DISPLAY";
     if (run->status == 1 && run->output.find("cannot open a window") != std::string::npos)
         GTEST_SKIP() << run->output;

@@ -2,6 +2,7 @@
 
 #include "UiFixture.h"
 #include "engine/ui/RichText.h"
+#include "engine/ui/UiBatch.h"
 
 using namespace nb;
 using namespace nb::test;
@@ -10,6 +11,34 @@ namespace {
 
 const glm::vec4 kWhite(1), kPink(1, 0x6D / 255.0f, 0x83 / 255.0f, 1),
     kBlue(0x6D / 255.0f, 0xC2 / 255.0f, 1, 1);
+
+TEST(UiBatchTest, OnlyARectangleOverTheWholeScreenHalfOpaqueOrMoreDimsIt) {
+    struct Case {
+        const char* what;
+        ScreenRect rect;
+        float alpha;
+        bool glyphs, dims;
+    };
+    const Case cases[] = {
+        {"a backdrop over the screen", {{0, 0}, {800, 600}}, 0.6f, false, true},
+        {"a faint one", {{0, 0}, {800, 600}}, 0.3f, false, false},
+        {"one a little short of an edge", {{0, 0}, {800, 560}}, 0.9f, false, false},
+        {"one past every edge", {{-20, -20}, {840, 640}}, 0.5f, false, true},
+        {"glyphs over the screen", {{0, 0}, {800, 600}}, 1, true, false},
+    };
+    for (const Case& c : cases) {
+        UiBatch batch;
+        batch.Quad({}, {{10, 10}, {100, 40}}, {0, 0}, {1, 1}, glm::vec4(1)); // a button before it
+        UiTexture texture;
+        texture.glyphAtlas = c.glyphs;
+        batch.Quad(texture, c.rect, {0, 0}, {1, 1}, {0, 0, 0, c.alpha});
+        EXPECT_EQ(batch.DimsTheScreen(800, 600, 0.5f), c.dims) << c.what;
+    }
+    UiBatch halves;
+    halves.Quad({}, {{0, 0}, {400, 600}}, {0, 0}, {1, 1}, glm::vec4(0, 0, 0, 1));
+    halves.Quad({}, {{400, 0}, {400, 600}}, {0, 0}, {1, 1}, glm::vec4(0, 0, 0, 1));
+    EXPECT_FALSE(halves.DimsTheScreen(800, 600, 0.5f)) << "two halves, neither over the whole screen";
+}
 
 TEST(RichTextTest, ColourTagsBecomeRuns) {
     struct Case {

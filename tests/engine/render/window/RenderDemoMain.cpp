@@ -1,6 +1,6 @@
 // nb-render-demo [--screenshot FILE] [--frames N] [--scene NAME] | --check-gles-shaders | --check-hold |
-//                --check-edges | --check-batching | --check-character-shadow |
-//                --check-interface-picture | --print-context
+//                --check-edges | --check-smoothing-while-stretching | --check-batching | --check-rooms |
+//                --check-character-shadow | --check-interface-picture | --print-context
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +24,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Rooms.h"
 #include "engine/render/Shaders.h"
 #include "engine/ui/UiRenderer.h"
 #include "engine/ui/UiSystem.h"
@@ -105,6 +106,18 @@ int CheckHold() {
     return run != 0 ? run : status;
 }
 
+// Share of pixels whose colour differs by more than `by` in a channel.
+double Changed(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int by) {
+    size_t changed = 0, pixels = a.size() / 4;
+    for (size_t i = 0; i < pixels; ++i)
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(int(a[i * 4 + c]) - int(b[i * 4 + c])) > by) {
+                ++changed;
+                break;
+            }
+    return double(changed) / double(pixels);
+}
+
 // Draws the demo's still view with hard edges, then smoothed. Exit 0 when smoothing changed some
 // pixels (the edges) and left nearly all of the picture (the flat areas) as it was.
 int CheckEdges() {
@@ -142,16 +155,58 @@ int CheckEdges() {
     return run != 0 ? run : status;
 }
 
-// Share of pixels whose colour differs by more than `by` in a channel.
-double Changed(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int by) {
-    size_t changed = 0, pixels = a.size() / 4;
-    for (size_t i = 0; i < pixels; ++i)
-        for (int c = 0; c < 3; ++c)
-            if (std::abs(int(a[i * 4 + c]) - int(b[i * 4 + c])) > by) {
-                ++changed;
-                break;
-            }
-    return double(changed) / double(pixels);
+// Below full scale: the demo smoothed at the picture's size and then stretched, smoothed while it is
+// stretched in one pass, and stretched unsmoothed. Exit 0 when the one pass looks like the two,
+// still smooths the edges, and shades each window pixel once where the two passes shade it more.
+int CheckSmoothingWhileStretching() {
+    nb::WindowedOptions options;
+    options.startScene = "Demo";
+    options.frames = 10;
+    options.vsync = false;
+    int frame = 0, status = 1;
+    std::vector<uint8_t> twoPasses, onePass;
+    uint64_t twoPassFragments = 0, onePassFragments = 0;
+    auto postFragments = [](const nb::RenderSystem& render) {
+        for (const auto& v : render.viewStats())
+            if (v.name == "post") return v.fragments;
+        return uint64_t(0);
+    };
+    options.afterFrame = [&] {
+        nb::RenderSystem& render = nb::SceneManager::Active().System<nb::RenderSystem>();
+        ++frame;
+        if (frame == 1) {
+            render.adaptiveRenderScale = false;
+            render.renderScale = 0.75f;
+            render.smoothWhileStretching = false;
+            render.countFragments = true;
+        }
+        if (frame == 3) {
+            twoPasses = ReadFrame();
+            twoPassFragments = postFragments(render);
+            render.smoothWhileStretching = true;
+        }
+        if (frame == 5) {
+            onePass = ReadFrame();
+            onePassFragments = postFragments(render);
+            render.edgeSmoothing = false;
+        }
+        if (frame == 7) {
+            std::vector<uint8_t> hard = ReadFrame();
+            double off = Changed(twoPasses, onePass, 24), smoothed = Changed(hard, onePass, 8);
+            const uint64_t pixels = uint64_t(nb::Screen::width) * uint64_t(nb::Screen::height);
+            std::printf("one pass differs from two on %.3f %% of the pixels, smooths %.2f %%; post fragments "
+                        "%.2f a pixel in one pass, %.2f in two\n",
+                        off * 100, smoothed * 100, double(onePassFragments) / double(pixels),
+                        double(twoPassFragments) / double(pixels));
+            // Fragment counts only where the driver has them.
+            bool fewer = twoPassFragments == 0 || onePassFragments * 5 < twoPassFragments * 4;
+            status = off < 0.01 && smoothed > 0.0005 && fewer ? 0 : 1;
+            return false;
+        }
+        return true;
+    };
+    int run = nb::RunWindowed(options);
+    return run != 0 ? run : status;
 }
 
 // A ball that moves (so it casts into the characters' map) hangs in front of the camera. Exit 0 when
@@ -310,6 +365,80 @@ int CheckBatching() {
     return run != 0 ? run : status;
 }
 
+// Three rooms in a row ahead of the camera, far from the demo's own things: a doorway into the second,
+// none into the third. A ball in the second shows through the doorway, one beside it is hidden behind
+// the wall, one in the third behind two walls. Exit 0 when the rooms leave the picture as it was and
+// took the hidden balls' draws away.
+int CheckRooms() {
+    nb::WindowedOptions options;
+    options.startScene = "Demo";
+    options.frames = 8;
+    options.vsync = false;
+    int frame = 0, status = 1, allDraws = 0;
+    std::vector<uint8_t> all;
+    options.afterFrame = [&] {
+        nb::Scene& scene = nb::SceneManager::Active();
+        nb::RenderSystem& render = scene.System<nb::RenderSystem>();
+        ++frame;
+        if (frame == 1) {
+            render.adaptiveRenderScale = false;
+            render.roomCulling = false;
+            const glm::vec3 base(0, 0, 200);
+            nb::Transform& eye = nb::Camera::main()->transform();
+            eye.SetPosition(base + glm::vec3(0, 1.5f, 0));
+            eye.SetEulerAngles({0, 0, 0});
+            auto box = [&](const char* name, glm::vec3 lo, glm::vec3 hi) {
+                nb::SceneObject& o = scene.CreateObject(name);
+                o.transform().SetPosition(base + (lo + hi) * 0.5f);
+                o.AddComponent<nb::MeshRenderer>(nb::Mesh::Box(hi - lo),
+                                                 nb::Material::Make({0.8f, 0.75f, 0.7f, 1}, "Wall"));
+            };
+            box("LeftOfTheDoor", {-3, 0, 1.95f}, {-0.5f, 3, 2.05f});
+            box("RightOfTheDoor", {0.5f, 0, 1.95f}, {3, 3, 2.05f});
+            box("OverTheDoor", {-0.5f, 2, 1.95f}, {0.5f, 3, 2.05f});
+            box("FarWall", {-3, 0, 5.95f}, {3, 3, 6.05f});
+            auto ball = [&](const char* name, glm::vec3 at, glm::vec4 colour) {
+                nb::SceneObject& o = scene.CreateObject(name);
+                o.transform().SetPosition(base + at);
+                o.AddComponent<nb::MeshRenderer>(nb::Mesh::Sphere(0.3f, 16, 12),
+                                                 nb::Material::Make(colour, name));
+            };
+            ball("Seen", {0, 1, 4}, {0.9f, 0.2f, 0.2f, 1});
+            ball("BehindTheWall", {2.2f, 1, 4}, {0.2f, 0.9f, 0.2f, 1});
+            ball("InTheThirdRoom", {0, 1, 8}, {0.2f, 0.2f, 0.9f, 1});
+            ball("Near", {-1.5f, 1, 1}, {0.9f, 0.9f, 0.2f, 1});
+            auto space = [&](const char* name, glm::vec3 lo, glm::vec3 hi, bool doorway) {
+                nb::SceneObject& o = scene.CreateObject(name);
+                o.transform().SetPosition(base + (lo + hi) * 0.5f);
+                if (doorway)
+                    o.AddComponent<nb::Doorway>().size = hi - lo;
+                else
+                    o.AddComponent<nb::Room>().size = hi - lo;
+            };
+            space("First", {-3, 0, -1}, {3, 3, 2}, false);
+            space("Second", {-3, 0, 2}, {3, 3, 6}, false);
+            space("Third", {-3, 0, 6}, {3, 3, 10}, false);
+            space("Door", {-0.5f, 0, 1.9f}, {0.5f, 2, 2.1f}, true);
+        }
+        if (frame == 4) {
+            all = ReadFrame();
+            allDraws = render.drawCalls();
+            render.roomCulling = true;
+        }
+        if (frame == 6) {
+            std::vector<uint8_t> culled = ReadFrame();
+            double off = Changed(all, culled, 2);
+            std::printf("draws %d without the rooms, %d with; %.3f %% of the pixels changed\n", allDraws,
+                        render.drawCalls(), off * 100);
+            status = off == 0 && render.drawCalls() <= allDraws - 2 ? 0 : 1;
+            return false;
+        }
+        return true;
+    };
+    int run = nb::RunWindowed(options);
+    return run != 0 ? run : status;
+}
+
 // Opens a window as the game does and prints which kind of context it got and its version.
 int PrintContext() {
     std::string error;
@@ -336,7 +465,9 @@ int main(int argc, char** argv) {
         if (arg == "--print-context") return PrintContext();
         if (arg == "--check-hold") return CheckHold();
         if (arg == "--check-edges") return CheckEdges();
+        if (arg == "--check-smoothing-while-stretching") return CheckSmoothingWhileStretching();
         if (arg == "--check-batching") return CheckBatching();
+        if (arg == "--check-rooms") return CheckRooms();
         if (arg == "--check-character-shadow") return CheckCharacterShadow();
         if (arg == "--check-interface-picture") return CheckInterfacePicture();
         if (arg == "--screenshot" && hasValue)

@@ -772,8 +772,11 @@ def nearest_weights(body, verts):
     return out
 
 
-def loft(body, top, bottom, margin, flare, rings=14, sides=40, pleats=0.0, weights_from=("Pelvis",)):
-    """A tube around the body from height `top` down to `bottom`, clearing the skin by `margin`."""
+def loft(body, top, bottom, margin, flare, rings=14, sides=40, pleats=0.0, weights_from=("Pelvis",),
+         front=1.0, tuck=0.985, hips=0.55):
+    """A tube around the body from height `top` down to `bottom`, clearing the skin by `margin` and
+    flaring out by `flare` at the hem (`front` of that in front). Each ring comes in at most to
+    `tuck` of the one above; lower down, `hips` of each weight goes to her hips."""
     torso = ~body.on("LeftUpperArm", "RightUpperArm", "LeftLowerArm", "RightLowerArm", "LeftHand", "RightHand")
     verts = []
     ys = np.linspace(top, bottom, rings + 1)
@@ -782,10 +785,11 @@ def loft(body, top, bottom, margin, flare, rings=14, sides=40, pleats=0.0, weigh
     for k, y in enumerate(ys):
         r = envelope(body, torso, np.full(sides, y), ang, float(y) + 0.02)
         if prev is not None:
-            r = np.maximum(r, prev * (1 if k < 2 else 0.985))  # cloth hangs, it does not tuck in
+            r = np.maximum(r, prev * (1 if k < 2 else tuck))  # cloth hangs, it does not tuck in
         prev = r
         s = k / rings
-        rr = r + margin + flare * s ** 1.4
+        c = np.cos(ang)
+        rr = r + margin + flare * s ** 1.4 * np.where(c > 0, 1 + (front - 1) * c * c, 1.0)
         if pleats:
             rr = rr + pleats * s * np.abs(np.sin(ang * 8))
         for a, radius in zip(ang, rr):
@@ -800,7 +804,7 @@ def loft(body, top, bottom, margin, flare, rings=14, sides=40, pleats=0.0, weigh
     w = bone_weights(verts, only=set(weights_from) | {"LeftUpperLeg", "RightUpperLeg", "Spine", "Chest"})
     pelvis = np.zeros(len(NAMES))
     pelvis[NAMES.index("Pelvis")] = 1
-    low = np.clip((0.86 - verts[:, 1]) / 0.2, 0, 1)[:, None] * 0.55
+    low = np.clip((0.86 - verts[:, 1]) / 0.2, 0, 1)[:, None] * hips
     w = w * (1 - low) + pelvis[None, :] * low
     return verts, faces, w / w.sum(axis=1, keepdims=True)
 
@@ -1101,7 +1105,8 @@ def build():
         skinned(name, arm, skin_to_rest(v, w), f, w, materials, mats, parent=wardrobe, uvs=box_uvs(v, f))
     # The towel, wrapped under the arms with a folded band at the top.
     for name in TOWELS:
-        v, f, w = loft(cloth_body, 1.30, 0.7, 0.012, 0.03, rings=12, sides=36)
+        # Wrapped snugly: it comes in under her bust and over her bottom, so lying it stays on her.
+        v, f, w = loft(cloth_body, 1.30, 0.7, 0.012, 0.018, rings=12, sides=36, front=0.6, tuck=0.95, hips=0.3)
         mats = [1 if k < 36 else 0 for k in range(len(f))]
         skinned(name, arm, skin_to_rest(v, w), f, w,
                 [cloth_material(name, (0.93, 0.95, 0.97), 0.95), cloth_material("TowelStripe", (0.55, 0.75, 0.9))],
@@ -1111,7 +1116,10 @@ def build():
     for name, color, kind, length, loose in BOTTOMS:
         materials, mats = [cloth_material(name, color)], None
         if kind == "skirt":
-            v, f, w = loft(cloth_body, 0.93, 0.6, 0.012, 0.09, rings=10, sides=48, pleats=0.012)
+            # Flared to the sides and behind; in front it falls close over her thighs and follows
+            # them, so lying down it lies on her legs.
+            v, f, w = loft(cloth_body, 0.93, 0.6, 0.01, 0.034, rings=10, sides=48, pleats=0.009, front=0.5,
+                           hips=0.25)
             # The briefs come with the skirt, as the one bottom that leaves them to be seen.
             bv, bf, bw = briefs
             mats = [0] * len(f) + [1] * len(bf)

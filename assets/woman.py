@@ -490,7 +490,16 @@ class Body:
 
     def __init__(self, verts, faces):
         self.verts, self.faces = verts, faces
-        self.normals = vertex_normals(verts, faces)
+        # Averaged over their neighbours: cloth lifted along the facets' own normals would run
+        # unevenly along its hems.
+        n = vertex_normals(verts, faces)
+        rows, cols, deg = neighbours(len(verts), faces)
+        for _ in range(4):
+            mean = np.zeros_like(n)
+            np.add.at(mean, rows, n[cols])
+            n = 0.5 * n + 0.5 * mean / deg
+            n /= np.maximum(np.linalg.norm(n, axis=1, keepdims=True), 1e-12)
+        self.normals = n
         self.weights = bone_weights(verts)
         self.bone = np.argmax(self.weights, axis=1)
 
@@ -694,9 +703,8 @@ def boundary_vertices(n, faces):
     return edge
 
 
-def smoothed(v, faces, iterations):
-    """Taubin smoothing of the cloth's inside (it neither shrinks nor grows); its edges stay put."""
-    n = len(v)
+def neighbours(n, faces):
+    """Every pair of vertices joined by an edge, both ways round, and each vertex's count of them."""
     nbr = [set() for _ in range(n)]
     for f in faces:
         for k in range(len(f)):
@@ -705,7 +713,13 @@ def smoothed(v, faces, iterations):
             nbr[b].add(a)
     rows = np.repeat(np.arange(n), [len(s) for s in nbr])
     cols = np.fromiter((j for s in nbr for j in s), dtype=np.int64, count=len(rows))
-    deg = np.maximum(np.bincount(rows, minlength=n), 1)[:, None]
+    return rows, cols, np.maximum(np.bincount(rows, minlength=n), 1)[:, None]
+
+
+def smoothed(v, faces, iterations):
+    """Taubin smoothing of the cloth's inside (it neither shrinks nor grows); its edges stay put."""
+    n = len(v)
+    rows, cols, deg = neighbours(n, faces)
     free = ~boundary_vertices(n, faces)[:, None]
     v = v.copy()
     for _ in range(iterations):

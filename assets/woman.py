@@ -1020,9 +1020,22 @@ def skinned_object(name, arm, verts, faces, weights, materials, face_materials, 
     if ratio < 1:
         # Collapsing edges blends the weights along them, so every vertex keeps the bones of the
         # surface it lies on (a copy weighted afresh from the nearest vertex tied hands to thighs).
+        # Its edges (hems, openings) and where its materials meet keep every vertex: thinned there,
+        # a far garment's hem frays and its trim bleeds.
+        keep = boundary_vertices(len(verts), faces)
+        if face_materials is not None and len(set(face_materials)) > 1:
+            seen = {}
+            for face, m in zip(faces, face_materials):
+                for i in face:
+                    seen.setdefault(i, set()).add(m)
+            keep |= np.array([len(seen.get(i, ())) > 1 for i in range(len(verts))])
+        inside = obj.vertex_groups.new(name="Inside")
+        inside.add([int(i) for i in np.nonzero(~keep)[0]], 1.0, "REPLACE")
         dec = obj.modifiers.new("Decimate", "DECIMATE")
         dec.ratio = ratio
         dec.use_symmetry = False
+        dec.vertex_group = "Inside"
+        dec.vertex_group_factor = 1000.0
     mod = obj.modifiers.new("Skin", "ARMATURE")
     mod.object = arm
     return obj
@@ -1121,6 +1134,12 @@ def build():
     for name in TOWELS:
         # Wrapped snugly: it comes in under her bust and over her bottom, so lying it stays on her.
         v, f, w = loft(cloth_body, 1.30, 0.7, 0.012, 0.018, rings=12, sides=36, front=0.6, tuck=0.95, hips=0.3)
+        # The tucked-in top holds round her chest as one band: weighted apart, its back folded over
+        # itself as she swung her arms.
+        band = np.clip((v[:, 1] - 1.17) / 0.08, 0, 1)[:, None]
+        chest = np.zeros(len(NAMES))
+        chest[NAMES.index("Chest")] = 1
+        w = w * (1 - band) + chest[None, :] * band
         mats = [1 if k < 36 else 0 for k in range(len(f))]
         skinned(name, arm, skin_to_rest(v, w), f, w,
                 [cloth_material(name, (0.93, 0.95, 0.97), 0.95), cloth_material("TowelStripe", (0.55, 0.75, 0.9))],

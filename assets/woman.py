@@ -787,10 +787,11 @@ def nearest_weights(body, verts):
 
 
 def loft(body, top, bottom, margin, flare, rings=14, sides=40, pleats=0.0, weights_from=("Pelvis",),
-         front=1.0, tuck=0.985, hips=0.55):
+         front=1.0, tuck=0.985, hips=0.55, hips_behind=None):
     """A tube around the body from height `top` down to `bottom`, clearing the skin by `margin` and
     flaring out by `flare` at the hem (`front` of that in front). Each ring comes in at most to
-    `tuck` of the one above; lower down, `hips` of each weight goes to her hips."""
+    `tuck` of the one above; lower down, `hips` of each weight goes to her hips (`hips_behind` of it
+    at the back, which hangs from her bottom as her thighs swing forward under it)."""
     torso = ~body.on("LeftUpperArm", "RightUpperArm", "LeftLowerArm", "RightLowerArm", "LeftHand", "RightHand")
     verts = []
     ys = np.linspace(top, bottom, rings + 1)
@@ -818,7 +819,9 @@ def loft(body, top, bottom, margin, flare, rings=14, sides=40, pleats=0.0, weigh
     w = bone_weights(verts, only=set(weights_from) | {"LeftUpperLeg", "RightUpperLeg", "Spine", "Chest"})
     pelvis = np.zeros(len(NAMES))
     pelvis[NAMES.index("Pelvis")] = 1
-    low = np.clip((0.86 - verts[:, 1]) / 0.2, 0, 1)[:, None] * hips
+    behind = np.maximum(0, -verts[:, 2] / np.maximum(np.hypot(verts[:, 0], verts[:, 2]), 1e-9)) ** 2
+    share = hips + ((hips if hips_behind is None else hips_behind) - hips) * behind
+    low = (np.clip((0.86 - verts[:, 1]) / 0.2, 0, 1) * share)[:, None]
     w = w * (1 - low) + pelvis[None, :] * low
     return verts, faces, w / w.sum(axis=1, keepdims=True)
 
@@ -1152,7 +1155,7 @@ def build():
             # Flared to the sides and behind; in front it falls close over her thighs and follows
             # them, so lying down it lies on her legs.
             v, f, w = loft(cloth_body, 0.93, 0.6, 0.01, 0.034, rings=10, sides=48, pleats=0.009, front=0.5,
-                           hips=0.25)
+                           hips=0.25, hips_behind=0.6)
             # The briefs come with the skirt, as the one bottom that leaves them to be seen.
             bv, bf, bw = briefs
             mats = [0] * len(f) + [1] * len(bf)

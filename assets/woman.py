@@ -766,26 +766,6 @@ def decimate_keeping_edges(verts, faces, weights, triangles):
     return bu.from_blender(co.reshape(-1, 3)), out_faces, w
 
 
-def decimate(verts, faces, triangles):
-    obj = bu.mesh_object("Work", verts, faces)
-    dec = obj.modifiers.new("Decimate", "DECIMATE")
-    dec.ratio = triangles / len(faces) * 0.98
-    dec.use_symmetry = False
-    v, f = bake(obj)
-    bpy.data.objects.remove(obj)
-    return v, f
-
-
-def nearest_weights(body, verts):
-    """The weights of the skin vertex nearest to each point."""
-    out = np.zeros((len(verts), len(NAMES)))
-    for start in range(0, len(verts), 512):
-        chunk = verts[start:start + 512]
-        d = ((chunk[:, None, :] - body.verts[None, :, :]) ** 2).sum(axis=2)
-        out[start:start + 512] = body.weights[np.argmin(d, axis=1)]
-    return out
-
-
 def loft(body, top, bottom, margin, flare, rings=14, sides=40, pleats=0.0, weights_from=("Pelvis",),
          front=1.0, tuck=0.985, hips=0.55, hips_behind=None):
     """A tube around the body from height `top` down to `bottom`, clearing the skin by `margin` and

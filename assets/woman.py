@@ -1086,7 +1086,7 @@ def build():
 
     # Garments are cut from a finer copy of the same skin, so they lie parallel to it and their
     # edges follow the lines they are cut along; each is then thinned inside its edges to its budget.
-    cloth_body = Body(*smooth_surface(body_parts(), 0.0055, 10, 10000))
+    cloth_body = Body(*smooth_surface(body_parts(), 0.0055, 10, 20000))
 
     for name, color, sleeve, crop, drop, loose, neck in TOPS:
         source = cloth_body

@@ -146,7 +146,6 @@ private:
     bool stopRunning_ = false;          // it was stopped while it ran
     std::vector<PendingDestroy> pendingDestroys_;
     std::vector<SceneObject*> persistent_;
-    bool listsDirty_ = false;
 };
 
 } // namespace nb

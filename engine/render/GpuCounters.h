@@ -21,8 +21,10 @@ public:
     uint64_t primitives() const;
 
 private:
-    unsigned queries_[2] = {};
-    bool running_ = false, counted_ = false;
+    // The browser build has no counters to keep.
+    [[maybe_unused]] unsigned queries_[2] = {};
+    [[maybe_unused]] bool running_ = false;
+    [[maybe_unused]] bool counted_ = false;
 };
 
 } // namespace nb

@@ -9,7 +9,7 @@ namespace nb {
 
 class SceneObject;
 class Transform;
-class Human;
+struct Human;
 struct LevelEntry;
 
 // Something that can be hurt: the woman and the mosquito.

@@ -363,6 +363,10 @@ const std::vector<Step>& Steps() {
          [](RenderSystem& r, bool on) {
              if (on && r.viewDimmed) r.renderScale = r.dimmedMinRenderScale;
          }},
+        {"backdrop_in_the_smoothing_pass_card_over_its_rect",
+         [](RenderSystem&, bool on) {
+             if (UiSystem* ui = SceneManager::Active().FindSystem<UiSystem>()) ui->foldBackdrop = on;
+         }},
     };
     return steps;
 }

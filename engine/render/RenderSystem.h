@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +72,11 @@ public:
     // pixel filtered from the picture, its neighbours along an edge the picture's own texels), in
     // place of smoothing at the picture's size and stretching after (a second full-screen pass).
     bool smoothWhileStretching = true;
+    // A colour the smoothing pass lays over the whole 3D picture at its alpha, asked for as that pass
+    // runs: the interface folds a backdrop that dims the view into it, so the backdrop costs no pixels
+    // of its own. laidVeil() is what the last frame laid (alpha 0: none, as when nothing smooths).
+    std::function<glm::vec4()> veil;
+    glm::vec4 laidVeil() const { return laidVeil_; }
 
     // With Room and Doorway components in the scene, a camera standing in a room draws only what lies
     // in the rooms it sees through doorways (what is hidden behind walls costs the GPU all the same).
@@ -128,6 +134,7 @@ private:
     bool hasRooms_ = false;
     int drawCalls_ = 0;
     int characterTexels_ = 0;
+    glm::vec4 laidVeil_{0};
     // The adaptive render scale: the scale now, and the frame times since it last moved.
     float adaptiveScale_ = 1;
     double lastFrameSeconds_ = 0, measuredMs_ = 0;

@@ -363,6 +363,8 @@ const std::vector<Step>& Steps() {
          [](RenderSystem& r, bool on) {
              if (on && r.viewDimmed) r.renderScale = r.dimmedMinRenderScale;
          }},
+        {"her_shadow_read_only_where_it_can_fall",
+         [](RenderSystem& r, bool on) { r.characterShadowScissored = on; }},
         {"backdrop_in_the_smoothing_pass_card_over_its_rect",
          [](RenderSystem&, bool on) {
              if (UiSystem* ui = SceneManager::Active().FindSystem<UiSystem>()) ui->foldBackdrop = on;

@@ -219,10 +219,10 @@ int CheckCharacterShadow() {
     options.startScene = "Demo";
     options.frames = 16;
     options.vsync = false;
-    int frame = 0, status = 1, fittedTexels = 0;
+    int frame = 0, status = 1, fittedTexels = 0, scissoredDraws = 0;
     nb::Transform* ball = nullptr;
     glm::vec3 a{0}, b{0};
-    std::vector<uint8_t> kept, fresh, moved;
+    std::vector<uint8_t> kept, fresh, moved, full;
     options.afterFrame = [&] {
         nb::RenderSystem& render = nb::SceneManager::Active().System<nb::RenderSystem>();
         render.adaptiveRenderScale = false;
@@ -248,16 +248,28 @@ int CheckCharacterShadow() {
         if (frame == 9) {
             moved = ReadFrame();
             fittedTexels = render.characterShadowTexels();
+            scissoredDraws = render.drawCalls();
             render.characterShadowFitted = false;
         }
         if (frame == 11) {
-            std::vector<uint8_t> full = ReadFrame();
+            full = ReadFrame();
+            render.characterShadowFitted = true;
+            render.characterShadowScissored = false;
+        }
+        if (frame == 13) {
+            // Her map read over the whole of every surface it reaches: the same picture, in fewer draws.
+            std::vector<uint8_t> unscissored = ReadFrame();
             double keptOff = Changed(kept, fresh, 0), move = Changed(fresh, moved, 24),
-                   fitOff = Changed(moved, full, 24);
-            std::printf("kept map differs on %.3f %%, the move changed %.2f %%, the fitted map differs on "
-                        "%.3f %% (texels %d)\n",
-                        keptOff * 100, move * 100, fitOff * 100, fittedTexels);
-            status = keptOff == 0 && move > 0.002 && fitOff < 0.003 && fittedTexels < 1024 ? 0 : 1;
+                   fitOff = Changed(moved, full, 24), scissorOff = Changed(moved, unscissored, 0);
+            std::printf(
+                "kept map differs on %.3f %%, the move changed %.2f %%, the fitted map differs on "
+                "%.3f %% (texels %d); read only where it falls: differs on %.3f %%, draws %d, else %d\n",
+                keptOff * 100, move * 100, fitOff * 100, fittedTexels, scissorOff * 100, scissoredDraws,
+                render.drawCalls());
+            status = keptOff == 0 && move > 0.002 && fitOff < 0.003 && fittedTexels < 1024 &&
+                             scissorOff == 0 && scissoredDraws > render.drawCalls()
+                         ? 0
+                         : 1;
             return false;
         }
         return true;

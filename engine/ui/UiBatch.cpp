@@ -6,6 +6,8 @@
 namespace nb {
 
 void UiBatch::Triangle(const UiTexture& texture, const UiVertex& a, const UiVertex& b, const UiVertex& c) {
+    // Wholly see-through (a hit area, a faded panel): nothing to draw, yet its pixels would be shaded.
+    if (a.color.a <= 0 && b.color.a <= 0 && c.color.a <= 0) return;
     if (commands_.empty() || !(commands_.back().texture == texture))
         commands_.push_back(Command{texture, static_cast<int>(vertices_.size()), 0});
     vertices_.push_back(a);

@@ -63,6 +63,14 @@ TEST(UiBatchTest, TheBackdropIsTheTopmostPlainRectangleOfOneColourOverTheScreen)
     EXPECT_EQ(shaded.FindBackdrop(800, 600).firstVertex, -1);
 }
 
+TEST(UiBatchTest, AWhollySeeThroughRectangleDrawsNothing) {
+    UiBatch batch;
+    batch.Quad({}, {{0, 0}, {800, 600}}, {0, 0}, {1, 1}, {1, 1, 1, 0}); // a hit area over the screen
+    EXPECT_TRUE(batch.vertices().empty());
+    batch.Quad({}, {{0, 0}, {800, 600}}, {0, 0}, {1, 1}, {1, 1, 1, 0.01f});
+    EXPECT_EQ(batch.vertices().size(), 6u);
+}
+
 TEST(RichTextTest, ColourTagsBecomeRuns) {
     struct Case {
         const char* markup;

@@ -872,6 +872,7 @@ void RenderSystem::RenderShadows(Frame& f) {
                     for (const Item* item : near)
                         nearest = std::min(nearest, DistanceToBox(viewer->eyePosition(), item->bounds));
                     const float pixelsPerMetre = float(Screen::height) * currentRenderScale() *
+                                                 (viewDimmed ? dimmedCharacterShadowScale : 1) *
                                                  viewer->projectionMatrix()[1][1] * 0.5f /
                                                  std::max(nearest, 0.5f);
                     texels = std::min(r.characterSize, 128);

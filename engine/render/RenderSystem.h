@@ -60,6 +60,8 @@ public:
     // viewDimmed each frame), the floor is this one: a softer picture hardly shows under it.
     float dimmedMinRenderScale = 0.5f;
     bool viewDimmed = false;
+    // Under such a view her shadow map takes this share of the texels a side the picture would ask.
+    float dimmedCharacterShadowScale = 0.5f;
     float renderScaleFloor() const;
     float targetFrameMs = 1000.0f / 30;
     float currentRenderScale() const;

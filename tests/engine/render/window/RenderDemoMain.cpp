@@ -222,7 +222,8 @@ int CheckCharacterShadow() {
     int frame = 0, status = 1, fittedTexels = 0, scissoredDraws = 0;
     nb::Transform* ball = nullptr;
     glm::vec3 a{0}, b{0};
-    std::vector<uint8_t> kept, fresh, moved, full;
+    std::vector<uint8_t> kept, fresh, moved, full, unscissored;
+    int unscissoredDraws = 0;
     options.afterFrame = [&] {
         nb::RenderSystem& render = nb::SceneManager::Active().System<nb::RenderSystem>();
         render.adaptiveRenderScale = false;
@@ -257,17 +258,24 @@ int CheckCharacterShadow() {
             render.characterShadowScissored = false;
         }
         if (frame == 13) {
+            unscissored = ReadFrame();
+            unscissoredDraws = render.drawCalls();
+            render.viewDimmed = true; // as under a backdrop, for the next frame's 3D
+        }
+        if (frame == 14) {
             // Her map read over the whole of every surface it reaches: the same picture, in fewer draws.
-            std::vector<uint8_t> unscissored = ReadFrame();
+            // Under a dimmed view, half the texels a side.
             double keptOff = Changed(kept, fresh, 0), move = Changed(fresh, moved, 24),
                    fitOff = Changed(moved, full, 24), scissorOff = Changed(moved, unscissored, 0);
             std::printf(
                 "kept map differs on %.3f %%, the move changed %.2f %%, the fitted map differs on "
                 "%.3f %% (texels %d); read only where it falls: differs on %.3f %%, draws %d, else %d\n",
                 keptOff * 100, move * 100, fitOff * 100, fittedTexels, scissorOff * 100, scissoredDraws,
-                render.drawCalls());
+                unscissoredDraws);
+            std::printf("dimmed: texels %d\n", render.characterShadowTexels());
             status = keptOff == 0 && move > 0.002 && fitOff < 0.003 && fittedTexels < 1024 &&
-                             scissorOff == 0 && scissoredDraws > render.drawCalls()
+                             scissorOff == 0 && scissoredDraws > unscissoredDraws &&
+                             render.characterShadowTexels() == fittedTexels / 2
                          ? 0
                          : 1;
             return false;

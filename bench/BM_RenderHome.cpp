@@ -363,8 +363,6 @@ const std::vector<Step>& Steps() {
          [](RenderSystem& r, bool on) {
              if (on && r.viewDimmed) r.renderScale = r.dimmedMinRenderScale;
          }},
-        {"her_shadow_read_only_where_it_can_fall",
-         [](RenderSystem& r, bool on) { r.characterShadowScissored = on; }},
         {"her_map_half_the_texels_under_a_dimmed_view",
          [](RenderSystem& r, bool on) { r.dimmedCharacterShadowScale = on ? 0.5f : 1; }},
         {"backdrop_in_the_smoothing_pass_card_over_its_rect",

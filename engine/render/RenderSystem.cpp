@@ -368,29 +368,6 @@ bool Visible(const std::array<glm::vec4, 6>& planes, const Bounds& b) {
     return true;
 }
 
-// The pixels (x0, y0, x1, y1) a world-space box's corners land on; false if one lies behind the eye.
-bool ScreenRect(const std::array<glm::vec3, 8>& corners, const glm::mat4& viewProjection,
-                const glm::ivec4& vp, glm::vec4& rect) {
-    rect = glm::vec4(1e9f, 1e9f, -1e9f, -1e9f);
-    for (const glm::vec3& c : corners) {
-        glm::vec4 clip = viewProjection * glm::vec4(c, 1);
-        if (clip.w <= 1e-3f) return false;
-        glm::vec2 p =
-            (glm::vec2(clip) / clip.w * 0.5f + 0.5f) * glm::vec2(vp.z, vp.w) + glm::vec2(vp.x, vp.y);
-        rect = glm::vec4(glm::min(glm::vec2(rect), p), glm::max(glm::vec2(rect.z, rect.w), p));
-    }
-    return true;
-}
-
-std::array<glm::vec3, 8> Corners(const Bounds& b, const glm::mat4& toWorld) {
-    std::array<glm::vec3, 8> corners;
-    for (int i = 0; i < 8; ++i)
-        corners[size_t(i)] =
-            glm::vec3(toWorld * glm::vec4(i & 1 ? b.max.x : b.min.x, i & 2 ? b.max.y : b.min.y,
-                                          i & 4 ? b.max.z : b.min.z, 1));
-    return corners;
-}
-
 void DrawMesh(const Mesh& mesh) {
     Upload(mesh);
     glBindVertexArray(mesh.gpu().vao);
@@ -476,9 +453,6 @@ struct RenderSystem::Frame {
     glm::mat4 characterMatrix =
         glm::translate(glm::mat4(1), glm::vec3(2)) * glm::scale(glm::mat4(1), glm::vec3(0));
     float characterTexelWorld = 0;
-    // Where the characters' shadows can fall: columns in the light's view (lightView), for the cameras.
-    std::vector<Bounds> characterColumns;
-    glm::mat4 characterLightView{1};
     // Where the screen cameras draw, for the post pass.
     RenderTexture* scaled = nullptr;
     bool smoothing = false, smoothingStretches = false, drewScaled = false, multisampled = false,
@@ -492,7 +466,6 @@ struct RenderSystem::View {
     glm::mat4 viewProjection{1};
     const Texture* target = nullptr; // the texture being drawn into, which must not be read
     float pixelsPerMetre = 0;        // pixels of the view's height that a metre covers, one metre away
-    glm::ivec4 viewport{0};          // x, y, width, height in the target (also its scissor)
     LitProgram* current = nullptr;
 };
 
@@ -932,8 +905,6 @@ void RenderSystem::RenderShadows(Frame& f) {
     if (!reach.empty())
         for (Item& item : items)
             item.receivesCharacterShadow = reach.Reaches(item.bounds.Transformed(characterLightView));
-    f.characterColumns = reach.columns();
-    f.characterLightView = characterLightView;
 }
 
 // Below full scale, cameras that draw on the screen draw into a smaller picture that is then
@@ -1015,7 +986,6 @@ void RenderSystem::RenderCamera(Frame& f, Camera& camera) {
     const glm::mat4& viewProjection = view.viewProjection;
 
     view.pixelsPerMetre = float(h) * camera.projectionMatrix()[1][1] * 0.5f;
-    view.viewport = glm::ivec4(x, y, w, h);
     auto planes = FrustumPlanes(viewProjection);
     const bool inRoom = roomCulling && hasRooms_ && rooms_.See(eye, viewProjection);
     std::vector<Item*> opaque, transparent;
@@ -1079,55 +1049,7 @@ bool RenderSystem::UseProgram(const Frame& f, View& view, bool textured, int cou
     return true;
 }
 
-// A receiver of the characters' shadow that is larger on screen than where that shadow can fall on it
-// is drawn in up to five scissored parts: that rectangle reading their map, the bands round it not.
 void RenderSystem::DrawItem(const Frame& f, View& view, const Item& item) {
-    if (!item.receivesCharacterShadow || !characterShadowScissored || f.characterColumns.empty())
-        return DrawItemAs(f, view, item, item.receivesCharacterShadow);
-    const glm::ivec4& vp = view.viewport;
-    glm::vec4 whole, shaded(1e9f, 1e9f, -1e9f, -1e9f);
-    const Bounds inLight = item.bounds.Transformed(f.characterLightView);
-    const glm::mat4 fromLight = glm::inverse(f.characterLightView);
-    bool seen = ScreenRect(Corners(item.bounds, glm::mat4(1)), view.viewProjection, vp, whole);
-    for (const Bounds& column : f.characterColumns) {
-        Bounds part{glm::max(inLight.min, column.min), glm::min(inLight.max, column.max)};
-        if (part.min.x > part.max.x || part.min.y > part.max.y || part.min.z > part.max.z) continue;
-        glm::vec4 r;
-        seen = seen && ScreenRect(Corners(part, fromLight), view.viewProjection, vp, r);
-        shaded = glm::vec4(glm::min(glm::vec2(shaded), glm::vec2(r)),
-                           glm::max(glm::vec2(shaded.z, shaded.w), glm::vec2(r.z, r.w)));
-    }
-    // Whole pixels, a pixel wider each way, within the view and the item.
-    auto clamp = [&](glm::vec4 r) {
-        glm::ivec4 i(int(std::floor(r.x)) - 1, int(std::floor(r.y)) - 1, int(std::ceil(r.z)) + 1,
-                     int(std::ceil(r.w)) + 1);
-        return glm::ivec4(std::max(i.x, vp.x), std::max(i.y, vp.y), std::min(i.z, vp.x + vp.z),
-                          std::min(i.w, vp.y + vp.w));
-    };
-    const glm::ivec4 all = seen ? clamp(whole) : glm::ivec4(vp.x, vp.y, vp.x + vp.z, vp.y + vp.w);
-    glm::ivec4 in = clamp(shaded);
-    in = glm::ivec4(std::max(in.x, all.x), std::max(in.y, all.y), std::min(in.z, all.z),
-                    std::min(in.w, all.w));
-    auto area = [](const glm::ivec4& r) {
-        return r.z > r.x && r.w > r.y ? double(r.z - r.x) * (r.w - r.y) : 0.0;
-    };
-    // Not worth the extra draws where the shadow's rectangle takes most of it.
-    if (!seen || area(in) > 0.6 * area(all)) return DrawItemAs(f, view, item, true);
-    const glm::ivec4 parts[5] = {in,
-                                 {all.x, all.y, all.z, in.y},
-                                 {all.x, in.w, all.z, all.w},
-                                 {all.x, in.y, in.x, in.w},
-                                 {in.z, in.y, all.z, in.w}};
-    for (int i = 0; i < 5; ++i) {
-        const glm::ivec4& r = parts[i];
-        if (area(r) <= 0) continue;
-        glScissor(r.x, r.y, r.z - r.x, r.w - r.y);
-        DrawItemAs(f, view, item, i == 0);
-    }
-    glScissor(vp.x, vp.y, vp.z, vp.w);
-}
-
-void RenderSystem::DrawItemAs(const Frame& f, View& view, const Item& item, bool characterShadow) {
     const Texture* target = view.target;
     const glm::vec3& eye = view.eye;
     const float pixelsPerMetre = view.pixelsPerMetre;
@@ -1140,7 +1062,7 @@ void RenderSystem::DrawItemAs(const Frame& f, View& view, const Item& item, bool
     shaders::SurfaceFeatures surface{item.skin >= 0,           textures.normal != 0,
                                      textures.emissive != 0,   material.alphaMode == AlphaMode::Mask,
                                      item.lightmap != nullptr, material.rimColor != glm::vec3(0)};
-    surface.characterShadow = characterShadow;
+    surface.characterShadow = item.receivesCharacterShadow;
     surface.selfLight = material.selfLight > 0;
     if (!UseProgram(f, view, textures.color != 0, item.lightCount, surface)) return;
     LitProgram* current = view.current;

@@ -45,9 +45,6 @@ public:
     // drawn again only when one of them or the map moved.
     bool characterShadowFitted = true;
     bool characterShadowKept = true;
-    // A surface that her shadow reaches over only part of its screen reads her map only over the
-    // rectangle round that part, and is drawn plain around it (each pixel still shaded once).
-    bool characterShadowScissored = true;
     // The 3D picture's size relative to the window (0.25..1): below 1 the screen cameras draw
     // smaller and the picture is stretched, for slow GPUs; the interface stays sharp.
     float renderScale = 1;
@@ -128,7 +125,6 @@ private:
     bool UseProgram(const Frame& f, View& view, bool textured, int count,
                     const shaders::SurfaceFeatures& surface);
     void DrawItem(const Frame& f, View& view, const RenderItem& item);
-    void DrawItemAs(const Frame& f, View& view, const RenderItem& item, bool characterShadow);
     void RenderPost(Frame& f);
     static void LeavePlainState();
     void BeginView(const std::string& name);

@@ -18,8 +18,6 @@ public:
     void AddCaster(const Bounds& caster, float farZ, float margin);
     // Whether a box in the light's view reaches into the shadow of any caster.
     bool Reaches(const Bounds& inLight) const;
-    // The columns (in the light's view) where the shadows can fall.
-    const std::vector<Bounds>& columns() const { return columns_; }
     // How deep in the light's view (`lightView`, z along the light) the shadow of a caster's box (in the
     // world) can go before it leaves the scene's box: where the column may end.
     static float FarDepth(const Bounds& casterWorld, const Bounds& sceneWorld, const glm::mat4& lightView);

@@ -219,11 +219,10 @@ int CheckCharacterShadow() {
     options.startScene = "Demo";
     options.frames = 16;
     options.vsync = false;
-    int frame = 0, status = 1, fittedTexels = 0, scissoredDraws = 0;
+    int frame = 0, status = 1, fittedTexels = 0;
     nb::Transform* ball = nullptr;
     glm::vec3 a{0}, b{0};
-    std::vector<uint8_t> kept, fresh, moved, full, unscissored;
-    int unscissoredDraws = 0;
+    std::vector<uint8_t> kept, fresh, moved, full;
     options.afterFrame = [&] {
         nb::RenderSystem& render = nb::SceneManager::Active().System<nb::RenderSystem>();
         render.adaptiveRenderScale = false;
@@ -249,32 +248,22 @@ int CheckCharacterShadow() {
         if (frame == 9) {
             moved = ReadFrame();
             fittedTexels = render.characterShadowTexels();
-            scissoredDraws = render.drawCalls();
             render.characterShadowFitted = false;
         }
         if (frame == 11) {
             full = ReadFrame();
             render.characterShadowFitted = true;
-            render.characterShadowScissored = false;
-        }
-        if (frame == 13) {
-            unscissored = ReadFrame();
-            unscissoredDraws = render.drawCalls();
             render.viewDimmed = true; // as under a backdrop, for the next frame's 3D
         }
-        if (frame == 14) {
-            // Her map read over the whole of every surface it reaches: the same picture, in fewer draws.
+        if (frame == 12) {
             // Under a dimmed view, half the texels a side.
             double keptOff = Changed(kept, fresh, 0), move = Changed(fresh, moved, 24),
-                   fitOff = Changed(moved, full, 24), scissorOff = Changed(moved, unscissored, 0);
-            std::printf(
-                "kept map differs on %.3f %%, the move changed %.2f %%, the fitted map differs on "
-                "%.3f %% (texels %d); read only where it falls: differs on %.3f %%, draws %d, else %d\n",
-                keptOff * 100, move * 100, fitOff * 100, fittedTexels, scissorOff * 100, scissoredDraws,
-                unscissoredDraws);
-            std::printf("dimmed: texels %d\n", render.characterShadowTexels());
+                   fitOff = Changed(moved, full, 24);
+            std::printf("kept map differs on %.3f %%, the move changed %.2f %%, the fitted map differs on "
+                        "%.3f %% (texels %d, %d under a dimmed view)\n",
+                        keptOff * 100, move * 100, fitOff * 100, fittedTexels,
+                        render.characterShadowTexels());
             status = keptOff == 0 && move > 0.002 && fitOff < 0.003 && fittedTexels < 1024 &&
-                             scissorOff == 0 && scissoredDraws > unscissoredDraws &&
                              render.characterShadowTexels() == fittedTexels / 2
                          ? 0
                          : 1;

@@ -58,7 +58,8 @@ public:
     float dimmedMinRenderScale = 0.5f;
     bool viewDimmed = false;
     // Under such a view her shadow map takes this share of the texels a side the picture would ask.
-    float dimmedCharacterShadowScale = 0.5f;
+    // Below 1 her shadow's edge shows steps through the backdrop, so it stays at 1 here.
+    float dimmedCharacterShadowScale = 1;
     float renderScaleFloor() const;
     float targetFrameMs = 1000.0f / 30;
     float currentRenderScale() const;

@@ -254,9 +254,10 @@ int CheckCharacterShadow() {
             full = ReadFrame();
             render.characterShadowFitted = true;
             render.viewDimmed = true; // as under a backdrop, for the next frame's 3D
+            render.dimmedCharacterShadowScale = 0.5f;
         }
         if (frame == 12) {
-            // Under a dimmed view, half the texels a side.
+            // Under a dimmed view, at half the scale, half the texels a side.
             double keptOff = Changed(kept, fresh, 0), move = Changed(fresh, moved, 24),
                    fitOff = Changed(moved, full, 24);
             std::printf("kept map differs on %.3f %%, the move changed %.2f %%, the fitted map differs on "

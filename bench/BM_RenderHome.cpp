@@ -363,6 +363,10 @@ const std::vector<Step>& Steps() {
          [](RenderSystem& r, bool on) {
              if (on && r.viewDimmed) r.renderScale = r.dimmedMinRenderScale;
          }},
+        {"backdrop_in_the_smoothing_pass_card_over_its_rect",
+         [](RenderSystem&, bool on) {
+             if (UiSystem* ui = SceneManager::Active().FindSystem<UiSystem>()) ui->foldBackdrop = on;
+         }},
     };
     return steps;
 }
@@ -378,6 +382,8 @@ const std::vector<WhatIf>& WhatIfs() {
          [](Scene& s, bool on) {
              if (on) s.System<RenderSystem>().renderScale = 0.67f;
          }},
+        {"if_her_map_half_the_texels_under_a_dimmed_view",
+         [](Scene& s, bool on) { s.System<RenderSystem>().dimmedCharacterShadowScale = on ? 0.5f : 1; }},
         {"if_no_edge_smoothing", [](Scene& s, bool on) { s.System<RenderSystem>().edgeSmoothing = !on; }},
         {"if_no_moon_shadows",
          [](Scene& s, bool on) {

@@ -70,7 +70,7 @@ struct Resources {
     // The edge-smoothing pass, by variant: far taps, and stretching over the window as it smooths.
     struct Smoothing {
         GLuint id = 0;
-        GLint picture = -1, texel = -1;
+        GLint picture = -1, texel = -1, veil = -1;
     };
     std::array<Smoothing, 4> smoothing;
     GLuint emptyVertexArray = 0;
@@ -192,6 +192,7 @@ Resources::Smoothing* PrepareSmoothing(Resources& r, bool far, bool stretch) {
     }
     p.picture = glGetUniformLocation(p.id, "uPicture");
     p.texel = glGetUniformLocation(p.id, "uTexel");
+    p.veil = glGetUniformLocation(p.id, "uVeil");
     if (!r.emptyVertexArray) glGenVertexArrays(1, &r.emptyVertexArray);
     return &p;
 }
@@ -533,6 +534,7 @@ void RenderSystem::Render() {
     AdaptRenderScale();
     drawCalls_ = 0;
     views_.clear();
+    laidVeil_ = glm::vec4(0);
     if (!Prepare(nullptr)) return;
     Frame f;
     Gather(f);
@@ -843,6 +845,7 @@ void RenderSystem::RenderShadows(Frame& f) {
                     for (const Item* item : near)
                         nearest = std::min(nearest, DistanceToBox(viewer->eyePosition(), item->bounds));
                     const float pixelsPerMetre = float(Screen::height) * currentRenderScale() *
+                                                 (viewDimmed ? dimmedCharacterShadowScale : 1) *
                                                  viewer->projectionMatrix()[1][1] * 0.5f /
                                                  std::max(nearest, 0.5f);
                     texels = std::min(r.characterSize, 128);
@@ -1147,6 +1150,8 @@ void RenderSystem::RenderPost(Frame& f) {
             glBindTexture(GL_TEXTURE_2D, scaled->colorTextureId());
             glUniform1i(program.picture, 0);
             glUniform2f(program.texel, 1.0f / scaled->width(), 1.0f / scaled->height());
+            if (veil) laidVeil_ = glm::clamp(veil(), glm::vec4(0), glm::vec4(1));
+            glUniform4fv(program.veil, 1, glm::value_ptr(laidVeil_));
             glBindVertexArray(r.emptyVertexArray);
             glDrawArrays(GL_TRIANGLES, 0, 3);
             ++views_.back().draws;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +57,9 @@ public:
     // viewDimmed each frame), the floor is this one: a softer picture hardly shows under it.
     float dimmedMinRenderScale = 0.5f;
     bool viewDimmed = false;
+    // Under such a view her shadow map takes this share of the texels a side the picture would ask.
+    // Below 1 her shadow's edge shows steps through the backdrop, so it stays at 1 here.
+    float dimmedCharacterShadowScale = 1;
     float renderScaleFloor() const;
     float targetFrameMs = 1000.0f / 30;
     float currentRenderScale() const;
@@ -71,6 +75,11 @@ public:
     // pixel filtered from the picture, its neighbours along an edge the picture's own texels), in
     // place of smoothing at the picture's size and stretching after (a second full-screen pass).
     bool smoothWhileStretching = true;
+    // A colour the smoothing pass lays over the whole 3D picture at its alpha, asked for as that pass
+    // runs: the interface folds a backdrop that dims the view into it, so the backdrop costs no pixels
+    // of its own. laidVeil() is what the last frame laid (alpha 0: none, as when nothing smooths).
+    std::function<glm::vec4()> veil;
+    glm::vec4 laidVeil() const { return laidVeil_; }
 
     // With Room and Doorway components in the scene, a camera standing in a room draws only what lies
     // in the rooms it sees through doorways (what is hidden behind walls costs the GPU all the same).
@@ -128,6 +137,7 @@ private:
     bool hasRooms_ = false;
     int drawCalls_ = 0;
     int characterTexels_ = 0;
+    glm::vec4 laidVeil_{0};
     // The adaptive render scale: the scale now, and the frame times since it last moved.
     float adaptiveScale_ = 1;
     double lastFrameSeconds_ = 0, measuredMs_ = 0;

@@ -338,6 +338,7 @@ const char* kEdgeSmoothingFragment = R"(
 in vec2 vUv;
 uniform sampler2D uPicture;
 uniform vec2 uTexel;
+uniform vec4 uVeil; // laid over the picture at its alpha
 out vec4 fragColor;
 float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 // The picture `d` texels from the one under this pixel. Whole texels and no branch: software
@@ -365,11 +366,12 @@ void main() {
 #if FAR_TAPS
     ivec2 step2 = acrossY ? ivec2(2, 0) : ivec2(0, 2);
     vec3 far = At(step2) + At(-step2);
-    fragColor = vec4(mix(c, 0.25 * c + 0.25 * near + 0.125 * far, edge), 1.0);
+    vec3 smoothed = mix(c, 0.25 * c + 0.25 * near + 0.125 * far, edge);
 #else
     // One neighbour each way: a shorter ramp for two fetches fewer.
-    fragColor = vec4(mix(c, 0.5 * c + 0.25 * near, edge), 1.0);
+    vec3 smoothed = mix(c, 0.5 * c + 0.25 * near, edge);
 #endif
+    fragColor = vec4(mix(smoothed, uVeil.rgb, uVeil.a), 1.0);
 }
 )";
 

@@ -6,6 +6,8 @@
 namespace nb {
 
 void UiBatch::Triangle(const UiTexture& texture, const UiVertex& a, const UiVertex& b, const UiVertex& c) {
+    // Wholly see-through (a hit area, a faded panel): nothing to draw, yet its pixels would be shaded.
+    if (a.color.a <= 0 && b.color.a <= 0 && c.color.a <= 0) return;
     if (commands_.empty() || !(commands_.back().texture == texture))
         commands_.push_back(Command{texture, static_cast<int>(vertices_.size()), 0});
     vertices_.push_back(a);
@@ -48,6 +50,32 @@ bool UiBatch::DimsTheScreen(int width, int height, float opacity) const {
         }
     }
     return false;
+}
+
+UiBatch::Backdrop UiBatch::FindBackdrop(int width, int height) const {
+    Backdrop found;
+    for (const Command& c : commands_) {
+        if (!(c.texture == UiTexture{})) continue;
+        for (int i = c.firstVertex; i + 6 <= c.firstVertex + c.vertexCount; i += 3) {
+            const UiVertex* v = &vertices_[size_t(i)];
+            glm::vec2 lo(1e9f), hi(-1e9f);
+            bool oneColour = true;
+            float area = 0;
+            for (int k = 0; k < 6; ++k) {
+                lo = glm::min(lo, v[k].position);
+                hi = glm::max(hi, v[k].position);
+                oneColour = oneColour && v[k].color == v[0].color;
+            }
+            for (int t = 0; t < 6; t += 3) {
+                glm::vec2 a = v[t + 1].position - v[t].position, b = v[t + 2].position - v[t].position;
+                area += std::abs(a.x * b.y - a.y * b.x) * 0.5f;
+            }
+            if (oneColour && lo.x <= 0.5f && lo.y <= 0.5f && hi.x >= float(width) - 0.5f &&
+                hi.y >= float(height) - 0.5f && area >= (hi.x - lo.x) * (hi.y - lo.y) * 0.99f)
+                found = {i, v[0].color};
+        }
+    }
+    return found;
 }
 
 } // namespace nb

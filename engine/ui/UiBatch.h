@@ -42,6 +42,14 @@ public:
     // opaque (a backdrop that dims everything under it).
     bool DimsTheScreen(int width, int height, float opacity) const;
 
+    // The topmost plain rectangle of one colour over the whole screen (a backdrop): its first vertex
+    // (-1 if there is none) and its colour.
+    struct Backdrop {
+        int firstVertex = -1;
+        glm::vec4 color{0};
+    };
+    Backdrop FindBackdrop(int width, int height) const;
+
     const std::vector<UiVertex>& vertices() const { return vertices_; }
     const std::vector<Command>& commands() const { return commands_; }
 

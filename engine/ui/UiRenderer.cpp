@@ -1,5 +1,7 @@
 #include "engine/ui/UiRenderer.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -35,10 +37,12 @@ in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D image;
 uniform int alphaOnly;
+uniform vec4 veil; // a backdrop over this layer, laid on its colour (its alpha stays)
 out vec4 fragColor;
 void main() {
     vec4 t = texture(image, vUv);
-    fragColor = alphaOnly == 1 ? vec4(vColor.rgb, vColor.a * t.r) : vColor * t;
+    vec4 c = alphaOnly == 1 ? vec4(vColor.rgb, vColor.a * t.r) : vColor * t;
+    fragColor = vec4(mix(c.rgb, veil.rgb, veil.a), c.a);
 }
 )";
 
@@ -69,6 +73,7 @@ UiRenderer::UiRenderer() {
     if (!program_) throw std::runtime_error(error);
     screenSizeLocation_ = glGetUniformLocation(program_, "screenSize");
     alphaOnlyLocation_ = glGetUniformLocation(program_, "alphaOnly");
+    veilLocation_ = glGetUniformLocation(program_, "veil");
 
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
@@ -161,22 +166,76 @@ double Layers(const UiBatch& batch, int w, int h) {
 
 } // namespace
 
-void UiRenderer::DrawBatch(const UiBatch& batch) {
+void UiRenderer::SetVeil(const glm::vec4& veil) {
+    if (veil == veil_) return;
+    veil_ = veil;
+    glUniform4f(veilLocation_, veil.r, veil.g, veil.b, veil.a);
+}
+
+// Layers drawn before a folded backdrop lie under it: they take its veil; it is not drawn itself.
+void UiRenderer::DrawBatch(const UiBatch& batch, const UiBatch::Backdrop& folded) {
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBufferData(GL_ARRAY_BUFFER, batch.vertices().size() * sizeof(UiVertex), batch.vertices().data(),
                  GL_STREAM_DRAW);
+    const bool folding = folded.firstVertex >= 0;
+    const int skipFrom = folding ? folded.firstVertex : INT_MAX, skipTo = folding ? skipFrom + 6 : INT_MAX;
     for (const UiBatch::Command& c : batch.commands()) {
         unsigned texture = TextureFor(c.texture);
         if (!texture) continue;
         glBindTexture(GL_TEXTURE_2D, texture);
         glUniform1i(alphaOnlyLocation_, c.texture.glyphAtlas ? 1 : 0);
-        glDrawArrays(GL_TRIANGLES, c.firstVertex, c.vertexCount);
+        const int begin = c.firstVertex, end = c.firstVertex + c.vertexCount;
+        if (begin < skipFrom) {
+            SetVeil(folding ? folded.color : glm::vec4(0));
+            glDrawArrays(GL_TRIANGLES, begin, std::min(end, skipFrom) - begin);
+        }
+        if (end > skipTo) {
+            SetVeil(glm::vec4(0));
+            const int from = std::max(begin, skipTo);
+            glDrawArrays(GL_TRIANGLES, from, end - from);
+        }
     }
+    SetVeil(glm::vec4(0));
 }
 
+namespace {
+
+// The pixel rectangles the batch's triangles (but the folded backdrop's) cover on screen, merged
+// until none overlaps another: the picture is shown over these alone.
+std::vector<glm::ivec4> CoveredRects(const UiBatch& batch, int w, int h, const UiBatch::Backdrop& folded) {
+    std::vector<glm::ivec4> rects;
+    const std::vector<UiVertex>& v = batch.vertices();
+    for (size_t i = 0; i + 2 < v.size(); i += 3) {
+        if (folded.firstVertex >= 0 && int(i) >= folded.firstVertex && int(i) < folded.firstVertex + 6)
+            continue;
+        glm::vec2 lo = glm::min(glm::min(v[i].position, v[i + 1].position), v[i + 2].position);
+        glm::vec2 hi = glm::max(glm::max(v[i].position, v[i + 1].position), v[i + 2].position);
+        glm::ivec4 r(std::max(0, int(std::floor(lo.x))), std::max(0, int(std::floor(lo.y))),
+                     std::min(w, int(std::ceil(hi.x))), std::min(h, int(std::ceil(hi.y))));
+        if (r.x >= r.z || r.y >= r.w) continue;
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (size_t k = 0; k < rects.size(); ++k) {
+                const glm::ivec4& o = rects[k];
+                if (o.x < r.z && r.x < o.z && o.y < r.w && r.y < o.w) {
+                    r = glm::ivec4(std::min(r.x, o.x), std::min(r.y, o.y), std::max(r.z, o.z),
+                                   std::max(r.w, o.w));
+                    rects.erase(rects.begin() + std::ptrdiff_t(k));
+                    grew = true;
+                    break;
+                }
+            }
+        }
+        rects.push_back(r);
+    }
+    return rects;
+}
+
+} // namespace
+
 // Draws the batch into the still picture when it is not there yet, then the picture over the screen.
-void UiRenderer::DrawCache(const UiBatch& batch, int w, int h) {
+void UiRenderer::DrawCache(const UiBatch& batch, int w, int h, const UiBatch::Backdrop& folded) {
     GLint screen = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &screen);
     if (!cacheValid_) {
@@ -194,24 +253,31 @@ void UiRenderer::DrawCache(const UiBatch& batch, int w, int h) {
         glClear(GL_COLOR_BUFFER_BIT);
         // Into a clear picture this blend leaves colour times coverage and the coverage: shown below
         // with (1, 1 - alpha), the same as drawing the batch on the screen.
-        DrawBatch(batch);
+        DrawBatch(batch, folded);
         glBindFramebuffer(GL_FRAMEBUFFER, GLuint(screen));
+        cacheRects_ = CoveredRects(batch, w, h, folded);
         cacheValid_ = true;
     }
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     const glm::vec4 white(1);
-    const float fw = float(w), fh = float(h);
-    const UiVertex quad[6] = {{{0, 0}, {0, 0}, white}, {{fw, 0}, {1, 0}, white},  {{fw, fh}, {1, 1}, white},
-                              {{0, 0}, {0, 0}, white}, {{fw, fh}, {1, 1}, white}, {{0, fh}, {0, 1}, white}};
+    const glm::vec2 size{float(w), float(h)};
+    std::vector<UiVertex> quads;
+    quads.reserve(cacheRects_.size() * 6);
+    for (const glm::ivec4& r : cacheRects_) {
+        const glm::vec2 lo(float(r.x), float(r.y)), hi(float(r.z), float(r.w));
+        const UiVertex bl{lo, lo / size, white}, br{{hi.x, lo.y}, glm::vec2(hi.x, lo.y) / size, white},
+            tr{hi, hi / size, white}, tl{{lo.x, hi.y}, glm::vec2(lo.x, hi.y) / size, white};
+        quads.insert(quads.end(), {bl, br, tr, bl, tr, tl});
+    }
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(quads.size() * sizeof(UiVertex)), quads.data(), GL_STREAM_DRAW);
     glBindTexture(GL_TEXTURE_2D, cacheTexture_);
     glUniform1i(alphaOnlyLocation_, 0);
-    glDrawArrays(GL_TRIANGLES, 0, 6);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(quads.size()));
 }
 
-void UiRenderer::Draw(const UiBatch& batch, int w, int h) {
+void UiRenderer::Draw(const UiBatch& batch, int w, int h, const UiBatch::Backdrop& folded) {
     bool atlasChanged = UploadAtlas();
     drewFromCache_ = false;
     if (++framesSinceSweep_ > 600) {
@@ -230,6 +296,7 @@ void UiRenderer::Draw(const UiBatch& batch, int w, int h) {
     bool live = atlasChanged;
     Mix(signature, &w, sizeof w);
     Mix(signature, &h, sizeof h);
+    Mix(signature, &folded, sizeof folded);
     Mix(signature, batch.vertices().data(), batch.vertices().size() * sizeof(UiVertex));
     for (const UiBatch::Command& c : batch.commands()) {
         live = live || c.texture.glTexture != 0;
@@ -259,10 +326,10 @@ void UiRenderer::Draw(const UiBatch& batch, int w, int h) {
     glUniform2f(screenSizeLocation_, float(w), float(h));
     glActiveTexture(GL_TEXTURE0);
     if (cached) {
-        DrawCache(batch, w, h);
+        DrawCache(batch, w, h, folded);
         drewFromCache_ = true;
     } else {
-        DrawBatch(batch);
+        DrawBatch(batch, folded);
     }
     glBindVertexArray(0);
     glUseProgram(0);

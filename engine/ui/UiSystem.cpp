@@ -324,16 +324,39 @@ bool UiSystem::drewFromPicture() const {
     return renderer_ && renderer_->drewFromCache();
 }
 
-void UiSystem::Render() {
-    if (!renderer_) renderer_ = std::make_unique<UiRenderer>();
-    renderer_->cacheWhileStill = cacheStillInterface;
+void UiSystem::BuildFrame() {
     Layout();
     batch_.Clear();
     BuildBatch(batch_);
-    renderer_->Draw(batch_, Screen::width, Screen::height);
+    backdrop_ = batch_.FindBackdrop(Screen::width, Screen::height);
+}
+
+void UiSystem::Render() {
+    if (!renderer_) renderer_ = std::make_unique<UiRenderer>();
+    renderer_->cacheWhileStill = cacheStillInterface;
+    RenderSystem* render = scene->FindSystem<RenderSystem>();
+    if (render && !render->veil) {
+        if (!self_) self_ = std::make_shared<UiSystem*>(this);
+        // The 3D runs first and asks for the veil as it ends, so the batch is built then, once.
+        render->veil = [weak = std::weak_ptr<UiSystem*>(self_)] {
+            auto self = weak.lock();
+            if (!self) return glm::vec4(0);
+            UiSystem& ui = **self;
+            ui.BuildFrame();
+            ui.built_ = true;
+            return ui.foldBackdrop && ui.backdrop_.firstVertex >= 0 ? ui.backdrop_.color : glm::vec4(0);
+        };
+    }
+    if (!built_) BuildFrame();
+    built_ = false;
+    // Only the colour the 3D actually laid is left out here.
+    UiBatch::Backdrop folded;
+    if (render && foldBackdrop && backdrop_.firstVertex >= 0 && render->laidVeil().a > 0 &&
+        glm::all(glm::lessThan(glm::abs(render->laidVeil() - backdrop_.color), glm::vec4(1e-4f))))
+        folded = backdrop_;
+    renderer_->Draw(batch_, Screen::width, Screen::height, folded);
     // Under a backdrop that dims the whole view the 3D may go softer from the next frame on.
-    if (auto* render = scene->FindSystem<RenderSystem>())
-        render->viewDimmed = batch_.DimsTheScreen(Screen::width, Screen::height, kDimmingOpacity);
+    if (render) render->viewDimmed = batch_.DimsTheScreen(Screen::width, Screen::height, kDimmingOpacity);
 }
 
 bool EventSystem::IsPointerOverGameObject(int fingerId) {

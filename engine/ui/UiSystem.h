@@ -31,6 +31,9 @@ public:
     // A still interface of many layers is shown from a picture of itself (UiRenderer::cacheWhileStill).
     bool cacheStillInterface = true;
     bool drewFromPicture() const; // the last frame's interface came from that picture
+    // A backdrop over the whole screen is laid over the 3D by its smoothing pass (RenderSystem::veil)
+    // rather than drawn over it again: a screen of pixels less while it shows.
+    bool foldBackdrop = true;
     // A layer over the whole screen at least this opaque dims the 3D under it (RenderSystem::viewDimmed).
     static constexpr float kDimmingOpacity = 0.5f;
     void BeforeFrame() override;
@@ -70,6 +73,7 @@ public:
     void BuildBatch(UiBatch& batch);
 
 private:
+    void BuildFrame(); // lays out and builds the frame's batch, once a frame
     std::vector<Canvas*> SortedCanvases() const;
     void LayOut(SceneObject& object, const RectTransform::Frame& parent);
     void RouteTouches();
@@ -88,6 +92,9 @@ private:
     std::map<int, Press> presses_;
     Ref<Control> focus_;
     UiBatch batch_;
+    UiBatch::Backdrop backdrop_;
+    bool built_ = false; // batch_ holds this frame's interface already (built as the 3D asked its veil)
+    std::shared_ptr<UiSystem*> self_; // the 3D's veil asks through it while this system lives
     std::unique_ptr<UiRenderer> renderer_;
 };
 

@@ -219,6 +219,14 @@ TEST(Screenshot, StillInterfaceOfManyLayersShownFromItsPictureLooksTheSame) {
     EXPECT_EQ(run->status, 0) << run->output;
 }
 
+TEST(Screenshot, ABackdropFoldedIntoTheViewLooksTheSameForAScreenOfFragmentsLess) {
+    auto run = RunWithDisplay(std::string("'") + NB_RENDER_DEMO_EXE + "' --check-backdrop-folded");
+    if (!run) GTEST_SKIP() << "no Xvfb and no DISPLAY";
+    if (run->status == 1 && run->output.find("cannot open a window") != std::string::npos)
+        GTEST_SKIP() << run->output;
+    EXPECT_EQ(run->status, 0) << run->output;
+}
+
 TEST(Screenshot, StaticBatchingTakesDrawsAwayAndLeavesThePicture) {
     auto run = RunWithDisplay(std::string("'") + NB_RENDER_DEMO_EXE + "' --check-batching");
     if (!run) GTEST_SKIP() << "no Xvfb and no DISPLAY";

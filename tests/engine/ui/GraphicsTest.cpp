@@ -40,6 +40,37 @@ TEST(UiBatchTest, OnlyARectangleOverTheWholeScreenHalfOpaqueOrMoreDimsIt) {
     EXPECT_FALSE(halves.DimsTheScreen(800, 600, 0.5f)) << "two halves, neither over the whole screen";
 }
 
+TEST(UiBatchTest, TheBackdropIsTheTopmostPlainRectangleOfOneColourOverTheScreen) {
+    const glm::vec4 dim(0.05f, 0, 0.1f, 0.6f), tint(0.9f, 0.5f, 0.2f, 0.3f);
+    UiBatch batch;
+    batch.Quad({}, {{10, 10}, {100, 40}}, {0, 0}, {1, 1}, kWhite); // a button under it
+    batch.Quad({}, {{0, 0}, {800, 600}}, {0, 0}, {1, 1}, dim);
+    batch.Quad({}, {{0, 0}, {800, 600}}, {0, 0}, {1, 1}, tint);
+    batch.Quad({}, {{200, 150}, {400, 300}}, {0, 0}, {1, 1}, kWhite); // the card over them
+    UiTexture glyphs;
+    glyphs.glyphAtlas = true;
+    batch.Quad(glyphs, {{0, 0}, {800, 600}}, {0, 0}, {1, 1}, kWhite); // text is never one
+    UiBatch::Backdrop found = batch.FindBackdrop(800, 600);
+    EXPECT_EQ(found.firstVertex, 12);
+    EXPECT_EQ(found.color, tint);
+
+    UiBatch shaded; // one colour fading into another is no veil
+    UiVertex a{{0, 0}, {0, 0}, dim}, b{{800, 0}, {1, 0}, dim}, c{{800, 600}, {1, 1}, tint},
+        d{{0, 600}, {0, 1}, dim};
+    shaded.Triangle({}, a, b, c);
+    shaded.Triangle({}, a, c, d);
+    shaded.Quad({}, {{0, 0}, {800, 560}}, {0, 0}, {1, 1}, dim); // short of an edge
+    EXPECT_EQ(shaded.FindBackdrop(800, 600).firstVertex, -1);
+}
+
+TEST(UiBatchTest, AWhollySeeThroughRectangleDrawsNothing) {
+    UiBatch batch;
+    batch.Quad({}, {{0, 0}, {800, 600}}, {0, 0}, {1, 1}, {1, 1, 1, 0}); // a hit area over the screen
+    EXPECT_TRUE(batch.vertices().empty());
+    batch.Quad({}, {{0, 0}, {800, 600}}, {0, 0}, {1, 1}, {1, 1, 1, 0.01f});
+    EXPECT_EQ(batch.vertices().size(), 6u);
+}
+
 TEST(RichTextTest, ColourTagsBecomeRuns) {
     struct Case {
         const char* markup;

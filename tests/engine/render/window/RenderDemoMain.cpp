@@ -1,6 +1,7 @@
 // nb-render-demo [--screenshot FILE] [--frames N] [--scene NAME] | --check-gles-shaders | --check-hold |
 //                --check-edges | --check-smoothing-while-stretching | --check-batching | --check-rooms |
 //                --check-character-shadow | --check-interface-picture | --print-context
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include "engine/platform/Window.h"
 #include "engine/platform/WindowedRun.h"
 #include "engine/render/Camera.h"
+#include "engine/render/GpuCounters.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
@@ -220,7 +222,7 @@ int CheckCharacterShadow() {
     int frame = 0, status = 1, fittedTexels = 0;
     nb::Transform* ball = nullptr;
     glm::vec3 a{0}, b{0};
-    std::vector<uint8_t> kept, fresh, moved;
+    std::vector<uint8_t> kept, fresh, moved, full;
     options.afterFrame = [&] {
         nb::RenderSystem& render = nb::SceneManager::Active().System<nb::RenderSystem>();
         render.adaptiveRenderScale = false;
@@ -249,13 +251,23 @@ int CheckCharacterShadow() {
             render.characterShadowFitted = false;
         }
         if (frame == 11) {
-            std::vector<uint8_t> full = ReadFrame();
+            full = ReadFrame();
+            render.characterShadowFitted = true;
+            render.viewDimmed = true; // as under a backdrop, for the next frame's 3D
+            render.dimmedCharacterShadowScale = 0.5f;
+        }
+        if (frame == 12) {
+            // Under a dimmed view, at half the scale, half the texels a side.
             double keptOff = Changed(kept, fresh, 0), move = Changed(fresh, moved, 24),
                    fitOff = Changed(moved, full, 24);
             std::printf("kept map differs on %.3f %%, the move changed %.2f %%, the fitted map differs on "
-                        "%.3f %% (texels %d)\n",
-                        keptOff * 100, move * 100, fitOff * 100, fittedTexels);
-            status = keptOff == 0 && move > 0.002 && fitOff < 0.003 && fittedTexels < 1024 ? 0 : 1;
+                        "%.3f %% (texels %d, %d under a dimmed view)\n",
+                        keptOff * 100, move * 100, fitOff * 100, fittedTexels,
+                        render.characterShadowTexels());
+            status = keptOff == 0 && move > 0.002 && fitOff < 0.003 && fittedTexels < 1024 &&
+                             render.characterShadowTexels() == fittedTexels / 2
+                         ? 0
+                         : 1;
             return false;
         }
         return true;
@@ -305,6 +317,69 @@ int CheckInterfacePicture() {
         }
         if (frame == 8 && !ui.drewFromPicture()) {
             std::printf("the still interface was drawn layer by layer\n");
+            return false;
+        }
+        return true;
+    };
+    int run = nb::RunWindowed(options);
+    return run != 0 ? run : status;
+}
+
+// A card over a backdrop, the backdrop folded into the 3D's smoothing pass: drawn layer by layer and
+// from the picture, and with the tint under the backdrop too (it takes the veil). Exit 0 when both look as
+// the layers drawn over the view, and the picture, shown only where the card is, takes most of a screen of
+// fragments less.
+int CheckBackdropFolded() {
+    nb::WindowedOptions options;
+    options.startScene = "Demo";
+    options.frames = 40;
+    options.vsync = false;
+    int frame = 0, status = 1;
+    std::vector<uint8_t> layered, foldedLayers, tintLayered;
+    double off = 0, pictureFragments = 0, foldedFragments = 0;
+    nb::GpuCounters counters;
+    options.afterFrame = [&] {
+        nb::Scene& scene = nb::SceneManager::Active();
+        nb::UiSystem& ui = scene.System<nb::UiSystem>();
+        nb::RenderSystem& render = scene.System<nb::RenderSystem>();
+        render.adaptiveRenderScale = false;
+        const double pixels = double(nb::Screen::width) * nb::Screen::height;
+        ++frame;
+        // Five frames a setting: still by then, the picture (if any) made, the last frame counted.
+        struct Setting {
+            bool fold, picture;
+        };
+        const Setting settings[] = {{false, false}, {false, true},  {true, false},
+                                    {true, true},   {false, false}, {true, true}};
+        const int phase = (frame - 1) / 5, at = (frame - 1) % 5;
+        if (frame == 1) {
+            for (nb::Light* l : scene.FindComponents<nb::Light>()) l->shadows = false;
+            nb::test::AddInterfaceLayers(scene, false);
+        }
+        if (frame == 21) nb::test::AddInterfaceLayers(scene, true); // a tint over it: the backdrop under
+        if (at == 0) {
+            ui.foldBackdrop = settings[phase].fold;
+            ui.cacheStillInterface = settings[phase].picture;
+        }
+        if (at == 3) counters.Begin();
+        if (at != 4) return true;
+        counters.End();
+        const double fragments = double(counters.fragments()) / pixels;
+        if (phase == 0) layered = ReadFrame();
+        if (phase == 1) pictureFragments = fragments;
+        if (phase == 2) foldedLayers = ReadFrame();
+        if (phase == 3) {
+            foldedFragments = fragments;
+            off = std::max({Changed(layered, foldedLayers, 2), Changed(layered, ReadFrame(), 2),
+                            ui.drewFromPicture() && render.laidVeil().a > 0 ? 0.0 : 1.0});
+        }
+        if (phase == 4) tintLayered = ReadFrame();
+        if (phase == 5) {
+            off = std::max({off, Changed(tintLayered, ReadFrame(), 2), render.laidVeil().a > 0 ? 0.0 : 1.0});
+            std::printf("folded: differs from the layers on %.3f %% at most; fragments a pixel %.2f, folded "
+                        "%.2f\n",
+                        off * 100, pictureFragments, foldedFragments);
+            status = off < 0.001 && foldedFragments < pictureFragments - 0.6 ? 0 : 1;
             return false;
         }
         return true;
@@ -470,6 +545,7 @@ int main(int argc, char** argv) {
         if (arg == "--check-rooms") return CheckRooms();
         if (arg == "--check-character-shadow") return CheckCharacterShadow();
         if (arg == "--check-interface-picture") return CheckInterfacePicture();
+        if (arg == "--check-backdrop-folded") return CheckBackdropFolded();
         if (arg == "--screenshot" && hasValue)
             options.screenshotPath = argv[++i];
         else if (arg == "--frames" && hasValue)

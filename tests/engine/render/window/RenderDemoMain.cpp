@@ -40,6 +40,15 @@ std::vector<uint8_t> ReadFrame() {
     return pixels;
 }
 
+// A run of the demo scene for `frames` frames, unpaced.
+nb::WindowedOptions DemoRun(int frames) {
+    nb::WindowedOptions options;
+    options.startScene = "Demo";
+    options.frames = frames;
+    options.vsync = false;
+    return options;
+}
+
 // Exit 0: every shader compiles as GLSL ES 3.00; 3: no ES context here; 1: a shader failed.
 int CheckGlesShaders() {
     nb::WindowOptions options;
@@ -74,10 +83,7 @@ int CheckGlesShaders() {
 // Minimises the window after frame 2 and restores it 0.4 s later from another thread: no frame may
 // run meanwhile, and the next frame's time must not include the pause. Exit 0 when both hold.
 int CheckHold() {
-    nb::WindowedOptions options;
-    options.startScene = "Demo";
-    options.frames = 4;
-    options.vsync = false;
+    nb::WindowedOptions options = DemoRun(4);
     std::thread restorer;
     auto pausedAt = std::chrono::steady_clock::now();
     int frame = 0, status = 1;
@@ -123,10 +129,7 @@ double Changed(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int
 // Draws the demo's still view with hard edges, then smoothed. Exit 0 when smoothing changed some
 // pixels (the edges) and left nearly all of the picture (the flat areas) as it was.
 int CheckEdges() {
-    nb::WindowedOptions options;
-    options.startScene = "Demo";
-    options.frames = 6;
-    options.vsync = false;
+    nb::WindowedOptions options = DemoRun(6);
     int frame = 0, status = 1;
     std::vector<uint8_t> hard;
     options.afterFrame = [&] {
@@ -161,10 +164,7 @@ int CheckEdges() {
 // stretched in one pass, and stretched unsmoothed. Exit 0 when the one pass looks like the two,
 // still smooths the edges, and shades each window pixel once where the two passes shade it more.
 int CheckSmoothingWhileStretching() {
-    nb::WindowedOptions options;
-    options.startScene = "Demo";
-    options.frames = 10;
-    options.vsync = false;
+    nb::WindowedOptions options = DemoRun(10);
     int frame = 0, status = 1;
     std::vector<uint8_t> twoPasses, onePass;
     uint64_t twoPassFragments = 0, onePassFragments = 0;
@@ -215,10 +215,7 @@ int CheckSmoothingWhileStretching() {
 // the map kept from the frame before gives the picture a fresh one gives, a move of the ball is seen
 // at once, and the map fitted to the view shows the shadow as the full-size one does.
 int CheckCharacterShadow() {
-    nb::WindowedOptions options;
-    options.startScene = "Demo";
-    options.frames = 16;
-    options.vsync = false;
+    nb::WindowedOptions options = DemoRun(16);
     int frame = 0, status = 1, fittedTexels = 0;
     nb::Transform* ball = nullptr;
     glm::vec3 a{0}, b{0};
@@ -280,10 +277,7 @@ int CheckCharacterShadow() {
 // when, still, it is shown from its picture and looks as drawn layer by layer, and a change to it
 // shows on the next frame.
 int CheckInterfacePicture() {
-    nb::WindowedOptions options;
-    options.startScene = "Demo";
-    options.frames = 14;
-    options.vsync = false;
+    nb::WindowedOptions options = DemoRun(14);
     int frame = 0, status = 1;
     nb::SceneObject* card = nullptr;
     std::vector<uint8_t> layered, fromPicture;
@@ -330,10 +324,7 @@ int CheckInterfacePicture() {
 // the layers drawn over the view, and the picture, shown only where the card is, takes most of a screen of
 // fragments less.
 int CheckBackdropFolded() {
-    nb::WindowedOptions options;
-    options.startScene = "Demo";
-    options.frames = 40;
-    options.vsync = false;
+    nb::WindowedOptions options = DemoRun(40);
     int frame = 0, status = 1;
     std::vector<uint8_t> layered, foldedLayers, tintLayered;
     double off = 0, pictureFragments = 0, foldedFragments = 0;
@@ -391,10 +382,7 @@ int CheckBackdropFolded() {
 // Draws the demo's still view with every renderer on its own, then with static batching. Exit 0 when
 // batching took draws away and left the picture as it was.
 int CheckBatching() {
-    nb::WindowedOptions options;
-    options.startScene = "Demo";
-    options.frames = 6;
-    options.vsync = false;
+    nb::WindowedOptions options = DemoRun(6);
     int frame = 0, status = 1, separateDraws = 0;
     std::vector<uint8_t> separate;
     options.afterFrame = [&] {
@@ -445,10 +433,7 @@ int CheckBatching() {
 // the wall, one in the third behind two walls. Exit 0 when the rooms leave the picture as it was and
 // took the hidden balls' draws away.
 int CheckRooms() {
-    nb::WindowedOptions options;
-    options.startScene = "Demo";
-    options.frames = 8;
-    options.vsync = false;
+    nb::WindowedOptions options = DemoRun(8);
     int frame = 0, status = 1, allDraws = 0;
     std::vector<uint8_t> all;
     options.afterFrame = [&] {

@@ -25,28 +25,33 @@ void UiBatch::Quad(const UiTexture& texture, const ScreenRect& r, glm::vec2 uvMi
     Triangle(texture, bl, tr, tl);
 }
 
+namespace {
+// Whether the rectangle laid from `v` (two triangles one after the other, as Quad lays them) covers
+// the whole screen.
+bool CoversTheScreen(const UiVertex* v, glm::vec2 screen) {
+    glm::vec2 lo(1e9f), hi(-1e9f);
+    float area = 0;
+    for (int k = 0; k < 6; ++k) {
+        lo = glm::min(lo, v[k].position);
+        hi = glm::max(hi, v[k].position);
+    }
+    for (int t = 0; t < 6; t += 3) {
+        glm::vec2 a = v[t + 1].position - v[t].position, b = v[t + 2].position - v[t].position;
+        area += std::abs(a.x * b.y - a.y * b.x) * 0.5f;
+    }
+    return lo.x <= 0.5f && lo.y <= 0.5f && hi.x >= screen.x - 0.5f && hi.y >= screen.y - 0.5f &&
+           area >= (hi.x - lo.x) * (hi.y - lo.y) * 0.99f;
+}
+} // namespace
+
 bool UiBatch::DimsTheScreen(int width, int height, float opacity) const {
-    const glm::vec2 screen{float(width), float(height)};
     for (const Command& c : commands_) {
         if (c.texture.glyphAtlas) continue;
-        // A rectangle is two triangles one after the other (see Quad).
         for (int i = c.firstVertex; i + 6 <= c.firstVertex + c.vertexCount; i += 3) {
-            glm::vec2 lo(1e9f), hi(-1e9f);
-            float area = 0, least = 1;
-            for (int t = i; t < i + 6; t += 3) {
-                const UiVertex *a = &vertices_[size_t(t)], *b = a + 1, *d = a + 2;
-                glm::vec2 u = b->position - a->position, v = d->position - a->position;
-                area += std::abs(u.x * v.y - u.y * v.x) * 0.5f;
-                for (const UiVertex* p : {a, b, d}) {
-                    lo = glm::min(lo, p->position);
-                    hi = glm::max(hi, p->position);
-                    least = std::min(least, p->color.a);
-                }
-            }
-            const float pixels = (hi.x - lo.x) * (hi.y - lo.y);
-            if (least >= opacity && lo.x <= 0.5f && lo.y <= 0.5f && hi.x >= screen.x - 0.5f &&
-                hi.y >= screen.y - 0.5f && area >= pixels * 0.99f)
-                return true;
+            const UiVertex* v = &vertices_[size_t(i)];
+            float least = 1;
+            for (int k = 0; k < 6; ++k) least = std::min(least, v[k].color.a);
+            if (least >= opacity && CoversTheScreen(v, {float(width), float(height)})) return true;
         }
     }
     return false;
@@ -58,21 +63,9 @@ UiBatch::Backdrop UiBatch::FindBackdrop(int width, int height) const {
         if (!(c.texture == UiTexture{})) continue;
         for (int i = c.firstVertex; i + 6 <= c.firstVertex + c.vertexCount; i += 3) {
             const UiVertex* v = &vertices_[size_t(i)];
-            glm::vec2 lo(1e9f), hi(-1e9f);
             bool oneColour = true;
-            float area = 0;
-            for (int k = 0; k < 6; ++k) {
-                lo = glm::min(lo, v[k].position);
-                hi = glm::max(hi, v[k].position);
-                oneColour = oneColour && v[k].color == v[0].color;
-            }
-            for (int t = 0; t < 6; t += 3) {
-                glm::vec2 a = v[t + 1].position - v[t].position, b = v[t + 2].position - v[t].position;
-                area += std::abs(a.x * b.y - a.y * b.x) * 0.5f;
-            }
-            if (oneColour && lo.x <= 0.5f && lo.y <= 0.5f && hi.x >= float(width) - 0.5f &&
-                hi.y >= float(height) - 0.5f && area >= (hi.x - lo.x) * (hi.y - lo.y) * 0.99f)
-                found = {i, v[0].color};
+            for (int k = 1; k < 6; ++k) oneColour = oneColour && v[k].color == v[0].color;
+            if (oneColour && CoversTheScreen(v, {float(width), float(height)})) found = {i, v[0].color};
         }
     }
     return found;

@@ -527,7 +527,7 @@ void RenderSystem::AdaptRenderScale() {
     measuredFrames_ = 0;
     float step = mean > targetFrameMs ? -0.05f : mean < targetFrameMs * 0.75f ? 0.05f : 0.0f;
     adaptiveScale_ = currentRenderScale() + step;
-    adaptiveScale_ = currentRenderScale();
+    adaptiveScale_ = currentRenderScale(); // held between the floor and the top scale
 }
 
 void RenderSystem::Render() {

@@ -66,20 +66,18 @@ def posed(verts, weights, mats):
     return out
 
 
-# Not under the blanket: her head. The skirt and the towel lie close on her, so the blankets over her
-# back and side clear them as they clear every other garment; face down, the skirt's flare behind
-# would lift that blanket far off every other outfit (it covers only her legs below it).
-NOT_COVERED = ("Face", "Hair")
-NOT_FACE_DOWN = ("BathTowel", "PleatedSkirt")
+# Not under the blanket: her head, and the two garments that are stiff tubes around her (the towel
+# is worn only in the bathroom; the skirt's flare would lift the blanket off every other outfit).
+NOT_COVERED = ("Face", "Hair", "BathTowel", "PleatedSkirt")
 
 
-def body_points(pose, forearms_on_top, face_down):
+def body_points(pose, forearms_on_top):
     """Her skin and her garments in the pose: whatever she wears of them, the blanket clears it. With
     her forearms on top, lying on her back, the blanket runs under them and they come out of it."""
     mats = pose_matrices(pose)
     parts = []
     for name, (v, w) in sorted(woman.SKINNED.items()):
-        if name in NOT_COVERED or (name in NOT_FACE_DOWN and face_down):
+        if name in NOT_COVERED:
             continue
         if forearms_on_top:
             keep = w[:, FOREARMS].sum(axis=1) < 0.5
@@ -287,7 +285,7 @@ def build():
     field = Field()
     names = []
     for name, pose_fn, states, (top_joint, top_off), (bottom_joint, bottom_off), forearms_on_top in SPREADS:
-        points, mats = body_points(pose_fn(), forearms_on_top, pose_fn is clips.lie_down)
+        points, mats = body_points(pose_fn(), forearms_on_top)
         z_top = joint_z(mats, top_joint) + top_off
         z_bottom = max(BED_FOOT + 0.04, joint_z(mats, bottom_joint) + bottom_off)
         heights = draped_heights(field, points, z_top, z_bottom)

@@ -490,16 +490,7 @@ class Body:
 
     def __init__(self, verts, faces):
         self.verts, self.faces = verts, faces
-        # Averaged over their neighbours: cloth lifted along the facets' own normals would run
-        # unevenly along its hems.
-        n = vertex_normals(verts, faces)
-        rows, cols, deg = neighbours(len(verts), faces)
-        for _ in range(4):
-            mean = np.zeros_like(n)
-            np.add.at(mean, rows, n[cols])
-            n = 0.5 * n + 0.5 * mean / deg
-            n /= np.maximum(np.linalg.norm(n, axis=1, keepdims=True), 1e-12)
-        self.normals = n
+        self.normals = vertex_normals(verts, faces)
         self.weights = bone_weights(verts)
         self.bone = np.argmax(self.weights, axis=1)
 
@@ -538,8 +529,9 @@ def envelope(body, keep, y, angle, falls_from):
 
 def clip(verts, faces, weights, field):
     """The part of a triangle mesh where `field` < 0, cut cleanly along field = 0."""
-    # A vertex lying on the edge counts as inside, so no triangle is left with a zero-length side.
-    field = np.where(np.abs(field) < 1e-5, -1e-5, field)
+    # A vertex lying just on the edge would pull the cut line up its long neighbouring edges into
+    # a notch: such vertices count as inside.
+    field = np.where(np.abs(field) < 0.004, -0.004, field)
     verts, weights = list(verts), list(weights)
     inside = field < 0
     values = list(field)
@@ -580,19 +572,25 @@ def clip(verts, faces, weights, field):
     return v, [tuple(remap[i] for i in f) for f in out], w
 
 
-def cut(body, field, thickness, loose=0.0, falls_from=1.25, bridge=0.0, flare=0.0, sleeve_room=0.0,
-        triangles=1600):
-    """The skin where `field` < 0, lifted off it by `thickness`; loose cloth falls from `falls_from`.
-
-    The outline is cut on the skin itself and then lifted along the skin's normals, so a hem lies
-    as straight on her as the line it was drawn along."""
-    nb = len(NAMES)
-    v, faces, carried = clip(body.verts, body.faces, np.hstack([body.weights, body.normals]), field)
-    w = carried[:, :nb]
-    n = carried[:, nb:]
-    v = v + n / np.maximum(np.linalg.norm(n, axis=1, keepdims=True), 1e-9) * thickness
+def cut(body, field, thickness, loose=0.0, falls_from=1.25, bridge=0.0):
+    """The skin where `field` < 0, lifted off it by `thickness`; loose cloth falls from `falls_from`."""
+    lifted = body.verts + body.normals * thickness
+    v, faces, w = clip(lifted, body.faces, body.weights, field)
     if loose > 0:
-        v, w = hang(body, v, w, thickness, loose, falls_from, flare)
+        torso_verts = body.on("Pelvis", "Spine", "Chest")
+        torso = w[:, [NAMES.index(n) for n in ("Pelvis", "Spine", "Chest")]].sum(axis=1)
+        rows = (torso > 0.5) & (v[:, 1] < falls_from)
+        if np.any(rows):
+            vv = v[rows]
+            ang = np.arctan2(vv[:, 0], vv[:, 2])
+            r = np.hypot(vv[:, 0], vv[:, 2])
+            target = envelope(body, torso_verts, vv[:, 1], ang, falls_from) + thickness
+            fall = np.clip((falls_from - vv[:, 1]) / 0.06, 0, 1) * np.clip((torso[rows] - 0.5) / 0.4, 0, 1)
+            new_r = np.maximum(r, r + (target - r) * loose * fall)
+            scale = new_r / np.maximum(r, 1e-6)
+            vv[:, 0] *= scale
+            vv[:, 2] *= scale
+            v[rows] = vv
     if bridge > 0:
         # Cloth spans the hollow between the breasts instead of clinging to each.
         torso_verts = body.on("Chest")
@@ -609,169 +607,37 @@ def cut(body, field, thickness, loose=0.0, falls_from=1.25, bridge=0.0, flare=0.
             vv[:, 0] *= scale
             vv[:, 2] *= scale
             v[rows] = vv
-    if sleeve_room > 0:
-        v = widen_sleeves(v, w, sleeve_room)
-    v = smoothed(v, faces, 4)
-    if len(faces) > triangles:
-        v, faces, w = decimate_keeping_edges(v, faces, w, triangles)
+    if len(faces) > GARMENT_TRIANGLES:
+        v, faces = decimate(v, faces, GARMENT_TRIANGLES)
+        w = nearest_weights(body, v)
     return v, faces, w
 
 
-def hang(body, v, w, thickness, loose, falls_from, flare):
-    """Below `falls_from` a loose top hangs from her widest part above as a smooth, rounded tube
-    (spanning her hollows instead of following them), standing further off toward the hem. In front
-    and behind it falls from higher up, over her bust and shoulder blades; at her sides it must stay
-    under her arms."""
-    arms = w[:, [NAMES.index(s + b) for s in ("Left", "Right") for b in ("UpperArm", "LowerArm", "Hand")]]
-    torso = 1 - arms.sum(axis=1)
-    high = falls_from + 0.12 * loose
-    rows = (torso > 0.5) & (v[:, 1] < high)
-    if not np.any(rows):
-        return v, w
-    trunk = body.on("Pelvis", "Spine", "Chest")
-    sides = body.verts[trunk & (body.verts[:, 1] < falls_from + 0.02)]
-    fronts = body.verts[trunk & (body.verts[:, 1] < high + 0.02) & (np.abs(body.verts[:, 0]) < 0.12)]
-    vv = v[rows]
-    ang = np.arctan2(vv[:, 0], vv[:, 2])
-    r = np.hypot(vv[:, 0], vv[:, 2])
-    out = np.zeros(len(vv))
-    for i, y in enumerate(vv[:, 1]):
-        below_arms = sides[sides[:, 1] >= y - 0.01]
-        half = np.abs(below_arms[:, 0]).max() if len(below_arms) else 0.12
-        s, c = math.sin(ang[i]), math.cos(ang[i])
-        # Over a rise below (her bust, her shoulder blades) the cloth comes down to it at a slant.
-        slant = np.maximum(0, y - fronts[:, 1])
-        depth = (fronts[:, 2] - slant).max() if c > 0 else (-fronts[:, 2] - slant).max()
-        k = 2.6
-        out[i] = (abs(s / half) ** k + abs(c / depth) ** k) ** (-1 / k)
-    c2 = np.cos(ang) ** 2
-    top = falls_from + (high - falls_from) * c2
-    fall = np.clip((top - vv[:, 1]) / 0.05, 0, 1)
-    fall = fall * fall * (3 - 2 * fall) * np.clip((torso[rows] - 0.5) / 0.4, 0, 1)
-    down = np.clip((falls_from - vv[:, 1]) / max(falls_from - 0.9, 1e-6), 0, 1)
-    # Off her hips most behind, less in front (it lies on her belly when she lies on her back) and
-    # least to the sides, where her arms hang.
-    room = flare * down ** 1.5 * (0.55 + np.where(np.cos(ang) < 0, 0.45, 0.0) * c2)
-    target = out + thickness + room
-    new_r = np.maximum(r, r + (target - r) * loose * fall)
-    scale = new_r / np.maximum(r, 1e-6)
-    vv[:, 0] *= scale
-    vv[:, 2] *= scale
-    v = v.copy()
-    v[rows] = vv
-    # What hangs over her hips moves with them, not with either thigh alone.
-    w = w.copy()
-    legs = [NAMES.index(s + "UpperLeg") for s in ("Left", "Right")]
-    moved = w[:, legs] * 0.7 * (rows & (v[:, 1] < 1.0))[:, None]
-    w[:, legs] -= moved
-    w[:, NAMES.index("Pelvis")] += moved.sum(axis=1)
-    return v, w
+GARMENT_TRIANGLES = 1900
 
 
-def widen_sleeves(v, w, room):
-    """Sleeves stand off the arm, more toward their open end and away from her side."""
-    v = v.copy()
-    for side in ("Left", "Right"):
-        m = POSED[side + "UpperArm"]
-        axis, origin = m[:3, 1], m[:3, 3]
-        on_arm = w[:, [NAMES.index(side + b) for b in ("UpperArm", "LowerArm")]].sum(axis=1)
-        rel = v - origin
-        along = -(rel @ axis)
-        radial = rel + np.outer(along, axis)
-        dist = np.linalg.norm(radial, axis=1)
-        dirs = radial / np.maximum(dist, 1e-9)[:, None]
-        # Away from her body: the arm's outward direction in the modelling pose.
-        outward = np.array([-1.0 if side == "Left" else 1.0, 0, 0])
-        outward -= axis * (outward @ axis)
-        outward /= np.linalg.norm(outward)
-        away = 0.5 + 0.5 * (dirs @ outward)
-        grow = np.clip((along - 0.02) / 0.1, 0, 1) * np.clip((on_arm - 0.3) / 0.4, 0, 1)
-        v += dirs * (room * grow * (0.35 + 0.65 * away))[:, None]
-    return v
-
-
-def boundary_vertices(n, faces):
-    count = {}
-    for f in faces:
-        for k in range(len(f)):
-            e = tuple(sorted((f[k], f[(k + 1) % len(f)])))
-            count[e] = count.get(e, 0) + 1
-    edge = np.zeros(n, dtype=bool)
-    for (a, b), c in count.items():
-        if c == 1:
-            edge[a] = edge[b] = True
-    return edge
-
-
-def neighbours(n, faces):
-    """Every pair of vertices joined by an edge, both ways round, and each vertex's count of them."""
-    nbr = [set() for _ in range(n)]
-    for f in faces:
-        for k in range(len(f)):
-            a, b = f[k], f[(k + 1) % len(f)]
-            nbr[a].add(b)
-            nbr[b].add(a)
-    rows = np.repeat(np.arange(n), [len(s) for s in nbr])
-    cols = np.fromiter((j for s in nbr for j in s), dtype=np.int64, count=len(rows))
-    return rows, cols, np.maximum(np.bincount(rows, minlength=n), 1)[:, None]
-
-
-def smoothed(v, faces, iterations):
-    """Taubin smoothing of the cloth's inside (it neither shrinks nor grows); its edges stay put."""
-    n = len(v)
-    rows, cols, deg = neighbours(n, faces)
-    free = ~boundary_vertices(n, faces)[:, None]
-    v = v.copy()
-    for _ in range(iterations):
-        for lam in (0.5, -0.53):
-            mean = np.zeros_like(v)
-            np.add.at(mean, rows, v[cols])
-            v = v + lam * (mean / deg - v) * free
-    return v
-
-
-def decimate_keeping_edges(verts, faces, weights, triangles):
-    """Fewer triangles, taken from the cloth's inside: its hems and openings keep every vertex, and
-    the bone weights are carried along each collapsed edge."""
+def decimate(verts, faces, triangles):
     obj = bu.mesh_object("Work", verts, faces)
-    edge = boundary_vertices(len(verts), faces)
-    keep = obj.vertex_groups.new(name="Inside")
-    keep.add([int(i) for i in np.nonzero(~edge)[0]], 1.0, "REPLACE")
-    for i, bone in enumerate(NAMES):
-        rows = np.nonzero(weights[:, i] > 0)[0]
-        if len(rows):
-            group = obj.vertex_groups.new(name=bone)
-            for r in rows:
-                group.add([int(r)], float(weights[r, i]), "REPLACE")
     dec = obj.modifiers.new("Decimate", "DECIMATE")
     dec.ratio = triangles / len(faces) * 0.98
     dec.use_symmetry = False
-    dec.vertex_group = "Inside"
-    dec.vertex_group_factor = 1000.0
-    deps = bpy.context.evaluated_depsgraph_get()
-    mesh = bpy.data.meshes.new_from_object(obj.evaluated_get(deps))
-    co = np.zeros(len(mesh.vertices) * 3)
-    mesh.vertices.foreach_get("co", co)
-    names = {g.index: g.name for g in obj.vertex_groups}
-    w = np.zeros((len(mesh.vertices), len(NAMES)))
-    for vert in mesh.vertices:
-        for g in vert.groups:
-            name = names[g.group]
-            if name in NAMES:
-                w[vert.index, NAMES.index(name)] = g.weight
-    out_faces = [tuple(reversed(p.vertices)) for p in mesh.polygons]
-    bpy.data.meshes.remove(mesh)
+    v, f = bake(obj)
     bpy.data.objects.remove(obj)
-    w = w / np.maximum(w.sum(axis=1, keepdims=True), 1e-9)
-    return bu.from_blender(co.reshape(-1, 3)), out_faces, w
+    return v, f
 
 
-def loft(body, top, bottom, margin, flare, rings=14, sides=40, pleats=0.0, weights_from=("Pelvis",),
-         front=1.0, tuck=0.985, hips=0.55, hips_behind=None):
-    """A tube around the body from height `top` down to `bottom`, clearing the skin by `margin` and
-    flaring out by `flare` at the hem (`front` of that in front). Each ring comes in at most to
-    `tuck` of the one above; lower down, `hips` of each weight goes to her hips (`hips_behind` of it
-    at the back, which hangs from her bottom as her thighs swing forward under it)."""
+def nearest_weights(body, verts):
+    """The weights of the skin vertex nearest to each point."""
+    out = np.zeros((len(verts), len(NAMES)))
+    for start in range(0, len(verts), 512):
+        chunk = verts[start:start + 512]
+        d = ((chunk[:, None, :] - body.verts[None, :, :]) ** 2).sum(axis=2)
+        out[start:start + 512] = body.weights[np.argmin(d, axis=1)]
+    return out
+
+
+def loft(body, top, bottom, margin, flare, rings=14, sides=40, pleats=0.0, weights_from=("Pelvis",)):
+    """A tube around the body from height `top` down to `bottom`, clearing the skin by `margin`."""
     torso = ~body.on("LeftUpperArm", "RightUpperArm", "LeftLowerArm", "RightLowerArm", "LeftHand", "RightHand")
     verts = []
     ys = np.linspace(top, bottom, rings + 1)
@@ -780,11 +646,10 @@ def loft(body, top, bottom, margin, flare, rings=14, sides=40, pleats=0.0, weigh
     for k, y in enumerate(ys):
         r = envelope(body, torso, np.full(sides, y), ang, float(y) + 0.02)
         if prev is not None:
-            r = np.maximum(r, prev * (1 if k < 2 else tuck))  # cloth hangs, it does not tuck in
+            r = np.maximum(r, prev * (1 if k < 2 else 0.985))  # cloth hangs, it does not tuck in
         prev = r
         s = k / rings
-        c = np.cos(ang)
-        rr = r + margin + flare * s ** 1.4 * np.where(c > 0, 1 + (front - 1) * c * c, 1.0)
+        rr = r + margin + flare * s ** 1.4
         if pleats:
             rr = rr + pleats * s * np.abs(np.sin(ang * 8))
         for a, radius in zip(ang, rr):
@@ -799,9 +664,7 @@ def loft(body, top, bottom, margin, flare, rings=14, sides=40, pleats=0.0, weigh
     w = bone_weights(verts, only=set(weights_from) | {"LeftUpperLeg", "RightUpperLeg", "Spine", "Chest"})
     pelvis = np.zeros(len(NAMES))
     pelvis[NAMES.index("Pelvis")] = 1
-    behind = np.maximum(0, -verts[:, 2] / np.maximum(np.hypot(verts[:, 0], verts[:, 2]), 1e-9)) ** 2
-    share = hips + ((hips if hips_behind is None else hips_behind) - hips) * behind
-    low = (np.clip((0.86 - verts[:, 1]) / 0.2, 0, 1) * share)[:, None]
+    low = np.clip((0.86 - verts[:, 1]) / 0.2, 0, 1)[:, None] * 0.55
     w = w * (1 - low) + pelvis[None, :] * low
     return verts, faces, w / w.sum(axis=1, keepdims=True)
 
@@ -864,36 +727,24 @@ def leg_along(body):
     return out
 
 
-def front_point(v, faces, y):
-    """Where her middle line at height y meets the garment's front: the foremost triangle there."""
-    best = None
-    for f in faces:
-        a, b, c = v[f[0]], v[f[1]], v[f[2]]
-        # Barycentric coordinates of (0, y) in the triangle seen from the front.
-        d = (b[1] - c[1]) * (a[0] - c[0]) + (c[0] - b[0]) * (a[1] - c[1])
-        if abs(d) < 1e-12:
-            continue
-        l1 = ((b[1] - c[1]) * (0 - c[0]) + (c[0] - b[0]) * (y - c[1])) / d
-        l2 = ((c[1] - a[1]) * (0 - c[0]) + (a[0] - c[0]) * (y - c[1])) / d
-        l3 = 1 - l1 - l2
-        if min(l1, l2, l3) < 0:
-            continue
-        p = l1 * a + l2 * b + l3 * c
-        if best is None or p[2] > best[2]:
-            best = p
-    return best
+def front_point(v, y):
+    """The garment's front surface on her middle line at height y."""
+    near = v[(np.abs(v[:, 0]) < 0.02) & (np.abs(v[:, 1] - y) < 0.02)]
+    if len(near) == 0:
+        return None
+    return near[np.argmax(near[:, 2])]
 
 
-def buttons(v, faces, heights):
+def buttons(v, heights):
     parts = []
     for y in heights:
-        p = front_point(v, faces, y)
+        p = front_point(v, y)
         if p is not None:
-            parts.append(bu.ellipsoid(p + (0, 0, 0.004), (0.008, 0.008, 0.005), 8, 6))
+            parts.append(bu.ellipsoid(p + (0, 0, 0.006), (0.008, 0.008, 0.005), 8, 6))
     return parts
 
 
-def hood(v, faces):
+def hood(v):
     """A hood lying back on the shoulders behind her neck."""
     c = to_world("Chest", [(0, 0.2, -0.085)])[0]
     shell, faces = bu.ellipsoid((0, 0, 0), (0.105, 0.075, 0.055), 16, 10)
@@ -908,8 +759,8 @@ def nearest_weights_of(verts, weights, points):
 
 # Small details some tops carry: buttons down the front, a hood; in a second colour.
 TRIMS = {
-    "LavenderPajama": lambda v, f: buttons(v, f, (1.02, 1.1, 1.18, 1.26)),
-    "WhiteBlouse": lambda v, f: buttons(v, f, (1.04, 1.12, 1.2, 1.28)),
+    "LavenderPajama": lambda v: buttons(v, (1.02, 1.1, 1.18, 1.26)),
+    "WhiteBlouse": lambda v: buttons(v, (1.04, 1.12, 1.2, 1.28)),
     "BlueHoodie": hood,
 }
 TRIM_COLOURS = {"LavenderPajama": (0.97, 0.95, 0.98), "WhiteBlouse": (0.75, 0.72, 0.78),
@@ -1003,22 +854,9 @@ def skinned_object(name, arm, verts, faces, weights, materials, face_materials, 
     if ratio < 1:
         # Collapsing edges blends the weights along them, so every vertex keeps the bones of the
         # surface it lies on (a copy weighted afresh from the nearest vertex tied hands to thighs).
-        # Its edges (hems, openings) and where its materials meet keep every vertex: thinned there,
-        # a far garment's hem frays and its trim bleeds.
-        keep = boundary_vertices(len(verts), faces)
-        if face_materials is not None and len(set(face_materials)) > 1:
-            seen = {}
-            for face, m in zip(faces, face_materials):
-                for i in face:
-                    seen.setdefault(i, set()).add(m)
-            keep |= np.array([len(seen.get(i, ())) > 1 for i in range(len(verts))])
-        inside = obj.vertex_groups.new(name="Inside")
-        inside.add([int(i) for i in np.nonzero(~keep)[0]], 1.0, "REPLACE")
         dec = obj.modifiers.new("Decimate", "DECIMATE")
         dec.ratio = ratio
         dec.use_symmetry = False
-        dec.vertex_group = "Inside"
-        dec.vertex_group_factor = 1000.0
     mod = obj.modifiers.new("Skin", "ARMATURE")
     mod.object = arm
     return obj
@@ -1084,26 +922,24 @@ def build():
     skinned("Face", arm, skin_to_rest(fv, head_only(len(fv))), ff, head_only(len(fv)), [face_mat], uvs=fuv,
             low=False)
 
-    # Garments are cut from a finer copy of the same skin, so they lie parallel to it and their
-    # edges follow the lines they are cut along; each is then thinned inside its edges to its budget.
-    cloth_body = Body(*smooth_surface(body_parts(), 0.0055, 10, 20000))
+    # Garments are cut from a lighter copy of the same skin, so they lie parallel to it and stay
+    # within their budget without thinning (which would fray their edges).
+    cloth_body = Body(*decimate(body.verts, body.faces, 5000))
+    long_sleeved = Body(*decimate(body.verts, body.faces, 3900))
 
     for name, color, sleeve, crop, drop, loose, neck in TOPS:
-        source = cloth_body
+        source = long_sleeved if sleeve == 2 else cloth_body
         field = top_field(source, sleeve, crop, drop, neck)
         # Layers: skin, briefs, bottoms, tops; a top that reaches over the hips clears every bottom.
         thickness = 0.026 if drop > 0 else (0.012 if crop else 0.022)
-        # A loose cut stands off her all over (body and sleeves) and spans her bust instead of following it;
-        # toward the hem it stands off her hips, and its sleeves are wider than her arms.
-        thickness += 0.0 if crop else 0.006 * loose
-        v, f, w = cut(source, field, thickness, loose, falls_from=1.25, bridge=0.2 + 0.6 * loose,
-                      flare=0.03 * loose, sleeve_room=0.026 * loose if sleeve == 1 else 0.012 * loose,
-                      triangles=1600 if name not in TRIMS else 1450)
+        # A loose cut stands off her all over (body and sleeves) and spans her bust instead of following it.
+        thickness += 0.0 if crop else 0.014 * loose
+        v, f, w = cut(source, field, thickness, loose, falls_from=1.23, bridge=0.2 + 0.6 * loose)
         mats = [0] * len(f)
         materials = [cloth_material(name, color)]
         extra = TRIMS.get(name)
         if extra:
-            pieces = extra(v, f)
+            pieces = extra(v)
             if pieces:
                 pv, pf, _ = bu.merge(pieces)
                 pw = nearest_weights_of(v, w, pv)
@@ -1115,27 +951,17 @@ def build():
         skinned(name, arm, skin_to_rest(v, w), f, w, materials, mats, parent=wardrobe, uvs=box_uvs(v, f))
     # The towel, wrapped under the arms with a folded band at the top.
     for name in TOWELS:
-        # Wrapped snugly: it comes in under her bust and over her bottom, so lying it stays on her.
-        v, f, w = loft(cloth_body, 1.30, 0.7, 0.012, 0.018, rings=12, sides=36, front=0.6, tuck=0.95, hips=0.3)
-        # The tucked-in top holds round her chest as one band: weighted apart, its back folded over
-        # itself as she swung her arms.
-        band = np.clip((v[:, 1] - 1.17) / 0.08, 0, 1)[:, None]
-        chest = np.zeros(len(NAMES))
-        chest[NAMES.index("Chest")] = 1
-        w = w * (1 - band) + chest[None, :] * band
+        v, f, w = loft(cloth_body, 1.30, 0.7, 0.012, 0.03, rings=12, sides=36)
         mats = [1 if k < 36 else 0 for k in range(len(f))]
         skinned(name, arm, skin_to_rest(v, w), f, w,
                 [cloth_material(name, (0.93, 0.95, 0.97), 0.95), cloth_material("TowelStripe", (0.55, 0.75, 0.9))],
                 mats, parent=wardrobe, uvs=box_uvs(v, f))
 
-    briefs = cut(cloth_body, briefs_field(cloth_body), 0.007, triangles=600)
+    briefs = cut(cloth_body, briefs_field(cloth_body), 0.007)
     for name, color, kind, length, loose in BOTTOMS:
         materials, mats = [cloth_material(name, color)], None
         if kind == "skirt":
-            # Flared to the sides and behind; in front it falls close over her thighs and follows
-            # them, so lying down it lies on her legs.
-            v, f, w = loft(cloth_body, 0.93, 0.6, 0.01, 0.034, rings=10, sides=48, pleats=0.009, front=0.5,
-                           hips=0.25, hips_behind=0.6)
+            v, f, w = loft(cloth_body, 0.93, 0.6, 0.012, 0.09, rings=10, sides=48, pleats=0.012)
             # The briefs come with the skirt, as the one bottom that leaves them to be seen.
             bv, bf, bw = briefs
             mats = [0] * len(f) + [1] * len(bf)
@@ -1143,13 +969,12 @@ def build():
             v, w = np.concatenate([v, bv]), np.concatenate([w, bw])
             materials.append(underwear)
         else:
-            v, f, w = cut(cloth_body, bottom_field(cloth_body, length), 0.01 + loose, triangles=1400)
+            v, f, w = cut(cloth_body, bottom_field(cloth_body, length), 0.01 + loose)
         skinned(name, arm, skin_to_rest(v, w), f, w, materials, mats, parent=wardrobe, uvs=box_uvs(v, f))
 
     # The cover, shown while she wears no top: a plain vest, shoulder straps to the waistband, so from
     # any side and in any pose it reads as a top.
-    v, f, w = cut(cloth_body, top_field(cloth_body, 0, False, 0.0, 0.02), 0.02, 0.5, falls_from=1.23, bridge=0.35,
-                  triangles=1200)
+    v, f, w = cut(cloth_body, top_field(cloth_body, 0, False, 0.0, 0.02), 0.02, 0.5, falls_from=1.23, bridge=0.35)
     skinned("MosaicChest", arm, skin_to_rest(v, w), f, w, [cloth_material("Mosaic", (0.97, 0.9, 0.92), 0.9)],
             uvs=box_uvs(v, f))
     # Shown, like her bare feet, only while she wears no bottom: under one it would only poke through.

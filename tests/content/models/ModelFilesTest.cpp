@@ -1,14 +1,9 @@
 // The committed models carry what the game finds in them by name, and stay within their budgets.
 #include <algorithm>
-#include <array>
-#include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
-#include <numeric>
 #include <set>
 #include <string>
 #include <vector>
@@ -227,117 +222,6 @@ TEST_F(WomanModel, WardrobeHoldsEveryGarmentInItsOrder) {
     }
     for (const std::string& name : want)
         EXPECT_TRUE(Node(name).contains("skin")) << name << " is not skinned";
-}
-
-// The open edges of a mesh (its hems and openings) as loops of points, corners shared between
-// primitives and across UV seams joined by place.
-std::vector<std::vector<std::array<float, 3>>> EdgeLoops(const GlbFile& f, const std::string& node) {
-    std::vector<std::array<float, 3>> points;
-    std::map<std::array<long, 3>, int> at;
-    std::map<std::pair<int, int>, int> edges;
-    auto accessor = [&](int index, auto read) {
-        const json& a = f.doc["accessors"][index];
-        const json& view = f.doc["bufferViews"][a["bufferView"].get<int>()];
-        size_t start = view.value("byteOffset", 0) + a.value("byteOffset", 0);
-        for (int i = 0, n = a["count"].get<int>(); i < n; ++i) read(i, f.bin.data() + start, a, view);
-    };
-    for (const json& n : f.doc["nodes"]) {
-        if (n.value("name", "") != node || !n.contains("mesh")) continue;
-        for (const json& prim : f.doc["meshes"][n["mesh"].get<int>()]["primitives"]) {
-            std::vector<int> local;
-            accessor(prim["attributes"]["POSITION"].get<int>(),
-                     [&](int i, const uint8_t* d, const json&, const json& v) {
-                         std::array<float, 3> p;
-                         std::memcpy(p.data(), d + i * v.value("byteStride", 12), 12);
-                         std::array<long, 3> key{std::lround(p[0] * 1e4f), std::lround(p[1] * 1e4f),
-                                                 std::lround(p[2] * 1e4f)};
-                         auto [it, fresh] = at.try_emplace(key, int(points.size()));
-                         if (fresh) points.push_back(p);
-                         local.push_back(it->second);
-                     });
-            std::vector<int> corners;
-            accessor(prim["indices"].get<int>(), [&](int i, const uint8_t* d, const json& a, const json&) {
-                uint32_t k = 0;
-                if (a["componentType"] == 5125)
-                    std::memcpy(&k, d + 4 * i, 4);
-                else if (a["componentType"] == 5123)
-                    k = d[2 * i] | d[2 * i + 1] << 8;
-                else
-                    k = d[i];
-                corners.push_back(local[k]);
-            });
-            for (size_t t = 0; t + 2 < corners.size(); t += 3)
-                for (int e = 0; e < 3; ++e) {
-                    int a = corners[t + e], b = corners[t + (e + 1) % 3];
-                    ++edges[{std::min(a, b), std::max(a, b)}];
-                }
-        }
-    }
-    std::vector<int> parent(points.size());
-    std::iota(parent.begin(), parent.end(), 0);
-    auto root = [&](int v) {
-        while (parent[v] != v) v = parent[v] = parent[parent[v]];
-        return v;
-    };
-    std::set<int> open;
-    for (const auto& [e, count] : edges)
-        if (count == 1) {
-            parent[root(e.first)] = root(e.second);
-            open.insert(e.first);
-            open.insert(e.second);
-        }
-    std::map<int, std::vector<std::array<float, 3>>> loops;
-    for (int v : open) loops[root(v)].push_back(points[v]);
-    std::vector<std::vector<std::array<float, 3>>> out;
-    for (auto& [r, loop] : loops)
-        if (loop.size() > 8) out.push_back(std::move(loop));
-    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a[0][1] < b[0][1]; });
-    return out;
-}
-
-float HeightSpread(const std::vector<std::array<float, 3>>& loop) {
-    auto [lo, hi] =
-        std::minmax_element(loop.begin(), loop.end(), [](auto& a, auto& b) { return a[1] < b[1]; });
-    return (*hi)[1] - (*lo)[1];
-}
-
-// Cut along level lines, hems and waistbands run level as she stands: a notch or a ragged stretch
-// in one shows as a loop that climbs.
-TEST_F(WomanModel, HemsAndWaistbandsRunLevel) {
-    std::ifstream in("content/data/wardrobe.json");
-    json catalogue = json::parse(in, nullptr, false);
-    ASSERT_TRUE(catalogue.is_object());
-    for (const json& g : catalogue["tops"]) {
-        const std::string name = g.value("name", "");
-        auto loops = EdgeLoops(file_, name);
-        ASSERT_FALSE(loops.empty()) << name;
-        float lowest = 1e9f;
-        const std::vector<std::array<float, 3>>* hem = nullptr;
-        for (const auto& loop : loops) {
-            float y = 0;
-            for (const auto& p : loop) y += p[1] / float(loop.size());
-            if (y < lowest) lowest = y, hem = &loop;
-        }
-        EXPECT_LT(HeightSpread(*hem), 0.015f) << name << "'s hem";
-    }
-    for (const json& g : catalogue["bottoms"]) {
-        if (g["cut"].value("kind", "") != "legs") continue;
-        const std::string name = g.value("name", "");
-        auto loops = EdgeLoops(file_, name);
-        ASSERT_GE(loops.size(), 2u) << name;
-        float top = -1e9f;
-        const std::vector<std::array<float, 3>>* waist = nullptr;
-        for (const auto& loop : loops) {
-            float y = 0;
-            for (const auto& p : loop) y += p[1] / float(loop.size());
-            if (y > top) top = y, waist = &loop;
-        }
-        EXPECT_LT(HeightSpread(*waist), 0.009f) << name << "'s waistband";
-        for (const auto& loop : loops) {
-            if (&loop == waist) continue;
-            EXPECT_LT(HeightSpread(loop), 0.03f) << name << "'s leg opening";
-        }
-    }
 }
 
 TEST_F(WomanModel, StaysWithinBudgets) {
